@@ -1,11 +1,16 @@
 #include "core/log.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "core/file_manager.h"
+
 namespace {
+
+bool g_bLogFileReady = false;
 
 void WriteToStderr(std::string_view line)
 {
@@ -13,9 +18,26 @@ void WriteToStderr(std::string_view line)
     std::fputc('\n', stderr);
 }
 
+void WriteToLogFile(std::string_view line)
+{
+    // Whatever the write itself logs must not come back here.
+    static bool s_bWriting = false;
+    bool bWritten = false;
+    zR_FileManager* pFiles = zR_FileManager::GetInstance();
+    if (pFiles && !s_bWriting) {
+        s_bWriting = true;
+        std::vector<std::uint8_t> vBytes(line.begin(), line.end());
+        vBytes.push_back('\n');
+        bWritten = pFiles->WriteFile("save/logfile.txt", vBytes, zR_FileMode_Plain, true);
+        s_bWriting = false;
+    }
+    if (!bWritten || !g_bLogFileReady)
+        WriteToStderr(line);
+}
+
 zR_LogSink& CurrentSink()
 {
-    static zR_LogSink sink = WriteToStderr;
+    static zR_LogSink sink = WriteToLogFile;
     return sink;
 }
 
@@ -44,6 +66,11 @@ void LogPrintf(const char* format, ...)
 zR_LogSink SetLogSink(zR_LogSink sink)
 {
     zR_LogSink previous = std::move(CurrentSink());
-    CurrentSink() = sink ? std::move(sink) : zR_LogSink(WriteToStderr);
+    CurrentSink() = sink ? std::move(sink) : zR_LogSink(WriteToLogFile);
     return previous;
+}
+
+void SetLogFileReady(bool bReady)
+{
+    g_bLogFileReady = bReady;
 }

@@ -1,0 +1,42 @@
+// The configuration tree read at start-up from "assets/config.json". Inside
+// tables a string "@a.b" stands for a copy of the value at that path, and
+// "{@a.b}" inside a longer string for that value's text; references inside
+// arrays stay as written.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class zR_DataTable;
+
+// The JSON file name + ".json" read in file mode 0; a new empty table when it
+// is missing, broken or not an object at the top level.
+std::shared_ptr<zR_DataTable> LoadJsonTable(const std::string& sName);
+
+class zR_Config {
+public:
+    // Keeps the root, resolves its references and becomes the configuration
+    // of the process until it is destroyed.
+    explicit zR_Config(std::shared_ptr<zR_DataTable> pRoot);
+    virtual ~zR_Config();
+    zR_Config(const zR_Config&) = delete;
+    zR_Config& operator=(const zR_Config&) = delete;
+
+    // Null outside the configuration's lifetime.
+    static zR_Config* GetInstance();
+
+    const std::shared_ptr<zR_DataTable>& GetRoot() const { return m_pRoot; }
+
+    // The text at the dotted path (numbers and bools as text), else the default.
+    std::string GetString(const std::string& sKey, const std::string& sDefault = std::string()) const;
+    // Logs and throws zR_Exception when there is no text at the path and the
+    // value there is not a string; an empty string is returned as it is.
+    std::string GetRequiredString(const std::string& sKey) const;
+
+    // Resolves the references of the table and of every table inside it,
+    // depth first, against the configuration's root.
+    static void ResolveReferences(zR_DataTable& table, const zR_DataTable& root);
+
+private:
+    std::shared_ptr<zR_DataTable> m_pRoot;
+};

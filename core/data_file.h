@@ -1,0 +1,14 @@
+// Data trees to and from JSON files through the file manager, with a file
+// mode (core/file_mode.h).
+#pragma once
+
+#include <string>
+
+class zR_Data;
+
+// Writes the tree as JSON; a failed write is logged by the file manager only.
+void SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bool bCompact);
+
+// A new tree owned by the caller, or null for a missing, damaged or
+// unparsable file. The caller checks the kind.
+zR_Data* LoadDataFromFile(const std::string& sPath, int nMode);

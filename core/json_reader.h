@@ -1,0 +1,58 @@
+// JSON text to a data tree in one pass. Comments are refused, numbers take
+// the narrowest of four numeric kinds, and only the first value is read.
+#pragma once
+
+#include <string>
+
+class zR_Data;
+
+class zR_JsonParser {
+public:
+    // The text runs from pBegin to one before pEnd and must outlive the parse.
+    zR_JsonParser(const char* pBegin, const char* pEnd);
+
+    // A new tree owned by the caller, or null after a logged syntax error.
+    zR_Data* ReadValue();
+
+private:
+    enum TokenType {
+        Token_End = 0,
+        Token_ObjectBegin = 1,
+        Token_ObjectEnd = 2,
+        Token_ArrayBegin = 3,
+        Token_ArrayEnd = 4,
+        Token_String = 5,
+        Token_Number = 6,
+        Token_True = 7,
+        Token_False = 8,
+        Token_Null = 9,
+        Token_ArraySeparator = 10,
+        Token_MemberSeparator = 11,
+        Token_Error = 12,
+    };
+
+    struct Token {
+        TokenType nType = Token_End;
+        const char* pStart = nullptr;
+        const char* pEnd = nullptr;
+    };
+
+    void SkipSpaces();
+    bool Match(const char* szPattern, int nLength);
+    Token ScanToken();
+    zR_Data* ReadValue(const Token& token);
+    zR_Data* ReadObject(const Token& openToken);
+    zR_Data* ReadArray();
+    zR_Data* DecodeNumber(const Token& token);
+    bool DecodeString(const Token& token, std::string& sOut);
+    bool DecodeUnicodeCodePoint(const Token& token, const char*& pCursor, const char* pEnd,
+                                unsigned int& nCodePoint);
+    bool DecodeUnicodeEscape(const Token& token, const char*& pCursor, const char* pEnd,
+                             unsigned int& nValue);
+    void ReportError(const char* szMessage, const Token& token) const;
+
+    const char* m_pBegin;
+    const char* m_pEnd;
+    const char* m_pCurrent;
+    int m_nDepth = 0;
+};

@@ -1,0 +1,51 @@
+// The engine on a platform: the window, the device and the main loop with
+// its frame pacing, focus watch and device check.
+#pragma once
+
+#include <memory>
+
+#include "core/zerova.h"
+#include "platform/platform.h"
+
+class Zerova_Impl : public Zerova {
+public:
+    explicit Zerova_Impl(zR_Platform& platform, const zR_EngineSeams& seams = {});
+    ~Zerova_Impl() override;
+
+    bool Init(zR_Application* pApplication) override;
+    // The rate measured by the main loop every 250 ms.
+    float GetFPS() override;
+    void Quit() override;
+    bool CreateDisplay(const zR_DisplayMode& mode) override;
+    bool SetDisplayMode(const zR_DisplayMode& mode) override;
+    void RunMainLoop() override;
+    void CreateRender() override;
+    void OnReleaseRender() override;
+
+protected:
+    // Releases the renderer's device resources, resets the device for the
+    // mode and lets the renderer make them again.
+    virtual bool ResetDevice(const zR_DisplayMode& mode);
+
+private:
+    void WaitForFrame(double dNow);
+    void WatchFocus();
+    void MeasureFrameRate(double dNow);
+    // False when this frame must not be drawn.
+    bool CheckDevice();
+
+    zR_Platform& m_platform;
+    zR_Clock& m_clock;
+    std::unique_ptr<zR_Window> m_pWindow;
+    std::unique_ptr<zR_Device> m_pDevice;
+
+    double m_dLastFrameTime = 0.0;
+    float m_fLastElapsed = 0.0f;
+    int m_nFrameCount = 0;
+    float m_fMeasuredFps = 0.0f;
+    double m_dLastMeasureTime = 0.0;
+    bool m_bMeasured = false;
+    double m_dRunTime = 0.0;
+    bool m_bFocus = true;
+    bool m_bActive = false;
+};

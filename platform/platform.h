@@ -1,0 +1,24 @@
+// One platform: its clock, and the factories of the window and the device
+// that the engine makes when the display is created.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/window.h"
+
+class zR_Platform {
+public:
+    virtual ~zR_Platform() = default;
+
+    virtual zR_Clock& GetClock() = 0;
+    // Null when the window cannot be made.
+    virtual std::unique_ptr<zR_Window> CreateAppWindow(bool bFullscreen, int32_t nWidth, int32_t nHeight,
+                                                       const std::string& sTitle) = 0;
+    // Null when no device can be made on the window.
+    virtual std::unique_ptr<zR_Device> CreateDevice(zR_Window& window, bool bFullscreen, int32_t nWidth,
+                                                    int32_t nHeight) = 0;
+};

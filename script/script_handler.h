@@ -1,0 +1,9 @@
+// The shape of every native function that scripts can call.
+#pragma once
+
+class zR_DataArray;
+
+// Arguments arrive first argument first, a nil argument as a null element so
+// that positions hold. Whatever the handler appends to the results goes back
+// to the script, in order. The user value is the one given at registration.
+using zR_ScriptHandler = void (*)(zR_DataArray& args, void* pUserValue, zR_DataArray& results);

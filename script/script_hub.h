@@ -1,0 +1,107 @@
+// The host of the one Lua state that module scripts, object events, message
+// subscriptions and triggers run in.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data_script_function.h"
+#include "core/script_interface.h"
+#include "core/script_queue_seam.h"
+#include "script/deferred_script_call.h"
+#include "script/script_handler.h"
+
+class zR_Data;
+class zR_DataArray;
+struct lua_Debug;
+struct lua_State;
+
+// Core code reaches the host through zR_ScriptInterface::Host, which the hub
+// installs for its lifetime, and the engine runs its queue through
+// zR_ScriptQueueSeam.
+class zR_ScriptHub : public zR_ScriptInterface::Host, public zR_ScriptQueueSeam {
+public:
+    // Creates the state with its libraries and becomes the instance. One hub
+    // at a time.
+    zR_ScriptHub();
+    // Drops the script subscriptions on the bus and the queued calls while the
+    // state is still open, then closes it.
+    ~zR_ScriptHub() override;
+    zR_ScriptHub(const zR_ScriptHub&) = delete;
+    zR_ScriptHub& operator=(const zR_ScriptHub&) = delete;
+
+    // Null outside the hub's lifetime.
+    static zR_ScriptHub* GetInstance();
+
+    lua_State* GetLuaState() const { return m_pState; }
+
+    // One data value as one Lua value; null pushes nil.
+    static void PushData(const zR_Data* pValue, lua_State* L);
+    // Pops the top value and answers it as a new node owned by the caller.
+    // A table met again inside itself converts to null, with one warning.
+    static zR_Data* PopData(lua_State* L);
+    static void SetGlobal(const zR_Data* pValue, const std::string& sName, lua_State* L);
+    // A new node; of the null kind when the global is absent.
+    static zR_Data* GetGlobal(const std::string& sName, lua_State* L);
+
+    // Empty when the text is empty or does not compile.
+    zR_DataScriptFunction CompileFunction(const std::string& sSource);
+
+    // One line per stack level of L (the main state when null), innermost
+    // first: kind, source, name, current line, each followed by a tab.
+    std::string GetCallStack(lua_State* L = nullptr);
+
+    // Runs a module's script inside a function whose locals public and
+    // private are in scope; the global named after the module gets public.
+    void LoadModuleScript(const std::string& sText, const std::string& sModuleName);
+    // The same without the global: answers public as a reference (empty on
+    // any error).
+    zR_DataScriptFunction LoadModuleInstanceScript(const std::string& sText, const std::string& sModuleName);
+
+    // Names are separated by runs of ";" and blanks; a dotted name creates the
+    // tables on its way. All names share one Lua function.
+    void RegisterFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue);
+
+    // Protected call with the array's elements as arguments; results are
+    // dropped. False when the function is empty or the call failed.
+    bool CallFunction(const zR_DataScriptFunction& function, const zR_DataArray* pArgs);
+    // Calls with one argument {sender = sSender}, or queues the call for the
+    // next RunDeferredCalls.
+    bool CallEvent(const zR_DataScriptFunction& function, const std::string& sSender, bool bDeferred);
+    // Calls queued while this runs wait for the next pass.
+    void RunDeferredCalls();
+    size_t GetDeferredCallCount() const { return m_vDeferredCalls.size(); }
+
+    // The global "__breakpoint": as message handler of every protected call
+    // it sends the crash report. Called by a script as
+    // __breakpoint(module, line) it reports that place, then once more the
+    // next line the same call reaches, and switches its line hook off again.
+    static int ReportScriptError(lua_State* L);
+
+    // zR_ScriptInterface::Host
+    std::shared_ptr<zR_ScriptInterface> CompileScript(const std::string& sSource) override;
+    bool CallScript(const zR_DataScriptFunction& function, const zR_DataArray* pArgs) override;
+    bool IsSameScript(const zR_ScriptInterface& first, const zR_ScriptInterface& second) override;
+    void SetGlobal(const std::string& sName, const zR_Data& value) override;
+
+    // zR_ScriptQueueSeam: RunDeferredCalls.
+    void RunQueuedCalls() override;
+
+    // Expires when the state closes; references taken from this state check
+    // it so that a late holder never touches a closed state.
+    std::weak_ptr<const void> GetLifeToken() const { return m_pLifeToken; }
+
+private:
+    static int InvokeNative(lua_State* L);
+    static void StepHook(lua_State* L, lua_Debug* pInfo);
+
+    std::vector<zR_DeferredScriptCall> m_vDeferredCalls;
+    lua_State* m_pState;
+    std::string m_sBreakModule;
+    std::shared_ptr<const char> m_pLifeToken;
+    zR_ScriptInterface::Host* m_pPreviousHost;
+};
+
+// RegisterFunction on the instance; does nothing without one.
+void RegisterScriptFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue);

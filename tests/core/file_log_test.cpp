@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "core/file_manager.h"
+#include "core/log.h"
+#include "file_test_env.h"
+#include "support/log_capture.h"
+
+using namespace file_test;
+
+namespace {
+
+class FileLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_files.Init(); }
+    void TearDown() override { SetLogFileReady(false); }
+    fs::path LogFile() const { return m_sandbox.SaveFolder() / "logfile.txt"; }
+
+    Sandbox m_sandbox;
+    zR_FileManager m_files;
+};
+
+TEST_F(FileLogTest, LinesAreAppendedToTheSaveFolderLog)
+{
+    SetLogFileReady(true);
+    StderrCapture err;
+    LogPrintf("Error: first %d", 1);
+    LogPrintf("Warning: second");
+    EXPECT_EQ(ReadHostFile(LogFile()), "Error: first 1\nWarning: second\n");
+    EXPECT_EQ(err.Text(), "");
+}
+
+TEST_F(FileLogTest, UntilTheLogIsReadyLinesAlsoGoToStderr)
+{
+    StderrCapture err;
+    LogPrintf("early line");
+    EXPECT_EQ(ReadHostFile(LogFile()), "early line\n");
+    EXPECT_EQ(err.Text(), "early line\n");
+}
+
+TEST_F(FileLogTest, WithoutEngineOrNamesOnlyStderrGetsTheLine)
+{
+    SetLogFileReady(true);
+    const fs::path logFile = LogFile();
+    StderrCapture err;
+    m_sandbox.DropEngine();
+    LogPrintf("before the engine");
+    m_sandbox.MakeEngine("Pub", "");
+    LogPrintf("no game name");
+    EXPECT_EQ(err.Text(), "before the engine\nno game name\n");
+    EXPECT_FALSE(fs::exists(logFile));
+}
+
+TEST_F(FileLogTest, AFailingLogFileIsNotReportedThroughItself)
+{
+    SetLogFileReady(true);
+    fs::create_directories(LogFile());
+    StderrCapture err;
+    LogPrintf("Error: cannot be filed");
+    EXPECT_EQ(err.Text(), "Error: cannot be filed\n");
+}
+
+TEST_F(FileLogTest, ATestSinkReplacesFileAndStderr)
+{
+    StderrCapture err;
+    {
+        LogCapture log;
+        LogPrintf("captured");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"captured"});
+    }
+    EXPECT_EQ(err.Text(), "");
+    EXPECT_FALSE(fs::exists(LogFile()));
+}
+
+} // namespace

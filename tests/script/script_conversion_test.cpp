@@ -1,0 +1,193 @@
+// Values crossing between scripts and the data tree.
+#include <cfloat>
+#include <limits>
+
+#include "script_hub_fixture.h"
+#include "support/log_capture.h"
+
+namespace {
+
+struct ConversionRow {
+    const char* szLua;
+    const char* szExpected;
+};
+
+void PrintTo(const ConversionRow& row, std::ostream* pOut)
+{
+    *pOut << row.szLua;
+}
+
+class ScriptPopDataTest : public ScriptHubTest, public ::testing::WithParamInterface<ConversionRow> {};
+
+TEST_P(ScriptPopDataTest, ConvertsTheValueAScriptPasses)
+{
+    ASSERT_TRUE(Run(std::string("Capture(") + GetParam().szLua + ")"));
+    EXPECT_EQ(CapturedValue(), GetParam().szExpected);
+}
+
+// Every number passes through a 32-bit float: integral values give ints, the
+// rest floats, except negatives and values beyond the float range (doubles).
+INSTANTIATE_TEST_SUITE_P(Numbers, ScriptPopDataTest,
+                         ::testing::Values(ConversionRow{"2.0", "int:2"}, ConversionRow{"2", "int:2"},
+                                           ConversionRow{"2.5", "float:2.5"}, ConversionRow{"-2.5", "double:-2.5"},
+                                           ConversionRow{"-7", "int:-7"}, ConversionRow{"-0.0", "int:0"},
+                                           ConversionRow{"2^24 + 1", "int:16777216"},
+                                           ConversionRow{"16777217", "int:16777216"},
+                                           ConversionRow{"0.1", "float:0.100000001"},
+                                           ConversionRow{"2147483647", "float:2.14748365e+09"},
+                                           ConversionRow{"-2147483648", "int:-2147483648"},
+                                           ConversionRow{"3e9", "float:3e+09"},
+                                           ConversionRow{"3000000000", "float:3e+09"},
+                                           ConversionRow{"-3e9", "double:-3e+09"},
+                                           ConversionRow{"math.maxinteger", "float:9.22337204e+18"},
+                                           ConversionRow{"1e-40", "double:9.9999461e-41"},
+                                           ConversionRow{"1e300", "double:inf"},
+                                           ConversionRow{"math.huge", "double:inf"},
+                                           ConversionRow{"-math.huge", "double:-inf"},
+                                           ConversionRow{"0/0", "float:nan"}));
+
+INSTANTIATE_TEST_SUITE_P(Scalars, ScriptPopDataTest,
+                         ::testing::Values(ConversionRow{"true", "bool:true"}, ConversionRow{"false", "bool:false"},
+                                           ConversionRow{"'text'", "str:text"},
+                                           ConversionRow{"'ab\\0cd'", "str:ab"}, ConversionRow{"nil", "null"},
+                                           ConversionRow{"coroutine.create(print)", "null"},
+                                           ConversionRow{"io.stdout", "null"},
+                                           ConversionRow{"function() end", "fn"}));
+
+// The first key in traversal order decides between array and table. Array
+// parts come first in traversal; only such orders are fixed across runs.
+INSTANTIATE_TEST_SUITE_P(Tables, ScriptPopDataTest,
+                         ::testing::Values(ConversionRow{"{1, 2, x = 3}", "[int:1,int:2,int:3]"},
+                                           ConversionRow{"{x = 1}", "{x=int:1}"},
+                                           ConversionRow{"{x = 1, y = 'b'}", "{x=int:1,y=str:b}"},
+                                           ConversionRow{"{}", "{}"},
+                                           ConversionRow{"{'a', nil, 'c'}", "[str:a,str:c]"},
+                                           ConversionRow{"{[1] = 'a'}", "[str:a]"},
+                                           ConversionRow{"{true, {}, {1}}", "[bool:true,{},[int:1]]"},
+                                           ConversionRow{"{a = {1, 2}, b = {c = 'd'}, e = {}}",
+                                                         "{a=[int:1,int:2],b={c=str:d},e={}}"},
+                                           ConversionRow{"{x = {y = {z = {2.5}}}}", "{x={y={z=[float:2.5]}}}"},
+                                           ConversionRow{"{f = print}", "{f=fn}"}));
+
+TEST_F(ScriptHubTest, NumberKeysOfAStringTableKeepTheirText)
+{
+    // Built so that x is met first whatever the string hash seed: 3 holds the
+    // last node of the two-node hash part, so x takes the first.
+    ASSERT_TRUE(Run("local t = {}\n"
+                    "t[3] = 1\n"
+                    "t.x = 0\n"
+                    "assert(next(t) == 'x')\n"
+                    "Capture(t)"));
+    EXPECT_EQ(CapturedValue(), "{3=int:1,x=int:0}");
+}
+
+TEST_F(ScriptHubTest, NilArgumentsKeepTheirPositions)
+{
+    ASSERT_TRUE(Run("Capture(nil, 5) Capture(1, nil, nil) Capture()"));
+    EXPECT_EQ(Captured(), (std::vector<std::string>{"[null,int:5]", "[int:1,null,null]", "[]"}));
+}
+
+TEST_F(ScriptHubTest, ATableThatContainsItselfConvertsWithTheRepeatNullAndOneWarning)
+{
+    LogCapture log;
+    ASSERT_TRUE(Run("local Class = {name = 'c'}\n"
+                    "Class.__index = Class\n"
+                    "local deep = {b = {c = {}}}\n"
+                    "deep.b.c.back = deep\n"
+                    "deep.b.c.again = deep.b\n"
+                    "Capture(Class) Capture(deep)"));
+    EXPECT_EQ(Captured(), (std::vector<std::string>{"[{__index=null,name=str:c}]",
+                                                    "[{b={c={again=null,back=null}}}]"}));
+    EXPECT_EQ(log.Lines().size(), 2u);
+    for (const std::string& sLine : log.Lines())
+        EXPECT_EQ(sLine.rfind("Warning: ", 0), 0u) << sLine;
+}
+
+TEST_F(ScriptHubTest, ATableMetTwiceWithoutACycleConvertsBothTimes)
+{
+    LogCapture log;
+    ASSERT_TRUE(Run("local shared = {1}\nCapture({a = shared, b = shared})"));
+    EXPECT_EQ(CapturedValue(), "{a=[int:1],b=[int:1]}");
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+struct PushRow {
+    std::shared_ptr<zR_Data> pValue;
+    const char* szExpected;
+};
+
+void PrintTo(const PushRow& row, std::ostream* pOut)
+{
+    *pOut << row.szExpected;
+}
+
+class ScriptPushDataTest : public ScriptHubTest, public ::testing::WithParamInterface<PushRow> {};
+
+// A float arrives as the double nearest its shortest decimal text.
+TEST_P(ScriptPushDataTest, ScriptsSeeTheValue)
+{
+    zR_ScriptHub::SetGlobal(GetParam().pValue.get(), "v", L());
+    ASSERT_TRUE(Run("local text = v ~= v and 'nan' or tostring(v)\n"
+                    "Capture(string.format('%s %s', math.type(v) or type(v), text))"));
+    EXPECT_EQ(CapturedValue(), std::string("str:") + GetParam().szExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ScriptPushDataTest,
+    ::testing::Values(PushRow{std::make_shared<zR_DataFloat>(0.7f), "float 0.7"},
+                      PushRow{std::make_shared<zR_DataFloat>(2.0f), "float 2.0"},
+                      PushRow{std::make_shared<zR_DataFloat>(-1.1f), "float -1.1"},
+                      PushRow{std::make_shared<zR_DataFloat>(1e-45f), "float 1e-45"},
+                      PushRow{std::make_shared<zR_DataDouble>(0.7), "float 0.7"},
+                      PushRow{std::make_shared<zR_DataDouble>(1e300), "float inf"},
+                      PushRow{std::make_shared<zR_DataDouble>(-1e300), "float -inf"},
+                      PushRow{std::make_shared<zR_DataFloat>(std::numeric_limits<float>::quiet_NaN()), "float nan"},
+                      PushRow{std::make_shared<zR_DataInt>(-5), "integer -5"},
+                      PushRow{std::make_shared<zR_DataLong>(5000000000LL), "integer 5000000000"},
+                      PushRow{std::make_shared<zR_DataBool>(true), "boolean true"},
+                      PushRow{std::make_shared<zR_DataString>("a\0b"), "string a"},
+                      PushRow{std::make_shared<zR_Data>(), "nil nil"},
+                      PushRow{std::make_shared<zR_DataScriptFunction>(), "nil nil"}));
+
+TEST_F(ScriptHubTest, ArraysKeepTheirPositionsWithHolesAndTablesTheirKeys)
+{
+    zR_DataTable table;
+    zR_DataArray* pArray = table.AddArray("list");
+    pArray->AddInt(1);
+    pArray->PushBack(new zR_Data());
+    pArray->PushBack(nullptr);
+    pArray->AddString("four");
+    table.AddTable("inner")->SetBool("flag", true);
+    table.Set("gone", new zR_Data());
+    zR_ScriptHub::SetGlobal(&table, "v", L());
+
+    ASSERT_TRUE(Run("Capture(v.list[1], v.list[2], v.list[3], v.list[4], #v.list, v.inner.flag, v.gone)"));
+    EXPECT_EQ(Captured(),
+              (std::vector<std::string>{"[int:1,null,null,str:four,int:4,bool:true,null]"}));
+}
+
+TEST_F(ScriptHubTest, DataTreesSurviveTheRoundTrip)
+{
+    zR_DataTable table;
+    table.SetString("name", "door");
+    table.SetInt("count", 3);
+    table.SetFloat("alpha", 0.25f);
+    zR_DataArray* pArray = table.AddArray("items");
+    pArray->AddString("key");
+    pArray->AddTable()->SetBool("used", false);
+
+    zR_ScriptHub::PushData(&table, L());
+    std::unique_ptr<zR_Data> pBack(zR_ScriptHub::PopData(L()));
+    EXPECT_EQ(DescribeData(pBack.get()), DescribeData(&table));
+}
+
+TEST_F(ScriptHubTest, GlobalsReadBackAsDataAndAbsentOnesAsNull)
+{
+    ASSERT_TRUE(Run("answer = {42, 'x'}"));
+    std::unique_ptr<zR_Data> pAnswer(zR_ScriptHub::GetGlobal("answer", L()));
+    std::unique_ptr<zR_Data> pMissing(zR_ScriptHub::GetGlobal("no_such_global", L()));
+    EXPECT_EQ(DescribeData(pAnswer.get()), "[int:42,str:x]");
+    EXPECT_EQ(DescribeData(pMissing.get()), "null");
+}
+
+} // namespace
