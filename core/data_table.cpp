@@ -24,6 +24,18 @@ const zR_Data* FindReadable(const zR_DataTable& table, std::string_view sKey, co
     return nullptr;
 }
 
+// The shared body of the four scalar readers.
+template <typename T>
+bool ReadConverted(const zR_DataTable& table, std::string_view sKey, const char* szTarget,
+                   T (zR_Data::*getter)() const, T& out)
+{
+    const zR_Data* pValue = FindReadable(table, sKey, szTarget);
+    if (pValue == nullptr)
+        return false;
+    out = (pValue->*getter)();
+    return true;
+}
+
 template <typename T>
 T* Store(zR_DataTable& table, const std::string& sKey, T* pNode)
 {
@@ -165,38 +177,22 @@ void zR_DataTable::Clear()
 
 bool zR_DataTable::ReadBool(std::string_view sKey, bool& bOut) const
 {
-    const zR_Data* pValue = FindReadable(*this, sKey, "Data_Bool");
-    if (pValue == nullptr)
-        return false;
-    bOut = pValue->GetBool();
-    return true;
+    return ReadConverted(*this, sKey, "Data_Bool", &zR_Data::GetBool, bOut);
 }
 
 bool zR_DataTable::ReadInt(std::string_view sKey, int32_t& nOut) const
 {
-    const zR_Data* pValue = FindReadable(*this, sKey, "Data_Int");
-    if (pValue == nullptr)
-        return false;
-    nOut = pValue->GetInt();
-    return true;
+    return ReadConverted(*this, sKey, "Data_Int", &zR_Data::GetInt, nOut);
 }
 
 bool zR_DataTable::ReadFloat(std::string_view sKey, float& fOut) const
 {
-    const zR_Data* pValue = FindReadable(*this, sKey, "Data_Float");
-    if (pValue == nullptr)
-        return false;
-    fOut = pValue->GetFloat();
-    return true;
+    return ReadConverted(*this, sKey, "Data_Float", &zR_Data::GetFloat, fOut);
 }
 
 bool zR_DataTable::ReadString(std::string_view sKey, std::string& sOut) const
 {
-    const zR_Data* pValue = FindReadable(*this, sKey, "Data_String");
-    if (pValue == nullptr)
-        return false;
-    sOut = pValue->GetString();
-    return true;
+    return ReadConverted(*this, sKey, "Data_String", &zR_Data::GetString, sOut);
 }
 
 bool zR_DataTable::ReadScriptFunction(std::string_view sKey, zR_DataScriptFunction& out) const

@@ -1,10 +1,9 @@
 #include "core/zerova.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <numeric>
 
+#include "core/data_number.h"
 #include "core/log.h"
 
 Zerova* Zerova::s_pInstance = nullptr;
@@ -37,17 +36,26 @@ void ForEachLive(const std::vector<T*>& vLive, F call)
     }
 }
 
-// Positions may come from scripts; a NaN or a huge value must not reach an
-// undefined float-to-int conversion.
-int TruncateToInt(float fValue)
+// Asks the listeners until the first false, runs the engine's own step when
+// nobody vetoed it, then tells every asked listener.
+template <class T, class Ask, class Step, class Tell>
+void RunVetoPass(const std::vector<T*>& vLive, Ask ask, Step step, Tell tell)
 {
-    if (std::isnan(fValue))
-        return 0;
-    if (fValue >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (fValue <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(fValue);
+    std::vector<T*> vAsked;
+    bool bOk = true;
+    ForEachLive(vLive, [&](T* p) {
+        if (!bOk)
+            return;
+        vAsked.push_back(p);
+        bOk = ask(p);
+    });
+    if (bOk)
+        step();
+    // A listener that left the list during the pass may already be destroyed.
+    for (T* pListener : vAsked) {
+        if (IsIn(vLive, pListener))
+            tell(pListener);
+    }
 }
 
 } // namespace
@@ -177,21 +185,13 @@ void Zerova::Draw()
     m_pRender->BeginFrame();
     m_pRender->BeginDraw();
 
-    std::vector<zR_DrawListener*> vAsked;
-    bool bOk = true;
-    ForEachLive(m_vDrawListeners, [&](zR_DrawListener* p) {
-        if (!bOk)
-            return;
-        vAsked.push_back(p);
-        bOk = p->PreDraw(pRender);
-    });
-    if (bOk && m_seams.pScene)
-        m_seams.pScene->DrawScene(pRender);
-    // A listener that left the list during the pass may already be destroyed.
-    for (zR_DrawListener* pListener : vAsked) {
-        if (IsIn(m_vDrawListeners, pListener))
-            pListener->PostDraw(pRender);
-    }
+    RunVetoPass(
+        m_vDrawListeners, [&](zR_DrawListener* p) { return p->PreDraw(pRender); },
+        [&] {
+            if (m_seams.pScene)
+                m_seams.pScene->DrawScene(pRender);
+        },
+        [&](zR_DrawListener* p) { p->PostDraw(pRender); });
 
     m_pRender->EndDraw();
     m_pRender->EndFrame();
@@ -201,23 +201,18 @@ void Zerova::HandleInput(zR_InputEvent& event)
 {
     const bool bPointer = event.type == zR_Input_PointerDown || event.type == zR_Input_PointerUp ||
                           event.type == zR_Input_PointerMove;
+    // Positions may come from scripts: a NaN or a huge value must not reach an
+    // undefined float-to-int conversion.
     if (bPointer && m_seams.pCursor)
-        m_seams.pCursor->SetPosition(TruncateToInt(event.x), TruncateToInt(event.y));
+        m_seams.pCursor->SetPosition(zR_DataNumber::ToInt32(event.x), zR_DataNumber::ToInt32(event.y));
 
-    std::vector<zR_InputListener*> vAsked;
-    bool bOk = true;
-    ForEachLive(m_vInputListeners, [&](zR_InputListener* p) {
-        if (!bOk)
-            return;
-        vAsked.push_back(p);
-        bOk = p->PreInput(event);
-    });
-    if (bOk && m_seams.pScene)
-        m_seams.pScene->HandleInput(event);
-    for (zR_InputListener* pListener : vAsked) {
-        if (IsIn(m_vInputListeners, pListener))
-            pListener->PostInput(event);
-    }
+    RunVetoPass(
+        m_vInputListeners, [&](zR_InputListener* p) { return p->PreInput(event); },
+        [&] {
+            if (m_seams.pScene)
+                m_seams.pScene->HandleInput(event);
+        },
+        [&](zR_InputListener* p) { p->PostInput(event); });
 }
 
 int Zerova::GetWidth()

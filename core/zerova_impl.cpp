@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "core/data_table.h"
 #include "core/log.h"
+#include "core/mediator.h"
+#include "core/message_names.h"
+#include "platform/render_device.h"
 
 namespace {
 
@@ -17,6 +21,29 @@ constexpr double kFocusWatchStartMs = 250.0;
 // Past this run time only the window's own activation messages notice a loss of focus.
 constexpr double kFocusWatchEndMs = 2000.0;
 
+// Device type of the creation message: 1 is the hardware device.
+constexpr int kHardwareDevice = 1;
+
+bool IsPassedKey(int nCode)
+{
+    struct Range {
+        int nFirst;
+        int nLast;
+    };
+    // Backspace, Tab, Enter, Shift, Ctrl, Pause, Caps Lock, Escape, Space to
+    // Down, Delete, digits, letters with the Windows and menu keys, the keypad
+    // but its separator, F1 to F12, Num Lock, Scroll Lock, punctuation.
+    static const Range kRanges[] = {
+        {8, 9},     {13, 13},   {16, 17},   {19, 20},   {27, 27},   {32, 40},   {46, 46},
+        {48, 57},   {65, 93},   {96, 107},  {109, 123}, {144, 145}, {186, 192}, {219, 222},
+    };
+    for (const Range& range : kRanges) {
+        if (nCode >= range.nFirst && nCode <= range.nLast)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Zerova_Impl::Zerova_Impl(zR_Platform& platform, const zR_EngineSeams& seams)
@@ -26,6 +53,8 @@ Zerova_Impl::Zerova_Impl(zR_Platform& platform, const zR_EngineSeams& seams)
 
 Zerova_Impl::~Zerova_Impl()
 {
+    if (m_pWindow)
+        m_pWindow->SetMessageSink(nullptr);
     // The renderer holds device resources: it goes before the device does.
     SetRenderSeam(nullptr);
     m_pDevice.reset();
@@ -34,6 +63,7 @@ Zerova_Impl::~Zerova_Impl()
 
 bool Zerova_Impl::Init(zR_Application* pApplication)
 {
+    m_platform.EnterProgramFolder();
     const bool bInit = Zerova::Init(pApplication);
     m_dLastFrameTime = static_cast<double>(m_clock.GetMilliseconds());
     return bInit;
@@ -56,10 +86,16 @@ bool Zerova_Impl::CreateDisplay(const zR_DisplayMode& mode)
         m_pWindow = m_platform.CreateAppWindow(mode.fullscreen, mode.width, mode.height, mode.title);
     if (!m_pWindow)
         return false;
-    if (!m_pDevice)
+    m_pWindow->SetMessageSink(this);
+    if (!m_pDevice) {
         m_pDevice = m_platform.CreateDevice(*m_pWindow, mode.fullscreen, mode.width, mode.height);
-    if (!m_pDevice)
-        return false;
+        if (!m_pDevice) {
+            LogPrintf("Error. Could not create DirectX device. Error: %d. Size: %d x %d. DeviceType: %d.",
+                      static_cast<int>(ZR_DEVERR_NOTAVAILABLE), mode.width, mode.height, kHardwareDevice);
+            return false;
+        }
+        zR_RenderDevice::SetCurrent(m_pDevice->GetRenderDevice());
+    }
     return Zerova::SetDisplayMode(mode);
 }
 
@@ -201,4 +237,98 @@ bool Zerova_Impl::CheckDevice()
         return true;
     }
     return false;
+}
+
+int Zerova_Impl::TranslateVirtualKey(int nCode)
+{
+    return IsPassedKey(nCode) ? nCode : 0;
+}
+
+void Zerova_Impl::SendInput(int32_t nType, int32_t nKey, int32_t nValue, float fX, float fY)
+{
+    zR_InputEvent event(nType, nKey, nValue, fX, fY);
+    HandleInput(event);
+}
+
+void Zerova_Impl::OnWindowMessage(const zR_WindowMessage& message)
+{
+    const float fCursorX = Seams().pCursor ? static_cast<float>(Seams().pCursor->GetX()) : 0.0f;
+    const float fCursorY = Seams().pCursor ? static_cast<float>(Seams().pCursor->GetY()) : 0.0f;
+    const auto fX = static_cast<float>(message.nX);
+    const auto fY = static_cast<float>(message.nY);
+    switch (message.type) {
+    case zR_WindowMessageType::KeyDown:
+        SendInput(zR_Input_KeyDown, TranslateVirtualKey(message.nCode), 0, 0.0f, 0.0f);
+        break;
+    case zR_WindowMessageType::KeyUp:
+        SendInput(zR_Input_KeyUp, TranslateVirtualKey(message.nCode), 0, 0.0f, 0.0f);
+        break;
+    case zR_WindowMessageType::Char:
+        SendInput(zR_Input_Char, 0, message.nCode, 0.0f, 0.0f);
+        break;
+    case zR_WindowMessageType::SysKeyDown:
+        // Alt and F10 come only as system keys, so they skip the key map.
+        if (message.nCode == ZR_VK_RETURN)
+            OnAltEnter();
+        else if (message.nCode == ZR_VK_MENU || message.nCode == ZR_VK_F10)
+            SendInput(zR_Input_KeyDown, message.nCode, 0, 0.0f, 0.0f);
+        break;
+    case zR_WindowMessageType::PointerMove:
+        SendInput(zR_Input_PointerMove, zR_PointerKey, 0, fX, fY);
+        break;
+    case zR_WindowMessageType::LeftButtonDown:
+        SendInput(zR_Input_PointerDown, zR_PointerKey, 0, fX, fY);
+        break;
+    case zR_WindowMessageType::LeftButtonUp:
+        SendInput(zR_Input_PointerUp, zR_PointerKey, 0, fX, fY);
+        break;
+    case zR_WindowMessageType::Wheel:
+        SendInput(zR_Input_Wheel, 0, message.nCode, fCursorX, fCursorY);
+        break;
+    case zR_WindowMessageType::PointerLeave:
+        SendInput(zR_Input_PointerLeave, 0, 0, fCursorX, fCursorY);
+        break;
+    case zR_WindowMessageType::Activate:
+        OnActivateMessage(message.nClientWidth);
+        break;
+    case zR_WindowMessageType::Deactivate:
+        OnDeactivateMessage();
+        break;
+    case zR_WindowMessageType::SysKeyUp:
+    case zR_WindowMessageType::OtherButton:
+        break;
+    }
+}
+
+void Zerova_Impl::OnActivateMessage(int32_t nClientWidth)
+{
+    // A minimised window reports no width: it is not active yet.
+    if ((GetWidth() != 0 && GetWidth() != nClientWidth) || m_bActive)
+        return;
+    m_bActive = true;
+    OnActivate();
+    if (Seams().pSound)
+        Seams().pSound->PauseAll(false);
+}
+
+void Zerova_Impl::OnDeactivateMessage()
+{
+    if (!m_bActive)
+        return;
+    m_bActive = false;
+    if (Seams().pSound)
+        Seams().pSound->PauseAll(true);
+    OnDeactivate();
+}
+
+void Zerova_Impl::OnAltEnter()
+{
+    const bool bSwitched = ChangeDisplayMode(!IsFullscreen());
+    // Sent whether or not a draw listener vetoed the switch.
+    if (zR_Mediator* pBus = zR_Mediator::GetInstance()) {
+        zR_DataTable table;
+        pBus->Send(Event_AltEnterToggled, &table);
+    }
+    if (bSwitched)
+        RestoreDevice();
 }

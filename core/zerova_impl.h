@@ -1,5 +1,5 @@
-// The engine on a platform: the window, the device and the main loop with
-// its frame pacing, focus watch and device check.
+// The engine on a platform: the window with its window procedure, the device
+// and the main loop with its frame pacing, focus watch and device check.
 #pragma once
 
 #include <memory>
@@ -7,7 +7,7 @@
 #include "core/zerova.h"
 #include "platform/platform.h"
 
-class Zerova_Impl : public Zerova {
+class Zerova_Impl : public Zerova, public zR_WindowMessageSink {
 public:
     explicit Zerova_Impl(zR_Platform& platform, const zR_EngineSeams& seams = {});
     ~Zerova_Impl() override;
@@ -22,6 +22,12 @@ public:
     void CreateRender() override;
     void OnReleaseRender() override;
 
+    // The window procedure: window messages become input events, activation
+    // changes and the Alt+Enter switch.
+    void OnWindowMessage(const zR_WindowMessage& message) override;
+    // The virtual keys the engine passes on; every other code gives 0.
+    static int TranslateVirtualKey(int nCode);
+
 protected:
     // Releases the renderer's device resources, resets the device for the
     // mode and lets the renderer make them again.
@@ -33,6 +39,10 @@ private:
     void MeasureFrameRate(double dNow);
     // False when this frame must not be drawn.
     bool CheckDevice();
+    void SendInput(int32_t nType, int32_t nKey, int32_t nValue, float fX, float fY);
+    void OnActivateMessage(int32_t nClientWidth);
+    void OnDeactivateMessage();
+    void OnAltEnter();
 
     zR_Platform& m_platform;
     zR_Clock& m_clock;

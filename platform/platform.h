@@ -21,4 +21,8 @@ public:
     // Null when no device can be made on the window.
     virtual std::unique_ptr<zR_Device> CreateDevice(zR_Window& window, bool bFullscreen, int32_t nWidth,
                                                     int32_t nHeight) = 0;
+    // Makes the program's own folder the working directory, so that "assets"
+    // and "save" are found wherever it was started from. A platform without
+    // a program folder leaves the working directory alone.
+    virtual void EnterProgramFolder() {}
 };

@@ -74,6 +74,12 @@ void zR_RenderDevice::SetCurrent(zR_RenderDevice* pDevice)
     g_pCurrent = pDevice;
 }
 
+zR_RenderDevice::zR_RenderDevice()
+{
+    if (!g_pCurrent)
+        g_pCurrent = this;
+}
+
 zR_RenderDevice::~zR_RenderDevice()
 {
     if (g_pCurrent == this)

@@ -210,11 +210,13 @@ using zR_DevBufferPtr = std::shared_ptr<zR_DevBuffer>;
 
 class zR_RenderDevice : public zR_Device {
 public:
-    // The device of the running display, published when it is made; null
-    // without one. Textures are only made while there is one.
+    // The device of the running display; null without one. Textures are only
+    // made while there is one. The first device made becomes current until it
+    // is destroyed; tests may publish another.
     static zR_RenderDevice* GetCurrent();
     static void SetCurrent(zR_RenderDevice* pDevice);
 
+    zR_RenderDevice();
     ~zR_RenderDevice() override;
     zR_RenderDevice* GetRenderDevice() override { return this; }
 

@@ -31,7 +31,6 @@ std::uint32_t ViewportValue(float fValue)
     return static_cast<std::uint32_t>(fValue);
 }
 
-
 float Gamma()
 {
     Zerova* pEngine = Zerova::GetInstance();
@@ -142,7 +141,7 @@ void zR_Render_Impl::ReleaseDeviceObjects()
     m_pVertexBuffer.reset();
     m_pIndexBuffer.reset();
     m_pBackBuffer.reset();
-    zR_RenderTargetTexture_Impl::ReleaseDeviceTextures();
+    //MUT zR_RenderTargetTexture_Impl::ReleaseDeviceTextures();
     zR_Render::Shutdown();
 }
 
@@ -373,6 +372,7 @@ zR_TexturePtr zR_Render_Impl::EndRenderTarget()
     if (m_pTargetSurface) {
         m_device.EndScene();
         m_device.SetRenderTarget(0, m_pBackBuffer);
+        m_pTargetSurface.reset();
     }
     return pTexture;
 }

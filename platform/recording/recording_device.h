@@ -3,7 +3,9 @@
 // read), textures and surfaces are plain CPU pixel blocks (pitch = width x 4,
 // bytes B, G, R, A) that Clear fills and read-back copies, and hooks make it
 // refuse sizes, fail creations and locks, or lose the device. Like the real
-// thing, Reset fails while anything of the default pool is still alive.
+// thing, Reset fails while anything of the default pool is still alive (the
+// back buffer held outside the device and bound objects count) or a scene is
+// open, and a failed Reset leaves the device lost.
 #pragma once
 
 #include <cstdint>

@@ -294,6 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CursorFollowTest,
                                            CursorRow{zR_Input_PointerUp, 0.5f, 767.99f, true, 0, 767},
                                            CursorRow{zR_Input_PointerMove, 1023.0f, 1.0f, true, 1023, 1},
                                            CursorRow{zR_Input_PointerMove, NAN, 1e20f, true, 0, 2147483647},
+                                           CursorRow{zR_Input_PointerDown, -1e20f, -3.7f, true, -2147483647 - 1, -3},
                                            CursorRow{zR_Input_Wheel, 5.0f, 5.0f, false, 0, 0},
                                            CursorRow{zR_Input_PointerLeave, 5.0f, 5.0f, false, 0, 0},
                                            CursorRow{zR_Input_KeyDown, 5.0f, 5.0f, false, 0, 0}));

@@ -10,22 +10,14 @@ namespace {
 
 using namespace bus_test;
 
-class MediatorReentry : public ::testing::Test {
+class MediatorReentry : public BusTest {
 protected:
-    void SetUp() override { m_pBus = std::make_unique<zR_Mediator>(); }
-    void TearDown() override { m_pBus.reset(); }
-
-    zR_Mediator& Bus() { return *m_pBus; }
+    MediatorReentry() : BusTest("Test_Reentry_Ping", "Test_Reentry_Pong") {}
 
     std::unique_ptr<TestListener> MakeListener(const std::string& sTag)
     {
         return std::make_unique<TestListener>(sTag, &m_vJournal, std::vector<const zR_MessageId*>{&m_ping, &m_pong});
     }
-
-    std::unique_ptr<zR_Mediator> m_pBus;
-    std::vector<std::string> m_vJournal;
-    zR_MessageId m_ping{"Test_Reentry_Ping"};
-    zR_MessageId m_pong{"Test_Reentry_Pong"};
 };
 
 // What the first listener of a send does to the second one ("b"), and who is

@@ -11,17 +11,9 @@ namespace {
 
 using namespace bus_test;
 
-class MediatorSend : public ::testing::Test {
+class MediatorSend : public BusTest {
 protected:
-    void SetUp() override { m_pBus = std::make_unique<zR_Mediator>(); }
-    void TearDown() override { m_pBus.reset(); }
-
-    zR_Mediator& Bus() { return *m_pBus; }
-
-    std::unique_ptr<zR_Mediator> m_pBus;
-    std::vector<std::string> m_vJournal;
-    zR_MessageId m_ping{"Test_Send_Ping"};
-    zR_MessageId m_pong{"Test_Send_Pong"};
+    MediatorSend() : BusTest("Test_Send_Ping", "Test_Send_Pong") {}
 };
 
 TEST_F(MediatorSend, GetInstanceFollowsTheBusLifetime)

@@ -1,6 +1,8 @@
 // Listeners and a script host stand-in shared by the message bus tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +57,22 @@ private:
     std::vector<const zR_MessageId*> m_vMap;
     Hook m_hook;
     bool m_bJournalNames = false;
+};
+
+// A fresh bus for every test, two ids of the suite's own names and a journal
+// of who heard what.
+class BusTest : public ::testing::Test {
+protected:
+    BusTest(const char* szPing, const char* szPong) : m_ping(szPing), m_pong(szPong) {}
+    void SetUp() override { m_pBus = std::make_unique<zR_Mediator>(); }
+    void TearDown() override { m_pBus.reset(); }
+
+    zR_Mediator& Bus() { return *m_pBus; }
+
+    std::unique_ptr<zR_Mediator> m_pBus;
+    std::vector<std::string> m_vJournal;
+    zR_MessageId m_ping;
+    zR_MessageId m_pong;
 };
 
 // Stands in for a registry reference: m_nValue is the script value it names,

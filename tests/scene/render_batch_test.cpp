@@ -29,9 +29,9 @@ struct BatchCase {
     int nDrawCalls;
 };
 
-class BatchFixture : public RenderFixture, public ::testing::WithParamInterface<BatchCase> {
+class RenderBatchTest : public RenderFixture, public ::testing::WithParamInterface<BatchCase> {
 protected:
-    BatchFixture()
+    RenderBatchTest()
     {
         m_pA = MakeTexture();
         m_pB = MakeTexture();
@@ -75,7 +75,7 @@ protected:
     std::shared_ptr<PagedTexture> m_pAtlas;
 };
 
-TEST_P(BatchFixture, CountsOneDrawCallPerBatch)
+TEST_P(RenderBatchTest, CountsOneDrawCallPerBatch)
 {
     const BatchCase& row = GetParam();
     m_pRender->BeginFrame();
@@ -100,7 +100,7 @@ TEST_P(BatchFixture, CountsOneDrawCallPerBatch)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, BatchFixture,
+    Sequences, RenderBatchTest,
     ::testing::Values(
         BatchCase{"SameTexture", {{kA}, {kA}, {kA}}, 1},
         BatchCase{"FramesOnOnePage", {{kAtlas, 0}, {kAtlas, 1}, {kAtlas, 0}}, 1},
@@ -115,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"NothingDrawn", {}, 0}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return info.param.sName; });
 
-class IndexedBatchTest : public RenderFixture {
+class RenderIndexedBatchTest : public RenderFixture {
 protected:
-    IndexedBatchTest()
+    RenderIndexedBatchTest()
     {
         m_pTexture = MakeTexture();
         for (int i = 0; i < 4; ++i)
@@ -139,7 +139,7 @@ protected:
     zR_BatchState m_state;
 };
 
-TEST_F(IndexedBatchTest, IndexedTrianglesAlwaysDrawAlone)
+TEST_F(RenderIndexedBatchTest, IndexedTrianglesAlwaysDrawAlone)
 {
     m_pRender->AddTriangles(m_pTexture, m_triangle, m_state);
     m_pRender->AddTriangles(m_pTexture, m_triangle, m_state);
@@ -165,7 +165,7 @@ TEST_F(IndexedBatchTest, IndexedTrianglesAlwaysDrawAlone)
     EXPECT_EQ(vDraws[3]->vVertices.size(), 3u);
 }
 
-TEST_F(IndexedBatchTest, CounterCountsFlushesThatTheDeviceNeverSees)
+TEST_F(RenderIndexedBatchTest, CounterCountsFlushesThatTheDeviceNeverSees)
 {
     m_pRender->EndDraw();
     m_pRender->BeginFrame();
@@ -180,7 +180,7 @@ TEST_F(IndexedBatchTest, CounterCountsFlushesThatTheDeviceNeverSees)
     EXPECT_TRUE(Draws().empty());
 }
 
-TEST_F(IndexedBatchTest, WrapFlagOfABatchChoosesTheAddressMode)
+TEST_F(RenderIndexedBatchTest, WrapFlagOfABatchChoosesTheAddressMode)
 {
     zR_VertexList wrapped;
     wrapped.AddVertex(0, 0, 1.5f, 0, 1, 1, 1, 1);
@@ -205,7 +205,9 @@ TEST_F(IndexedBatchTest, WrapFlagOfABatchChoosesTheAddressMode)
     }
 }
 
-TEST_F(RenderFixture, SpriteQuadIsTransformedAndCarriesTheDrawStateColour)
+class RenderSpriteTest : public RenderFixture {};
+
+TEST_F(RenderSpriteTest, SpriteQuadIsTransformedAndCarriesTheDrawStateColour)
 {
     auto pTexture = std::make_shared<PagedTexture>(40.0f, 20.0f);
     pTexture->SetPage(0, MakeDeviceTexture());

@@ -28,7 +28,12 @@ constexpr int kScreenHeight = 768;
 // device texture it is mapped to (frame 0's when unmapped).
 class PagedTexture : public zR_Texture {
 public:
-    PagedTexture(float fWidth, float fHeight) { m_fWidth = fWidth, m_fHeight = fHeight; }
+    // The picture fills its device texture: the UV rectangle is (0, 0, 1, 1).
+    PagedTexture(float fWidth, float fHeight)
+    {
+        m_fWidth = m_fTexWidth = fWidth;
+        m_fHeight = m_fTexHeight = fHeight;
+    }
 
     bool Load(const std::string&) override { return true; }
     zR_DevTexturePtr GetDeviceTexture(int nFrame) const override

@@ -1,0 +1,890 @@
+#include "platform/gl/gl_device.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <SDL2/SDL_video.h>
+
+#include "platform/gl/gl_api.h"
+#include "platform/sdl/letterbox.h"
+
+// What the device and the objects it made share. Objects may outlive the
+// device; once it is gone they no longer touch GL.
+struct zR_GlShared {
+    zR_GlDevice* pDevice = nullptr;
+    zR_GlApi gl;
+    int nLiveDefault = 0;
+};
+
+namespace {
+
+using SharedPtr = std::shared_ptr<zR_GlShared>;
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aTexCoord;
+uniform mat4 uMatrix;
+uniform vec2 uPixel;
+out vec4 vColor;
+out vec2 vTexCoord;
+void main()
+{
+    vec4 p = uMatrix * vec4(aPosition, 1.0);
+    // Mirror y so that row 0 of every target is its top row, move pixel
+    // centres by half a pixel, and map depth 0..1 to -1..1.
+    gl_Position = vec4(p.x + p.w * uPixel.x, -p.y + p.w * uPixel.y, 2.0 * p.z - p.w, p.w);
+    vColor = aColor;
+    vTexCoord = aTexCoord;
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform int uTextured;
+out vec4 fragColor;
+void main()
+{
+    fragColor = uTextured != 0 ? texture(uTexture, vTexCoord) * vColor : vColor;
+}
+)";
+
+bool IsPixelFormat(zR_DevFormat format)
+{
+    return format == zR_DevFormat::A8R8G8B8 || format == zR_DevFormat::X8R8G8B8;
+}
+
+// Counts itself among the live objects of the default pool for as long as it lives.
+class PoolMember {
+public:
+    PoolMember(SharedPtr pShared, bool bCounted) : m_pShared(std::move(pShared)), m_bCounted(bCounted)
+    {
+        if (m_bCounted)
+            ++m_pShared->nLiveDefault;
+    }
+    virtual ~PoolMember()
+    {
+        if (m_bCounted)
+            --m_pShared->nLiveDefault;
+    }
+    PoolMember(const PoolMember&) = delete;
+    PoolMember& operator=(const PoolMember&) = delete;
+
+protected:
+    bool HasContext() const { return m_pShared->pDevice != nullptr; }
+    const zR_GlApi& Gl() const { return m_pShared->gl; }
+
+    SharedPtr m_pShared;
+    bool m_bCounted;
+};
+
+class GlTexture : public zR_DevTexture, public PoolMember, public std::enable_shared_from_this<GlTexture> {
+public:
+    GlTexture(SharedPtr pShared, zR_DevSurfaceDesc desc, bool bCounted)
+        : PoolMember(std::move(pShared), bCounted), m_desc(desc)
+    {
+        if (!IsRenderTarget())
+            m_vShadow.assign(static_cast<std::size_t>(desc.width) * desc.height * 4, 0);
+    }
+    ~GlTexture() override
+    {
+        if (!HasContext())
+            return;
+        if (m_nFramebuffer != 0)
+            Gl().DeleteFramebuffers(1, &m_nFramebuffer);
+        if (m_nTexture != 0)
+            Gl().DeleteTextures(1, &m_nTexture);
+    }
+
+    // Makes the GL objects; an error code when GL refuses.
+    zR_DevResult Make()
+    {
+        const zR_GlApi& gl = Gl();
+        // Errors left over from earlier calls must not count against this texture.
+        while (gl.GetError() != GL_NO_ERROR) {
+        }
+        gl.GenTextures(1, &m_nTexture);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D, m_nTexture);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (m_desc.format == zR_DevFormat::X8R8G8B8)
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_desc.width, m_desc.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                      m_vShadow.empty() ? nullptr : m_vShadow.data());
+        zR_DevResult result = ZR_DEV_OK;
+        if (gl.GetError() != GL_NO_ERROR)
+            result = ZR_DEVERR_OUTOFVIDEOMEMORY;
+        if (DevSucceeded(result) && IsRenderTarget()) {
+            gl.GenFramebuffers(1, &m_nFramebuffer);
+            gl.BindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
+            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_nTexture, 0);
+            if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                result = ZR_DEVERR_NOTAVAILABLE;
+        }
+        return result;
+    }
+
+    zR_DevResult GetLevelDesc(std::uint32_t nLevel, zR_DevSurfaceDesc& desc) const override
+    {
+        if (nLevel != 0)
+            return ZR_DEVERR_INVALIDCALL;
+        desc = m_desc;
+        return ZR_DEV_OK;
+    }
+    zR_DevResult LockRect(std::uint32_t nLevel, zR_DevLockedRect& locked, std::uint32_t nFlags) override
+    {
+        // Render targets live in video memory only.
+        if (nLevel != 0 || IsRenderTarget() || m_bLocked)
+            return ZR_DEVERR_INVALIDCALL;
+        m_bLocked = true;
+        m_nLockFlags = nFlags;
+        locked.pitch = m_desc.width * 4;
+        locked.pBits = m_vShadow.data();
+        return ZR_DEV_OK;
+    }
+    zR_DevResult UnlockRect(std::uint32_t nLevel) override
+    {
+        if (nLevel != 0 || !m_bLocked)
+            return ZR_DEVERR_INVALIDCALL;
+        m_bLocked = false;
+        if ((m_nLockFlags & ZR_DEVLOCK_READONLY) == 0 && HasContext()) {
+            const zR_GlApi& gl = Gl();
+            gl.ActiveTexture(GL_TEXTURE0);
+            gl.BindTexture(GL_TEXTURE_2D, m_nTexture);
+            gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_desc.width, m_desc.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                             m_vShadow.data());
+        }
+        return ZR_DEV_OK;
+    }
+    zR_DevResult GetSurfaceLevel(std::uint32_t nLevel, zR_DevSurfacePtr& surface) override;
+    zR_RenderDevice* GetDevice() const override { return m_pShared->pDevice; }
+
+    bool IsRenderTarget() const { return (m_desc.usage & ZR_DEVUSAGE_RENDERTARGET) != 0; }
+    const zR_DevSurfaceDesc& Desc() const { return m_desc; }
+    GLuint GetTexture() const { return m_nTexture; }
+    GLuint GetFramebuffer() const { return m_nFramebuffer; }
+
+private:
+    zR_DevSurfaceDesc m_desc;
+    std::vector<std::uint8_t> m_vShadow;
+    GLuint m_nTexture = 0;
+    GLuint m_nFramebuffer = 0;
+    bool m_bLocked = false;
+    std::uint32_t m_nLockFlags = 0;
+};
+
+// Level 0 of a texture (it keeps the texture alive), or a block of system memory.
+class GlSurface : public zR_DevSurface, public PoolMember {
+public:
+    GlSurface(SharedPtr pShared, std::shared_ptr<GlTexture> pOwner)
+        : PoolMember(std::move(pShared), false), m_desc(pOwner->Desc()), m_pOwner(std::move(pOwner))
+    {
+    }
+    GlSurface(SharedPtr pShared, zR_DevSurfaceDesc desc)
+        : PoolMember(std::move(pShared), desc.pool == zR_DevPool::Default), m_desc(desc),
+          m_vBytes(static_cast<std::size_t>(desc.width) * desc.height * 4, 0)
+    {
+    }
+
+    zR_DevSurfaceDesc GetDesc() const override { return m_desc; }
+    zR_DevResult LockRect(zR_DevLockedRect& locked, std::uint32_t nFlags) override
+    {
+        if (m_pOwner)
+            return m_pOwner->LockRect(0, locked, nFlags);
+        if (m_bLocked)
+            return ZR_DEVERR_INVALIDCALL;
+        m_bLocked = true;
+        locked.pitch = m_desc.width * 4;
+        locked.pBits = m_vBytes.data();
+        return ZR_DEV_OK;
+    }
+    zR_DevResult UnlockRect() override
+    {
+        if (m_pOwner)
+            return m_pOwner->UnlockRect(0);
+        if (!m_bLocked)
+            return ZR_DEVERR_INVALIDCALL;
+        m_bLocked = false;
+        return ZR_DEV_OK;
+    }
+
+    // The framebuffer to draw into or read from; 0 when this is no render target.
+    GLuint GetFramebuffer() const { return m_pOwner && m_pOwner->IsRenderTarget() ? m_pOwner->GetFramebuffer() : 0; }
+    bool IsSystemMemory() const { return !m_pOwner; }
+    std::vector<std::uint8_t>& Bytes() { return m_vBytes; }
+    const GlTexture* GetOwner() const { return m_pOwner.get(); }
+
+private:
+    zR_DevSurfaceDesc m_desc;
+    std::shared_ptr<GlTexture> m_pOwner;
+    std::vector<std::uint8_t> m_vBytes;
+    bool m_bLocked = false;
+};
+
+zR_DevResult GlTexture::GetSurfaceLevel(std::uint32_t nLevel, zR_DevSurfacePtr& surface)
+{
+    surface.reset();
+    if (nLevel != 0)
+        return ZR_DEVERR_INVALIDCALL;
+    surface = std::make_shared<GlSurface>(m_pShared, shared_from_this());
+    return ZR_DEV_OK;
+}
+
+// Vertices and indices stay in system memory; a draw streams what it reads.
+class GlBuffer : public zR_DevBuffer, public PoolMember {
+public:
+    GlBuffer(SharedPtr pShared, zR_DevPool pool, std::uint32_t nBytes)
+        : PoolMember(std::move(pShared), pool == zR_DevPool::Default), m_vBytes(nBytes, 0)
+    {
+    }
+
+    zR_DevResult Lock(std::uint32_t nOffset, std::uint32_t nSize, void** ppData, std::uint32_t) override
+    {
+        if (nOffset == 0 && nSize == 0)
+            nSize = static_cast<std::uint32_t>(m_vBytes.size());
+        if (m_bLocked || !ppData || static_cast<std::uint64_t>(nOffset) + nSize > m_vBytes.size())
+            return ZR_DEVERR_INVALIDCALL;
+        m_bLocked = true;
+        *ppData = m_vBytes.data() + nOffset;
+        return ZR_DEV_OK;
+    }
+    zR_DevResult Unlock() override
+    {
+        if (!m_bLocked)
+            return ZR_DEVERR_INVALIDCALL;
+        m_bLocked = false;
+        return ZR_DEV_OK;
+    }
+    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(m_vBytes.size()); }
+
+    const std::vector<std::uint8_t>& Bytes() const { return m_vBytes; }
+
+private:
+    std::vector<std::uint8_t> m_vBytes;
+    bool m_bLocked = false;
+};
+
+GLenum BlendFactor(std::uint32_t nBlend)
+{
+    switch (nBlend) {
+    case ZR_DEVBLEND_ZERO:
+        return GL_ZERO;
+    case ZR_DEVBLEND_ONE:
+        return GL_ONE;
+    case ZR_DEVBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case ZR_DEVBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case ZR_DEVBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case ZR_DEVBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLint FilterOf(std::uint32_t nFilter)
+{
+    return nFilter == ZR_DEVTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+}
+
+GLint AddressOf(std::uint32_t nAddress)
+{
+    return nAddress == ZR_DEVTADDRESS_WRAP ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+}
+
+zR_DevMatrix Multiply(const zR_DevMatrix& a, const zR_DevMatrix& b)
+{
+    zR_DevMatrix c{};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float fSum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                fSum += a.m[i][k] * b.m[k][j];
+            c.m[i][j] = fSum;
+        }
+    }
+    return c;
+}
+
+GLuint CompileShader(const zR_GlApi& gl, GLenum type, const char* szSource)
+{
+    const GLuint nShader = gl.CreateShader(type);
+    gl.ShaderSource(nShader, 1, &szSource, nullptr);
+    gl.CompileShader(nShader);
+    GLint nOk = 0;
+    gl.GetShaderiv(nShader, GL_COMPILE_STATUS, &nOk);
+    if (!nOk) {
+        char szLog[1024] = {};
+        gl.GetShaderInfoLog(nShader, sizeof(szLog), nullptr, szLog);
+        std::fprintf(stderr, "GL shader: %s\n", szLog);
+        gl.DeleteShader(nShader);
+        return 0;
+    }
+    return nShader;
+}
+
+} // namespace
+
+void zR_GlDevice::PrepareWindowAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+std::unique_ptr<zR_GlDevice> zR_GlDevice::Create(SDL_Window* pWindow, std::int32_t nWidth, std::int32_t nHeight)
+{
+    if (!pWindow || nWidth <= 0 || nHeight <= 0)
+        return nullptr;
+    SDL_GLContext pContext = SDL_GL_CreateContext(pWindow);
+    if (!pContext) {
+        std::fprintf(stderr, "No OpenGL 3.3 core context: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<zR_GlDevice> pDevice(new zR_GlDevice(pWindow, pContext));
+    if (!pDevice->InitObjects() || !pDevice->MakeBackBuffer(nWidth, nHeight))
+        return nullptr;
+    // Both modes wait for the vertical blank; some drivers cannot, and that is fine.
+    SDL_GL_SetSwapInterval(1);
+    return pDevice;
+}
+
+zR_GlDevice::zR_GlDevice(SDL_Window* pWindow, void* pContext)
+    : m_pShared(std::make_shared<zR_GlShared>()), m_pWindow(pWindow), m_pContext(pContext)
+{
+    SDL_GL_MakeCurrent(m_pWindow, m_pContext);
+    ResetStates();
+}
+
+zR_GlDevice::~zR_GlDevice()
+{
+    m_pTarget.reset();
+    m_pTexture.reset();
+    m_pStream.reset();
+    m_pIndices.reset();
+    m_pBackBuffer.reset();
+    m_pBackBufferTexture.reset();
+    const zR_GlApi& gl = m_pShared->gl;
+    if (m_pShared->pDevice) {
+        if (m_nSampler != 0)
+            gl.DeleteSamplers(1, &m_nSampler);
+        if (m_nVertexBuffer != 0)
+            gl.DeleteBuffers(1, &m_nVertexBuffer);
+        if (m_nIndexBuffer != 0)
+            gl.DeleteBuffers(1, &m_nIndexBuffer);
+        if (m_nVertexArray != 0)
+            gl.DeleteVertexArrays(1, &m_nVertexArray);
+        if (m_nProgram != 0)
+            gl.DeleteProgram(m_nProgram);
+    }
+    m_pShared->pDevice = nullptr;
+    SDL_GL_MakeCurrent(m_pWindow, nullptr);
+    SDL_GL_DeleteContext(m_pContext);
+}
+
+bool zR_GlDevice::InitObjects()
+{
+    zR_GlApi& gl = m_pShared->gl;
+    if (!gl.Load()) {
+        std::fprintf(stderr, "OpenGL 3.3 core functions are missing\n");
+        return false;
+    }
+    m_pShared->pDevice = this;
+
+    const GLuint nVertex = CompileShader(gl, GL_VERTEX_SHADER, kVertexShader);
+    const GLuint nFragment = CompileShader(gl, GL_FRAGMENT_SHADER, kFragmentShader);
+    if (nVertex == 0 || nFragment == 0)
+        return false;
+    m_nProgram = gl.CreateProgram();
+    gl.AttachShader(m_nProgram, nVertex);
+    gl.AttachShader(m_nProgram, nFragment);
+    gl.LinkProgram(m_nProgram);
+    gl.DeleteShader(nVertex);
+    gl.DeleteShader(nFragment);
+    GLint nLinked = 0;
+    gl.GetProgramiv(m_nProgram, GL_LINK_STATUS, &nLinked);
+    if (!nLinked) {
+        char szLog[1024] = {};
+        gl.GetProgramInfoLog(m_nProgram, sizeof(szLog), nullptr, szLog);
+        std::fprintf(stderr, "GL program: %s\n", szLog);
+        return false;
+    }
+    gl.UseProgram(m_nProgram);
+    m_nMatrixLocation = gl.GetUniformLocation(m_nProgram, "uMatrix");
+    m_nPixelLocation = gl.GetUniformLocation(m_nProgram, "uPixel");
+    m_nTexturedLocation = gl.GetUniformLocation(m_nProgram, "uTextured");
+    gl.Uniform1i(gl.GetUniformLocation(m_nProgram, "uTexture"), 0);
+
+    gl.GenVertexArrays(1, &m_nVertexArray);
+    gl.BindVertexArray(m_nVertexArray);
+    gl.GenBuffers(1, &m_nVertexBuffer);
+    gl.GenBuffers(1, &m_nIndexBuffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_nVertexBuffer);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nIndexBuffer);
+    const GLsizei nStride = sizeof(zR_DevVertex);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, nStride, reinterpret_cast<const void*>(0));
+    // The colour dword holds B, G, R, A in memory: GL reads that order itself.
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, nStride,
+                           reinterpret_cast<const void*>(offsetof(zR_DevVertex, color)));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, nStride, reinterpret_cast<const void*>(offsetof(zR_DevVertex, u)));
+
+    gl.GenSamplers(1, &m_nSampler);
+    gl.BindSampler(0, m_nSampler);
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &m_nMaxTextureSize);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    return true;
+}
+
+void zR_GlDevice::ResetStates()
+{
+    // The defaults of a freshly made or reset Direct3D 9 device.
+    auto render = [this](zR_DevRenderState state, std::uint32_t nValue) {
+        m_aRenderStates[static_cast<int>(state)] = nValue;
+    };
+    render(zR_DevRenderState::CullMode, 3);
+    render(zR_DevRenderState::Lighting, 1);
+    render(zR_DevRenderState::ZEnable, 0);
+    render(zR_DevRenderState::ZWriteEnable, 1);
+    render(zR_DevRenderState::AlphaBlendEnable, 0);
+    render(zR_DevRenderState::BlendOp, ZR_DEVBLENDOP_ADD);
+    render(zR_DevRenderState::SrcBlend, ZR_DEVBLEND_ONE);
+    render(zR_DevRenderState::DestBlend, ZR_DEVBLEND_ZERO);
+    render(zR_DevRenderState::SeparateAlphaBlendEnable, 0);
+    render(zR_DevRenderState::SrcBlendAlpha, ZR_DEVBLEND_ONE);
+    render(zR_DevRenderState::DestBlendAlpha, ZR_DEVBLEND_ZERO);
+    m_aSamplerStates[static_cast<int>(zR_DevSamplerState::AddressU)] = ZR_DEVTADDRESS_WRAP;
+    m_aSamplerStates[static_cast<int>(zR_DevSamplerState::AddressV)] = ZR_DEVTADDRESS_WRAP;
+    m_aSamplerStates[static_cast<int>(zR_DevSamplerState::MagFilter)] = ZR_DEVTEXF_POINT;
+    m_aSamplerStates[static_cast<int>(zR_DevSamplerState::MinFilter)] = ZR_DEVTEXF_POINT;
+    m_aSamplerStates[static_cast<int>(zR_DevSamplerState::MipFilter)] = ZR_DEVTEXF_NONE;
+    m_aStageStates[static_cast<int>(zR_DevStageState::ColorOp)] = ZR_DEVTOP_MODULATE;
+    m_aStageStates[static_cast<int>(zR_DevStageState::ColorArg1)] = ZR_DEVTA_TEXTURE;
+    m_aStageStates[static_cast<int>(zR_DevStageState::ColorArg2)] = ZR_DEVTA_DIFFUSE;
+    m_aStageStates[static_cast<int>(zR_DevStageState::AlphaOp)] = ZR_DEVTOP_MODULATE;
+    m_aStageStates[static_cast<int>(zR_DevStageState::AlphaArg1)] = ZR_DEVTA_TEXTURE;
+    m_aStageStates[static_cast<int>(zR_DevStageState::AlphaArg2)] = ZR_DEVTA_DIFFUSE;
+    for (zR_DevMatrix& matrix : m_aTransforms)
+        matrix = zR_DevMatrix::Identity();
+    m_pTexture.reset();
+    m_pStream.reset();
+    m_nStreamOffset = 0;
+    m_nStreamStride = 0;
+    m_pIndices.reset();
+    m_nFvf = 0;
+    m_nSceneDepth = 0;
+}
+
+bool zR_GlDevice::MakeBackBuffer(std::int32_t nWidth, std::int32_t nHeight)
+{
+    m_pTarget.reset();
+    m_pBackBuffer.reset();
+    m_pBackBufferTexture.reset();
+    zR_DevSurfaceDesc desc;
+    desc.width = nWidth;
+    desc.height = nHeight;
+    desc.format = zR_DevFormat::X8R8G8B8;
+    desc.pool = zR_DevPool::Default;
+    desc.usage = ZR_DEVUSAGE_RENDERTARGET;
+    // The back buffer belongs to the device: it does not hold a reset back.
+    auto pTexture = std::make_shared<GlTexture>(m_pShared, desc, false);
+    if (!DevSucceeded(pTexture->Make()))
+        return false;
+    m_pBackBufferTexture = pTexture;
+    m_pBackBuffer = std::make_shared<GlSurface>(m_pShared, pTexture);
+    m_pTarget = m_pBackBuffer;
+    m_viewport = zR_DevViewport();
+    m_viewport.width = static_cast<std::uint32_t>(nWidth);
+    m_viewport.height = static_cast<std::uint32_t>(nHeight);
+    BindTarget();
+    return true;
+}
+
+bool zR_GlDevice::IsBackBufferHeldOutside() const
+{
+    const long nInside = 1 + (m_pTarget == m_pBackBuffer ? 1 : 0);
+    return m_pBackBuffer.use_count() > nInside;
+}
+
+void zR_GlDevice::BindTarget()
+{
+    const auto* pTarget = static_cast<const GlSurface*>(m_pTarget.get());
+    m_pShared->gl.BindFramebuffer(GL_FRAMEBUFFER, pTarget ? pTarget->GetFramebuffer() : 0);
+}
+
+int zR_GlDevice::GetLiveDefaultPoolCount() const
+{
+    return m_pShared->nLiveDefault;
+}
+
+zR_DeviceState zR_GlDevice::TestCooperativeLevel()
+{
+    return zR_DeviceState::Ok;
+}
+
+bool zR_GlDevice::Reset(bool, std::int32_t nWidth, std::int32_t nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0 || m_pShared->nLiveDefault > 0 || IsBackBufferHeldOutside() ||
+        m_nSceneDepth > 0)
+        return false;
+    ResetStates();
+    return MakeBackBuffer(nWidth, nHeight);
+}
+
+void zR_GlDevice::Present()
+{
+    const zR_GlApi& gl = m_pShared->gl;
+    const auto* pBack = static_cast<const GlTexture*>(m_pBackBufferTexture.get());
+    int nWindowWidth = 0;
+    int nWindowHeight = 0;
+    SDL_GL_GetDrawableSize(m_pWindow, &nWindowWidth, &nWindowHeight);
+    const zR_DevSurfaceDesc& desc = pBack->Desc();
+    const zR_Letterbox box = zR_Letterbox::Fit(nWindowWidth, nWindowHeight, desc.width, desc.height);
+
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, pBack->GetFramebuffer());
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    // The window's rows count from the bottom: the picture goes in mirrored.
+    const GLint nBottom = nWindowHeight - box.nY - box.nHeight;
+    const bool bScaled = box.nWidth != desc.width || box.nHeight != desc.height;
+    gl.BlitFramebuffer(0, 0, desc.width, desc.height, box.nX, nBottom + box.nHeight, box.nX + box.nWidth, nBottom,
+                       GL_COLOR_BUFFER_BIT, bScaled ? GL_LINEAR : GL_NEAREST);
+    SDL_GL_SwapWindow(m_pWindow);
+    BindTarget();
+}
+
+zR_DevResult zR_GlDevice::CreateTexture(std::uint32_t nWidth, std::uint32_t nHeight, std::uint32_t,
+                                        std::uint32_t nUsage, zR_DevFormat format, zR_DevPool pool,
+                                        zR_DevTexturePtr& texture)
+{
+    texture.reset();
+    const bool bTarget = (nUsage & ZR_DEVUSAGE_RENDERTARGET) != 0;
+    const auto nMax = static_cast<std::uint32_t>(m_nMaxTextureSize);
+    if (nWidth == 0 || nHeight == 0 || nWidth > nMax || nHeight > nMax || !IsPixelFormat(format) ||
+        pool == zR_DevPool::SystemMem || (bTarget && pool != zR_DevPool::Default))
+        return ZR_DEVERR_INVALIDCALL;
+    zR_DevSurfaceDesc desc;
+    desc.width = static_cast<std::int32_t>(nWidth);
+    desc.height = static_cast<std::int32_t>(nHeight);
+    desc.format = format;
+    desc.pool = pool;
+    desc.usage = nUsage;
+    auto pTexture = std::make_shared<GlTexture>(m_pShared, desc, pool == zR_DevPool::Default);
+    const zR_DevResult result = pTexture->Make();
+    BindTarget();
+    if (!DevSucceeded(result))
+        return result;
+    texture = pTexture;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::CreateVertexBuffer(std::uint32_t nBytes, std::uint32_t, std::uint32_t, zR_DevPool pool,
+                                             zR_DevBufferPtr& buffer)
+{
+    buffer.reset();
+    if (nBytes == 0)
+        return ZR_DEVERR_INVALIDCALL;
+    buffer = std::make_shared<GlBuffer>(m_pShared, pool, nBytes);
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::CreateIndexBuffer(std::uint32_t nBytes, std::uint32_t, zR_DevFormat format,
+                                            zR_DevPool pool, zR_DevBufferPtr& buffer)
+{
+    buffer.reset();
+    if (nBytes == 0 || format != zR_DevFormat::Index16)
+        return ZR_DEVERR_INVALIDCALL;
+    buffer = std::make_shared<GlBuffer>(m_pShared, pool, nBytes);
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::CreateOffscreenPlainSurface(std::uint32_t nWidth, std::uint32_t nHeight,
+                                                      zR_DevFormat format, zR_DevPool pool,
+                                                      zR_DevSurfacePtr& surface)
+{
+    surface.reset();
+    if (nWidth == 0 || nHeight == 0 || !IsPixelFormat(format) || pool == zR_DevPool::Managed)
+        return ZR_DEVERR_INVALIDCALL;
+    zR_DevSurfaceDesc desc;
+    desc.width = static_cast<std::int32_t>(nWidth);
+    desc.height = static_cast<std::int32_t>(nHeight);
+    desc.format = format;
+    desc.pool = pool;
+    surface = std::make_shared<GlSurface>(m_pShared, desc);
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::GetRenderTarget(std::uint32_t nIndex, zR_DevSurfacePtr& surface)
+{
+    surface.reset();
+    if (nIndex != 0)
+        return ZR_DEVERR_INVALIDCALL;
+    surface = m_pTarget;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetRenderTarget(std::uint32_t nIndex, const zR_DevSurfacePtr& surface)
+{
+    const auto* pSurface = dynamic_cast<const GlSurface*>(surface.get());
+    if (nIndex != 0 || !pSurface || pSurface->GetFramebuffer() == 0)
+        return ZR_DEVERR_INVALIDCALL;
+    m_pTarget = surface;
+    const zR_DevSurfaceDesc desc = surface->GetDesc();
+    m_viewport = zR_DevViewport();
+    m_viewport.width = static_cast<std::uint32_t>(desc.width);
+    m_viewport.height = static_cast<std::uint32_t>(desc.height);
+    BindTarget();
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::GetRenderTargetData(const zR_DevSurfacePtr& target, const zR_DevSurfacePtr& destination)
+{
+    const auto* pTarget = dynamic_cast<const GlSurface*>(target.get());
+    auto* pDestination = dynamic_cast<GlSurface*>(destination.get());
+    if (!pTarget || !pDestination || pTarget->GetFramebuffer() == 0 || !pDestination->IsSystemMemory())
+        return ZR_DEVERR_INVALIDCALL;
+    const zR_DevSurfaceDesc source = pTarget->GetDesc();
+    const zR_DevSurfaceDesc copy = pDestination->GetDesc();
+    if (source.width != copy.width || source.height != copy.height)
+        return ZR_DEVERR_INVALIDCALL;
+    const zR_GlApi& gl = m_pShared->gl;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, pTarget->GetFramebuffer());
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<std::uint8_t>& vBytes = pDestination->Bytes();
+    gl.ReadPixels(0, 0, source.width, source.height, GL_BGRA, GL_UNSIGNED_BYTE, vBytes.data());
+    if (source.format == zR_DevFormat::X8R8G8B8) {
+        for (std::size_t i = 3; i < vBytes.size(); i += 4)
+            vBytes[i] = 0xFF;
+    }
+    BindTarget();
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetRenderState(zR_DevRenderState state, std::uint32_t nValue)
+{
+    if (state >= zR_DevRenderState::Count)
+        return ZR_DEVERR_INVALIDCALL;
+    m_aRenderStates[static_cast<int>(state)] = nValue;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetSamplerState(std::uint32_t nSampler, zR_DevSamplerState state, std::uint32_t nValue)
+{
+    if (nSampler != 0 || state >= zR_DevSamplerState::Count)
+        return ZR_DEVERR_INVALIDCALL;
+    m_aSamplerStates[static_cast<int>(state)] = nValue;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetTextureStageState(std::uint32_t nStage, zR_DevStageState state, std::uint32_t nValue)
+{
+    if (nStage != 0 || state >= zR_DevStageState::Count)
+        return ZR_DEVERR_INVALIDCALL;
+    m_aStageStates[static_cast<int>(state)] = nValue;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetTransform(zR_DevTransform transform, const zR_DevMatrix& matrix)
+{
+    if (transform >= zR_DevTransform::Count)
+        return ZR_DEVERR_INVALIDCALL;
+    m_aTransforms[static_cast<int>(transform)] = matrix;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetViewport(const zR_DevViewport& viewport)
+{
+    const zR_DevSurfaceDesc desc = m_pTarget->GetDesc();
+    if (static_cast<std::uint64_t>(viewport.x) + viewport.width > static_cast<std::uint64_t>(desc.width) ||
+        static_cast<std::uint64_t>(viewport.y) + viewport.height > static_cast<std::uint64_t>(desc.height))
+        return ZR_DEVERR_INVALIDCALL;
+    m_viewport = viewport;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::Clear(std::uint32_t nFlags, std::uint32_t nColor, float, std::uint32_t)
+{
+    if ((nFlags & ZR_DEVCLEAR_TARGET) == 0)
+        return ZR_DEV_OK;
+    const zR_GlApi& gl = m_pShared->gl;
+    BindTarget();
+    // Only the viewport's rectangle is cleared; rows count from the top in every target.
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
+               static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
+    auto channel = [nColor](int nShift) { return static_cast<float>((nColor >> nShift) & 0xFF) / 255.0f; };
+    gl.ClearColor(channel(16), channel(8), channel(0), channel(24));
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.Disable(GL_SCISSOR_TEST);
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::BeginScene()
+{
+    ++m_nSceneDepth;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::EndScene()
+{
+    if (m_nSceneDepth == 0)
+        return ZR_DEVERR_INVALIDCALL;
+    --m_nSceneDepth;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetTexture(std::uint32_t nStage, const zR_DevTexturePtr& texture)
+{
+    if (nStage != 0 || (texture && !dynamic_cast<const GlTexture*>(texture.get())))
+        return ZR_DEVERR_INVALIDCALL;
+    m_pTexture = texture;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetStreamSource(std::uint32_t nStream, const zR_DevBufferPtr& buffer,
+                                          std::uint32_t nOffset, std::uint32_t nStride)
+{
+    if (nStream != 0 || (buffer && !dynamic_cast<const GlBuffer*>(buffer.get())))
+        return ZR_DEVERR_INVALIDCALL;
+    m_pStream = buffer;
+    m_nStreamOffset = nOffset;
+    m_nStreamStride = nStride;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetFVF(std::uint32_t nFvf)
+{
+    m_nFvf = nFvf;
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::SetIndices(const zR_DevBufferPtr& buffer)
+{
+    if (buffer && !dynamic_cast<const GlBuffer*>(buffer.get()))
+        return ZR_DEVERR_INVALIDCALL;
+    m_pIndices = buffer;
+    return ZR_DEV_OK;
+}
+
+void zR_GlDevice::ApplyDrawState()
+{
+    const zR_GlApi& gl = m_pShared->gl;
+    auto render = [this](zR_DevRenderState state) { return m_aRenderStates[static_cast<int>(state)]; };
+    auto sampler = [this](zR_DevSamplerState state) { return m_aSamplerStates[static_cast<int>(state)]; };
+
+    BindTarget();
+    gl.Viewport(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
+                static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
+
+    if (render(zR_DevRenderState::AlphaBlendEnable) != 0) {
+        const GLenum nSource = BlendFactor(render(zR_DevRenderState::SrcBlend));
+        const GLenum nDestination = BlendFactor(render(zR_DevRenderState::DestBlend));
+        GLenum nSourceAlpha = nSource;
+        GLenum nDestinationAlpha = nDestination;
+        if (render(zR_DevRenderState::SeparateAlphaBlendEnable) != 0) {
+            nSourceAlpha = BlendFactor(render(zR_DevRenderState::SrcBlendAlpha));
+            nDestinationAlpha = BlendFactor(render(zR_DevRenderState::DestBlendAlpha));
+        }
+        gl.Enable(GL_BLEND);
+        gl.BlendEquation(GL_FUNC_ADD);
+        gl.BlendFuncSeparate(nSource, nDestination, nSourceAlpha, nDestinationAlpha);
+    } else {
+        gl.Disable(GL_BLEND);
+    }
+
+    const auto* pTexture = static_cast<const GlTexture*>(m_pTexture.get());
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, pTexture ? pTexture->GetTexture() : 0);
+    gl.Uniform1i(m_nTexturedLocation, pTexture ? 1 : 0);
+    gl.SamplerParameteri(m_nSampler, GL_TEXTURE_MAG_FILTER, FilterOf(sampler(zR_DevSamplerState::MagFilter)));
+    gl.SamplerParameteri(m_nSampler, GL_TEXTURE_MIN_FILTER, FilterOf(sampler(zR_DevSamplerState::MinFilter)));
+    gl.SamplerParameteri(m_nSampler, GL_TEXTURE_WRAP_S, AddressOf(sampler(zR_DevSamplerState::AddressU)));
+    gl.SamplerParameteri(m_nSampler, GL_TEXTURE_WRAP_T, AddressOf(sampler(zR_DevSamplerState::AddressV)));
+
+    const zR_DevMatrix matrix =
+        Multiply(Multiply(m_aTransforms[static_cast<int>(zR_DevTransform::World)],
+                          m_aTransforms[static_cast<int>(zR_DevTransform::View)]),
+                 m_aTransforms[static_cast<int>(zR_DevTransform::Projection)]);
+    // Stored by rows for row vectors, read by GL as columns: that is the transpose
+    // a column-vector shader needs.
+    gl.UniformMatrix4fv(m_nMatrixLocation, 1, GL_FALSE, &matrix.m[0][0]);
+    gl.Uniform2f(m_nPixelLocation, m_viewport.width ? 1.0f / static_cast<float>(m_viewport.width) : 0.0f,
+                 m_viewport.height ? 1.0f / static_cast<float>(m_viewport.height) : 0.0f);
+}
+
+zR_DevResult zR_GlDevice::Draw(zR_DevPrimitive type, std::uint32_t nPrimitiveCount, std::uint32_t nFirstVertex,
+                               const std::uint16_t* pIndices, std::int32_t nBaseVertex)
+{
+    const auto* pStream = static_cast<const GlBuffer*>(m_pStream.get());
+    if (!pStream || m_nFvf != ZR_DEVFVF_SPRITE || m_nStreamStride != sizeof(zR_DevVertex) || nPrimitiveCount == 0)
+        return ZR_DEVERR_INVALIDCALL;
+    const bool bLines = type == zR_DevPrimitive::LineStrip;
+    const std::uint64_t nCount = bLines ? nPrimitiveCount + 1ull : nPrimitiveCount * 3ull;
+    const std::vector<std::uint8_t>& vVertices = pStream->Bytes();
+    if (m_nStreamOffset > vVertices.size())
+        return ZR_DEVERR_INVALIDCALL;
+    const std::uint64_t nVertexBytes = vVertices.size() - m_nStreamOffset;
+    const std::uint64_t nVertexCount = nVertexBytes / sizeof(zR_DevVertex);
+    if (!pIndices && nFirstVertex + nCount > nVertexCount)
+        return ZR_DEVERR_INVALIDCALL;
+
+    const zR_GlApi& gl = m_pShared->gl;
+    ApplyDrawState();
+    gl.BindVertexArray(m_nVertexArray);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_nVertexBuffer);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(nVertexBytes), vVertices.data() + m_nStreamOffset,
+                  GL_STREAM_DRAW);
+    const GLenum nMode = bLines ? GL_LINE_STRIP : GL_TRIANGLES;
+    if (!pIndices) {
+        gl.DrawArrays(nMode, static_cast<GLint>(nFirstVertex), static_cast<GLsizei>(nCount));
+        return ZR_DEV_OK;
+    }
+    for (std::uint64_t i = 0; i < nCount; ++i) {
+        const std::int64_t nVertex = static_cast<std::int64_t>(pIndices[i]) + nBaseVertex;
+        if (nVertex < 0 || static_cast<std::uint64_t>(nVertex) >= nVertexCount)
+            return ZR_DEVERR_INVALIDCALL;
+    }
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nCount * 2), pIndices, GL_STREAM_DRAW);
+    gl.DrawElementsBaseVertex(nMode, static_cast<GLsizei>(nCount), GL_UNSIGNED_SHORT, nullptr, nBaseVertex);
+    return ZR_DEV_OK;
+}
+
+zR_DevResult zR_GlDevice::DrawPrimitive(zR_DevPrimitive type, std::uint32_t nStartVertex,
+                                        std::uint32_t nPrimitiveCount)
+{
+    return Draw(type, nPrimitiveCount, nStartVertex, nullptr, 0);
+}
+
+zR_DevResult zR_GlDevice::DrawIndexedPrimitive(zR_DevPrimitive type, std::int32_t nBaseVertex, std::uint32_t,
+                                               std::uint32_t, std::uint32_t nStartIndex,
+                                               std::uint32_t nPrimitiveCount)
+{
+    const auto* pIndices = static_cast<const GlBuffer*>(m_pIndices.get());
+    if (!pIndices || type != zR_DevPrimitive::TriangleList)
+        return ZR_DEVERR_INVALIDCALL;
+    const std::uint64_t nEnd = (static_cast<std::uint64_t>(nStartIndex) + nPrimitiveCount * 3ull) * 2;
+    if (nEnd > pIndices->Bytes().size())
+        return ZR_DEVERR_INVALIDCALL;
+    const auto* pFirst = reinterpret_cast<const std::uint16_t*>(pIndices->Bytes().data()) + nStartIndex;
+    return Draw(type, nPrimitiveCount, 0, pFirst, nBaseVertex);
+}

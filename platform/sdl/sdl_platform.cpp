@@ -1,0 +1,58 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <SDL2/SDL.h>
+
+#include "platform/gl/gl_device.h"
+#include "platform/sdl/sdl_window.h"
+
+zR_SdlPlatform::zR_SdlPlatform()
+{
+    m_bVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!m_bVideo)
+        std::fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
+}
+
+zR_SdlPlatform::~zR_SdlPlatform()
+{
+    if (m_bVideo)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+zR_Clock& zR_SdlPlatform::GetClock()
+{
+    return m_clock;
+}
+
+std::unique_ptr<zR_Window> zR_SdlPlatform::CreateAppWindow(bool bFullscreen, int32_t nWidth, int32_t nHeight,
+                                                           const std::string& sTitle)
+{
+    if (!m_bVideo)
+        return nullptr;
+    zR_GlDevice::PrepareWindowAttributes();
+    std::unique_ptr<zR_SdlWindow> pWindow = zR_SdlWindow::Create(bFullscreen, nWidth, nHeight, sTitle);
+    if (!pWindow)
+        std::fprintf(stderr, "The window could not be made: %s\n", SDL_GetError());
+    return pWindow;
+}
+
+std::unique_ptr<zR_Device> zR_SdlPlatform::CreateDevice(zR_Window& window, bool, int32_t nWidth, int32_t nHeight)
+{
+    auto* pWindow = dynamic_cast<zR_SdlWindow*>(&window);
+    if (!pWindow)
+        return nullptr;
+    return zR_GlDevice::Create(pWindow->GetSdlWindow(), nWidth, nHeight);
+}
+
+void zR_SdlPlatform::EnterProgramFolder()
+{
+    char* szFolder = SDL_GetBasePath();
+    if (!szFolder)
+        return;
+    if (chdir(szFolder) != 0)
+        std::fprintf(stderr, "Could not enter the program folder %s\n", szFolder);
+    SDL_free(szFolder);
+}

@@ -1,0 +1,30 @@
+// The desktop platform: an SDL window with an OpenGL device on it. Without
+// a display, SDL's "offscreen" video driver runs it all the same.
+#pragma once
+
+#include "platform/headless/monotonic_clock.h"
+#include "platform/platform.h"
+
+class zR_SdlPlatform : public zR_Platform {
+public:
+    // Starts SDL's video; without it no window can be made. The platform sits
+    // below the log, so its diagnostics go to the standard error stream.
+    zR_SdlPlatform();
+    ~zR_SdlPlatform() override;
+    zR_SdlPlatform(const zR_SdlPlatform&) = delete;
+    zR_SdlPlatform& operator=(const zR_SdlPlatform&) = delete;
+
+    zR_Clock& GetClock() override;
+    std::unique_ptr<zR_Window> CreateAppWindow(bool bFullscreen, int32_t nWidth, int32_t nHeight,
+                                               const std::string& sTitle) override;
+    // An OpenGL device on a window this platform made.
+    std::unique_ptr<zR_Device> CreateDevice(zR_Window& window, bool bFullscreen, int32_t nWidth,
+                                            int32_t nHeight) override;
+    void EnterProgramFolder() override;
+
+    bool IsVideoReady() const { return m_bVideo; }
+
+private:
+    zR_MonotonicClock m_clock;
+    bool m_bVideo = false;
+};

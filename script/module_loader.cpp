@@ -1,0 +1,145 @@
+#include "script/module_loader.h"
+
+#include <tinyxml2.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "core/data_table.h"
+#include "core/file_manager.h"
+#include "core/file_mode.h"
+#include "core/log.h"
+#include "scene/object.h"
+#include "scene/object_factory.h"
+#include "scene/object_hub.h"
+#include "script/script_hub.h"
+
+namespace {
+
+const char* const kDefaultModuleName = "dummymodule";
+const char* const kDefaultObjectName = "dummy";
+
+// A missing file is logged by the file manager (unless it is quiet).
+bool ReadModuleFile(const std::string& sPath, std::string& sText)
+{
+    zR_FileManager* pFiles = zR_FileManager::GetInstance();
+    if (!pFiles)
+        return false;
+    std::vector<std::uint8_t> vBytes;
+    if (pFiles->ReadFile(sPath, vBytes, zR_FileMode_Plain) != zR_FileManager::Read_Ok)
+        return false;
+    sText.assign(vBytes.begin(), vBytes.end());
+    return true;
+}
+
+} // namespace
+
+zR_Module::zR_Module(const std::string& sPath) : zR_Module(sPath, std::string()) {}
+
+zR_Module::zR_Module(const std::string& sPath, const std::string& sPrefix)
+    : m_sName(kDefaultModuleName), m_sPath(sPath), m_sPrefix(sPrefix)
+{
+    Load();
+}
+
+zR_Module::~zR_Module() = default;
+
+bool zR_Module::Load()
+{
+    std::string sXml;
+    if (ReadModuleFile(m_sPath + ".xml", sXml)) {
+        tinyxml2::XMLDocument document;
+        if (document.Parse(sXml.data(), sXml.size()) != tinyxml2::XML_SUCCESS) {
+            LogPrintf("[zR][Module] Error while parsing %s file", m_sPath.c_str());
+            return false;
+        }
+        const tinyxml2::XMLElement* pModule = document.FirstChildElement("module");
+        if (!pModule) {
+            LogPrintf("[zR][Module] Error: %s file not valid module file", m_sPath.c_str());
+            return false;
+        }
+        const char* szName = pModule->Attribute("name");
+        m_sName = szName ? szName : m_sPath;
+        if (const tinyxml2::XMLElement* pObjs = pModule->FirstChildElement("objs")) {
+            if (const tinyxml2::XMLElement* pFirst = pObjs->FirstChildElement())
+                m_pRoot.reset(CreateObject(pFirst));
+        }
+    }
+
+    std::string sScript;
+    if (ReadModuleFile(m_sPath + ".lua", sScript))
+        TakeScript(std::move(sScript));
+    return true;
+}
+
+void zR_Module::TakeScript(std::string sText)
+{
+    // A blank in the pattern matches any run of white space, none included,
+    // and %s skips white space before its word, even across a line break.
+    char szWord[64];
+    if (std::sscanf(sText.c_str(), "-- name=%63s", szWord) == 1) {
+        m_sName = szWord;
+        const size_t nNewline = sText.find('\n');
+        if (nNewline != std::string::npos)
+            sText.erase(0, nNewline + 1);
+    }
+    m_sScript = std::move(sText);
+}
+
+zR_Object* zR_Module::CreateObject(const tinyxml2::XMLElement* pElement)
+{
+    if (!pElement)
+        return nullptr;
+    const char* szKind = pElement->Attribute("__type");
+    const char* szName = pElement->Attribute("_name");
+    if (!szName)
+        szName = pElement->Attribute("name");
+
+    zR_Object* pObject = zR_ObjectFactory::Create(szKind ? szKind : pElement->Name());
+    if (!pObject)
+        return nullptr;
+    pObject->SetName(m_sPrefix + (szName ? szName : kDefaultObjectName));
+
+    // Load sees "name" too, so an object named by "name" loses the prefix
+    // again; only "_name" keeps it.
+    zR_DataTable properties;
+    for (const tinyxml2::XMLAttribute* pAttribute = pElement->FirstAttribute(); pAttribute;
+         pAttribute = pAttribute->Next())
+        properties.SetString(pAttribute->Name(), pAttribute->Value());
+    pObject->Load(properties);
+
+    for (const tinyxml2::XMLElement* pChild = pElement->FirstChildElement(); pChild;
+         pChild = pChild->NextSiblingElement()) {
+        if (zR_Object* pChildObject = CreateObject(pChild))
+            pObject->Attach(pChildObject);
+    }
+    return pObject;
+}
+
+void zR_Module::MoveObjectsToStorage()
+{
+    zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+    if (!m_pRoot || !pHub)
+        return;
+    zR_Object* pStorage = pHub->GetStorage();
+    while (m_pRoot->GetChildCount(false) > 0)
+        pStorage->Attach(m_pRoot->DetachAt(0));
+}
+
+void LoadModule(const std::string& sPath)
+{
+    zR_Module module(sPath);
+    module.MoveObjectsToStorage();
+    if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance())
+        pScripts->LoadModuleScript(module.GetScript(), module.GetName());
+}
+
+zR_DataScriptFunction LoadModuleInstance(const std::string& sPath, bool bAttachObjects, const std::string& sPrefix)
+{
+    zR_Module module(sPath, sPrefix);
+    if (bAttachObjects)
+        module.MoveObjectsToStorage();
+    zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance();
+    return pScripts ? pScripts->LoadModuleInstanceScript(module.GetScript(), module.GetName()) : zR_DataScriptFunction();
+}

@@ -1,0 +1,309 @@
+// Modules written at test time as XML and Lua files in a temporary install
+// folder, loaded through the file manager into the object hub and the host.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/file_manager.h"
+#include "core/file_test_env.h"
+#include "scene/name_registry.h"
+#include "scene/object.h"
+#include "scene/object_hub.h"
+#include "scene/object_kinds.h"
+#include "script/module_loader.h"
+#include "script_hub_fixture.h"
+#include "support/log_capture.h"
+
+namespace {
+
+class ModuleLoaderTest : public ScriptHubTest {
+protected:
+    ModuleLoaderTest()
+    {
+        zR_NameRegistry::Clear();
+        RegisterEngineObjectKinds();
+        m_files.Init();
+        m_pHub->RegisterFunction("AttachToOrigin", &ModuleLoaderTest::AttachToOrigin, this);
+    }
+
+    // No text leaves that file out.
+    void WriteModule(const std::string& sPath, const std::optional<std::string>& xml,
+                     const std::optional<std::string>& lua)
+    {
+        if (xml)
+            file_test::WriteHostFile(m_sandbox.Install() / (sPath + ".xml"), *xml);
+        if (lua)
+            file_test::WriteHostFile(m_sandbox.Install() / (sPath + ".lua"), *lua);
+    }
+
+    // A module file whose root object holds the given elements.
+    static std::string ModuleXml(const std::string& sName, const std::string& sObjects)
+    {
+        const std::string sNameAttribute = sName.empty() ? "" : " name=\"" + sName + "\"";
+        return "<?xml version=\"1.0\"?>\n<module" + sNameAttribute + ">\n  <objs>\n    <obj _name=\"module_root\">" +
+               sObjects + "</obj>\n  </objs>\n</module>\n";
+    }
+
+    std::vector<std::string> StorageChildren() const
+    {
+        std::vector<std::string> vNames;
+        for (const zR_Object* pChild : m_objects.GetStorage()->GetChildren())
+            vNames.push_back(pChild->GetName() + ":" + pChild->GetTypeName());
+        return vNames;
+    }
+
+    // The global as data; a table stays a table, functions inside it become "fn".
+    std::string Global(const std::string& sName)
+    {
+        std::unique_ptr<zR_Data> pValue(zR_ScriptHub::GetGlobal(sName, L()));
+        return DescribeData(pValue.get());
+    }
+
+    static void AttachToOrigin(zR_DataArray& args, void*, zR_DataArray&)
+    {
+        zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+        if (args.GetSize() > 0)
+            pHub->AttachToOrigin(pHub->FindObject(args.AtIndex(0)->GetString()));
+    }
+
+    file_test::Sandbox m_sandbox;
+    zR_FileManager m_files;
+    zR_ObjectHub m_objects;
+};
+
+TEST_F(ModuleLoaderTest, ObjectsGoToStorageAndTheScriptBecomesTheModuleTable)
+{
+    WriteModule("assets/levels/lvl",
+                ModuleXml("lvl", "\n      <spr _name=\"door\" pos_x=\"12.5\" visible=\"0\">"
+                                 "<obj _name=\"knob\"/></spr>\n"
+                                 "      <spr _name=\"window\" pos_z=\"1\"/>\n"
+                                 "      <spr _name=\"lamp\" pos_z=\"1\"/>\n    "),
+                "private.opened = 'door'\n"
+                "function public.Enter() AttachToOrigin(private.opened) end\n"
+                "public.count = 3\n"
+                "Capture(lvl == nil)\n");
+    LogCapture log;
+    LoadModule("assets/levels/lvl");
+
+    EXPECT_EQ(StorageChildren(), (std::vector<std::string>{"door:spr", "window:spr", "lamp:spr"}));
+    EXPECT_EQ(m_objects.FindObject("module_root"), nullptr) << "the root element's own object is deleted";
+    zR_Object* pDoor = m_objects.FindObject("door");
+    ASSERT_NE(pDoor, nullptr);
+    EXPECT_FLOAT_EQ(pDoor->GetPosX(), 12.5f);
+    EXPECT_FALSE(pDoor->IsVisible());
+    ASSERT_EQ(pDoor->GetChildCount(false), 1u);
+    EXPECT_EQ(pDoor->GetChild(0)->GetName(), "knob");
+
+    EXPECT_EQ(Captured(), (std::vector<std::string>{"[bool:true]"})) << "the global is set after the top level ran";
+    EXPECT_EQ(Global("lvl"), "{Enter=fn,count=int:3}");
+    EXPECT_EQ(Global("private"), "null");
+    EXPECT_EQ(Global("public"), "null");
+
+    ASSERT_TRUE(Run("lvl.Enter()"));
+    EXPECT_EQ(pDoor->GetParent(), m_objects.GetOrigin());
+    EXPECT_EQ(StorageChildren(), (std::vector<std::string>{"window:spr", "lamp:spr"}));
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
+TEST_F(ModuleLoaderTest, KindsComeFromTagOrTypeAndUnknownKindsAreLeftOutSilently)
+{
+    WriteModule("assets/kinds",
+                ModuleXml("kinds", "<spr _name=\"a\"/><spr __type=\"obj\" _name=\"b\"/>"
+                                   "<nosuch _name=\"c\"><obj _name=\"c_child\"/></nosuch>"
+                                   "<obj __type=\"nosuch\" _name=\"e\"/><obj _name=\"d\"/>"),
+                "public.n = 1\n");
+    LogCapture log;
+    LoadModule("assets/kinds");
+
+    EXPECT_EQ(StorageChildren(), (std::vector<std::string>{"a:spr", "b:obj", "d:obj"}));
+    EXPECT_EQ(m_objects.FindObject("c_child"), nullptr);
+    EXPECT_EQ(m_objects.FindObject("e"), nullptr);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
+struct NamingCase {
+    std::string sPrefix;
+    std::string sAttributes;
+    std::string sExpected;
+};
+
+class ModuleNamingTest : public ModuleLoaderTest, public ::testing::WithParamInterface<NamingCase> {};
+
+TEST_P(ModuleNamingTest, TheElementNamesTheObject)
+{
+    const NamingCase& row = GetParam();
+    WriteModule("assets/naming", ModuleXml("naming", "<obj " + row.sAttributes + "/>"), "");
+    zR_Module module("assets/naming", row.sPrefix);
+
+    ASSERT_NE(module.GetRoot(), nullptr);
+    EXPECT_EQ(module.GetRoot()->GetName(), row.sPrefix + "module_root");
+    ASSERT_EQ(module.GetRoot()->GetChildCount(false), 1u);
+    const zR_Object* pObject = module.GetRoot()->GetChild(0);
+    EXPECT_EQ(pObject->GetName(), row.sExpected);
+    EXPECT_EQ(m_objects.FindObject(row.sExpected), pObject);
+}
+
+// "name" goes through Load as well, which renames the object without the prefix.
+INSTANTIATE_TEST_SUITE_P(Names, ModuleNamingTest,
+                         ::testing::Values(NamingCase{"", "_name=\"door\"", "door"},
+                                           NamingCase{"i1_", "_name=\"door\"", "i1_door"},
+                                           NamingCase{"i1_", "name=\"door\"", "door"},
+                                           NamingCase{"i1_", "_name=\"door\" name=\"gate\"", "gate"},
+                                           NamingCase{"", "", "dummy"},
+                                           NamingCase{"i1_", "", "i1_dummy"}));
+
+struct NameLineCase {
+    std::string sLua;
+    std::string sName;
+    std::string sScript;
+};
+
+class ModuleNameLineTest : public ModuleLoaderTest, public ::testing::WithParamInterface<NameLineCase> {};
+
+TEST_P(ModuleNameLineTest, TheScriptsFirstLineCanNameTheModule)
+{
+    const NameLineCase& row = GetParam();
+    WriteModule("assets/named", ModuleXml("from_xml", ""), row.sLua);
+    zR_Module module("assets/named");
+    EXPECT_EQ(module.GetName(), row.sName);
+    EXPECT_EQ(module.GetScript(), row.sScript);
+}
+
+const std::string kLongWord(70, 'w');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ModuleNameLineTest,
+    ::testing::Values(NameLineCase{"-- name=lvl_b\nx = 1\n", "lvl_b", "x = 1\n"},
+                      NameLineCase{"--name=lvl_b\r\nx = 1", "lvl_b", "x = 1"},
+                      NameLineCase{"--  \tname=  lvl_c more words\nx = 1", "lvl_c", "x = 1"},
+                      // One line only: the name holds, the text stays whole.
+                      NameLineCase{"-- name=lvl_d", "lvl_d", "-- name=lvl_d"},
+                      NameLineCase{"-- name=" + kLongWord + "\nx", std::string(63, 'w'), "x"},
+                      NameLineCase{"x = 1\n-- name=late\n", "from_xml", "x = 1\n-- name=late\n"},
+                      NameLineCase{" -- name=lvl_e\nx", "from_xml", " -- name=lvl_e\nx"},
+                      NameLineCase{"-- name =lvl_f\nx", "from_xml", "-- name =lvl_f\nx"}));
+
+TEST_F(ModuleLoaderTest, ANamedScriptMakesTheGlobalOfItsOwnName)
+{
+    WriteModule("assets/levels/b", ModuleXml("lvl", ""), "-- name=lvl_b\npublic.from = 'b'\n");
+    LoadModule("assets/levels/b");
+    EXPECT_EQ(Global("lvl_b"), "{from=str:b}");
+    EXPECT_EQ(Global("lvl"), "null");
+}
+
+TEST_F(ModuleLoaderTest, MissingFilesAreLoggedAndTheLoadGoesOn)
+{
+    WriteModule("assets/only_lua", std::nullopt, "public.ran = true\n");
+    WriteModule("assets/only_xml", ModuleXml("xml_only", "<obj _name=\"kept\"/>"), std::nullopt);
+    LogCapture log;
+
+    LoadModule("assets/only_lua");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error: file not found assets/only_lua.xml."}));
+    EXPECT_EQ(Global("dummymodule"), "{ran=bool:true}");
+
+    log.Clear();
+    LoadModule("assets/only_xml");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error: file not found assets/only_xml.lua."}));
+    EXPECT_EQ(StorageChildren(), (std::vector<std::string>{"kept:obj"}));
+    EXPECT_EQ(Global("xml_only"), "{}");
+
+    log.Clear();
+    m_files.SetQuiet(true);
+    LoadModule("assets/only_lua");
+    m_files.SetQuiet(false);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+}
+
+TEST_F(ModuleLoaderTest, ABrokenOrForeignXmlFileEndsTheLoadBeforeTheScript)
+{
+    WriteModule("assets/broken", "<module name=\"broken\"><objs><obj _name=\"x\"></objs></module>",
+                "Capture('ran')\n");
+    WriteModule("assets/foreign", "<level name=\"foreign\"><objs><obj _name=\"y\"/></objs></level>",
+                "Capture('ran')\n");
+    LogCapture log;
+
+    LoadModule("assets/broken");
+    LoadModule("assets/foreign");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[zR][Module] Error while parsing assets/broken file",
+                                                     "[zR][Module] Error: assets/foreign file not valid module file"}));
+    EXPECT_TRUE(Captured().empty());
+    EXPECT_TRUE(m_objects.GetStorage()->GetChildren().empty());
+    EXPECT_EQ(Global("broken"), "null");
+    EXPECT_EQ(Global("dummymodule"), "{}") << "the empty script still runs under the default name";
+}
+
+TEST_F(ModuleLoaderTest, ACompileErrorIsLoggedWithTheModuleName)
+{
+    WriteModule("assets/bad_lua", ModuleXml("bad", ""), "public.x = = 1\n");
+    LogCapture log;
+    LoadModule("assets/bad_lua");
+
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].rfind("Error: module bad try to compile - lua error: [string \"bad\"]:", 0), 0u)
+        << log.Lines()[0];
+    EXPECT_EQ(Global("bad"), "null");
+}
+
+TEST_F(ModuleLoaderTest, AnInstanceAnswersItsTableAndMakesNoGlobal)
+{
+    WriteModule("assets/widget", ModuleXml("widget", "<obj _name=\"door\"/><obj _name=\"panel\"/>"),
+                "function public.Open() return 'opened' end\n");
+    const zR_DataScriptFunction detached = LoadModuleInstance("assets/widget", false, "i1_");
+    ASSERT_FALSE(detached.IsEmpty());
+    EXPECT_TRUE(m_objects.GetStorage()->GetChildren().empty());
+    EXPECT_EQ(m_objects.FindObject("i1_door"), nullptr);
+    EXPECT_EQ(m_objects.FindObject("i1_module_root"), nullptr);
+
+    const zR_DataScriptFunction attached = LoadModuleInstance("assets/widget", true, "i2_");
+    ASSERT_FALSE(attached.IsEmpty());
+    EXPECT_EQ(StorageChildren(), (std::vector<std::string>{"i2_door:obj", "i2_panel:obj"}));
+
+    m_pHub->SetGlobal("first", detached);
+    m_pHub->SetGlobal("second", attached);
+    ASSERT_TRUE(Run("Capture(first.Open(), second.Open(), first ~= second)"));
+    EXPECT_EQ(Captured(), (std::vector<std::string>{"[str:opened,str:opened,bool:true]"}));
+    EXPECT_EQ(Global("widget"), "null");
+}
+
+TEST_F(ModuleLoaderTest, AnInstanceWithAFailingScriptAnswersNothing)
+{
+    WriteModule("assets/failing", ModuleXml("failing", ""), "error('top level')\n");
+    LogCapture log;
+    EXPECT_TRUE(LoadModuleInstance("assets/failing", false, "").IsEmpty());
+    EXPECT_TRUE(log.Lines().empty()) << "a run-time error in the top level is not reported";
+}
+
+// Module names reach the Lua source of the wrapper; whatever they hold, they
+// stay names.
+class ModuleHostileNameTest : public ModuleLoaderTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ModuleHostileNameTest, ANameCannotChangeTheWrapperCode)
+{
+    const std::string& sLua = GetParam();
+    WriteModule("assets/hostile",
+                "<module name=\"lvl&quot;] = nil Capture('injected') _ENV[&quot;x\"><objs/></module>", sLua);
+    zR_Module module("assets/hostile");
+    const std::string sName = module.GetName();
+    LoadModule("assets/hostile");
+
+    EXPECT_EQ(Captured(), (std::vector<std::string>{"[str:module ran]"}));
+    EXPECT_EQ(Global(sName), "{ok=bool:true}") << sName;
+    EXPECT_EQ(Global("x"), "null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ModuleHostileNameTest,
+                         ::testing::Values(std::string("Capture('module ran')\npublic.ok = true\n"),
+                                           std::string("-- name=a\"]=Capture('injected')--\n"
+                                                       "Capture('module ran')\npublic.ok = true\n"),
+                                           std::string("-- name=a]]..Capture('injected')..[[\n"
+                                                       "Capture('module ran')\npublic.ok = true\n")));
+
+TEST_F(ModuleLoaderTest, APathWithoutANameIsTheModuleName)
+{
+    WriteModule("assets/levels/unnamed", ModuleXml("", ""), "public.ok = true\n");
+    LoadModule("assets/levels/unnamed");
+    EXPECT_EQ(Global("assets/levels/unnamed"), "{ok=bool:true}");
+}
+
+} // namespace
