@@ -114,6 +114,23 @@ bool ReadMap(zR_ByteReader& reader, std::map<K, V>& out, int widthCode)
     return true;
 }
 
+// A member pointer that is null until read: what this read allocated is
+// freed again when the read fails.
+template <class T, class Read>
+bool ReadHeapMember(T*& slot, Read read)
+{
+    const bool allocated = slot == nullptr;
+    if (allocated)
+        slot = new T();
+    if (read(*slot))
+        return true;
+    if (allocated) {
+        delete slot;
+        slot = nullptr;
+    }
+    return false;
+}
+
 int ScalarWidth(int type)
 {
     static const int kWidths[] = {0, 1, 1, 2, 2, 4, 4, 4};
@@ -420,33 +437,15 @@ bool zR_ByteReader::ReadField(const zR_FieldDesc& desc, std::uint8_t id, zR_Seri
         slot = child;
         return true;
     }
-    case 21: {
-        auto*& slot = *reinterpret_cast<std::string**>(member);
-        const bool allocated = slot == nullptr;
-        if (allocated)
-            slot = new std::string();
-        if (ReadString(slot))
-            return true;
-        if (allocated) {
-            delete slot;
-            slot = nullptr;
-        }
-        return false;
-    }
+    case 21:
+        return ReadHeapMember(*reinterpret_cast<std::string**>(member),
+                              [&](std::string& text) { return ReadString(&text); });
     case 22: case 23: case 24:
         return WithKind(desc.m_nElementKind, [&](auto tag) {
             using T = typename decltype(tag)::Type;
-            auto*& slot = *reinterpret_cast<std::vector<T>**>(member);
-            const bool allocated = slot == nullptr;
-            if (allocated)
-                slot = new std::vector<T>();
-            if (ReadElements(*this, *slot, CountWidthCode(type, 22)))
-                return true;
-            if (allocated) {
-                delete slot;
-                slot = nullptr;
-            }
-            return false;
+            return ReadHeapMember(*reinterpret_cast<std::vector<T>**>(member), [&](std::vector<T>& vec) {
+                return ReadElements(*this, vec, CountWidthCode(type, 22));
+            });
         });
     case 31: case 32: case 33:
         return WithKind(desc.m_nElementKind, [&](auto keyTag) {

@@ -77,6 +77,15 @@ std::string FormatDouble(double fValue, bool bFixed)
     return text;
 }
 
+template <class T, class Format>
+std::string RealText(T value, Format format)
+{
+    if (std::isfinite(value))
+        return format(value);
+    WarnNotFinite();
+    return "null";
+}
+
 bool IsNonEmptyContainer(const zR_Data* pData)
 {
     if (!pData)
@@ -136,26 +145,13 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
     case Data_Long:
         PushValue(pValue->GetString());
         break;
-    case Data_Float: {
-        const float value = pValue->GetFloat();
-        if (!std::isfinite(value)) {
-            WarnNotFinite();
-            PushValue("null");
-        } else {
-            PushValue(FormatFloat(value));
-        }
+    case Data_Float:
+        PushValue(RealText(pValue->GetFloat(), FormatFloat));
         break;
-    }
-    case Data_Double: {
-        const double value = pValue->GetDouble();
-        if (!std::isfinite(value)) {
-            WarnNotFinite();
-            PushValue("null");
-        } else {
-            PushValue(FormatDouble(value, !m_bCompact));
-        }
+    case Data_Double:
+        PushValue(RealText(pValue->GetDouble(),
+                           [this](double value) { return FormatDouble(value, !m_bCompact); }));
         break;
-    }
     case Data_Bool:
         PushValue(pValue->GetBool() ? "true" : "false");
         break;

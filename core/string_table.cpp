@@ -136,6 +136,19 @@ std::string zR_StringTable::Format(const std::string& sId, const std::string& sA
             continue;
         }
         const size_t close = text.find('%', pos + 1);
+        // "Take %1 from %2": a digit run that the escape up to the next "%"
+        // cannot use (it is not "%1%" and names no entry) is an argument
+        // number by itself.
+        size_t digitsEnd = text.find_first_not_of("0123456789", pos + 1);
+        if (digitsEnd == std::string::npos)
+            digitsEnd = text.size();
+        if (digitsEnd > pos + 1 && digitsEnd != close &&
+            (close == std::string::npos || m_mStrings.count(text.substr(pos + 1, close - pos - 1)) == 0)) {
+            if (!AppendEscape(text.substr(pos + 1, digitsEnd - pos - 1), args, result))
+                ok = false;
+            pos = digitsEnd;
+            continue;
+        }
         if (close == std::string::npos) {
             LogPrintf("Error: non-matched percent escape found in string %s, '%s'", sId.c_str(), text.c_str());
             // The rest, its "%" included, is copied once as plain text.

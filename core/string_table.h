@@ -24,8 +24,9 @@ public:
     // The parsing step of Load over bytes already read; sName is for the log.
     bool LoadFromText(const std::string& sName, const char* pText, size_t nSize);
 
-    // The text of the id with %1 .. %5 replaced by the arguments and %other_id%
-    // by other entries; the id itself when it is unknown or an escape fails.
+    // The text of the id with %1 .. %5 (or %1% .. %5%) replaced by the
+    // arguments and %other_id% by other entries; the id itself when it is
+    // unknown or an escape fails.
     std::string Format(const std::string& sId, const std::string& sArg1 = std::string(),
                        const std::string& sArg2 = std::string(), const std::string& sArg3 = std::string(),
                        const std::string& sArg4 = std::string(), const std::string& sArg5 = std::string()) const;

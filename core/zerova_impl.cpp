@@ -21,9 +21,6 @@ constexpr double kFocusWatchStartMs = 250.0;
 // Past this run time only the window's own activation messages notice a loss of focus.
 constexpr double kFocusWatchEndMs = 2000.0;
 
-// Device type of the creation message: 1 is the hardware device.
-constexpr int kHardwareDevice = 1;
-
 bool IsPassedKey(int nCode)
 {
     struct Range {
@@ -89,11 +86,8 @@ bool Zerova_Impl::CreateDisplay(const zR_DisplayMode& mode)
     m_pWindow->SetMessageSink(this);
     if (!m_pDevice) {
         m_pDevice = m_platform.CreateDevice(*m_pWindow, mode.fullscreen, mode.width, mode.height);
-        if (!m_pDevice) {
-            LogPrintf("Error. Could not create DirectX device. Error: %d. Size: %d x %d. DeviceType: %d.",
-                      static_cast<int>(ZR_DEVERR_NOTAVAILABLE), mode.width, mode.height, kHardwareDevice);
+        if (!m_pDevice)
             return false;
-        }
         zR_RenderDevice::SetCurrent(m_pDevice->GetRenderDevice());
     }
     return Zerova::SetDisplayMode(mode);

@@ -360,8 +360,12 @@ void zR_Object::RemoveAnimator(int nCode, const std::string& sKey)
     auto it = std::find_if(m_vAnimators.begin(), m_vAnimators.end(), [&](const auto& pAnimator) {
         return pAnimator->GetCode() == nCode && (nCode != nKeyCode || pAnimator->GetKey() == sKey);
     });
-    if (it != m_vAnimators.end())
-        m_vAnimators.erase(it);
+    if (it == m_vAnimators.end())
+        return;
+    m_vAnimators.erase(it);
+    // The cached local matrix may still hold this animator's offsets, and
+    // nothing else would rebuild it once no animator runs.
+    m_bDirty = true;
 }
 
 zR_ObjectAnimatorBase* zR_Object::GetAnimator(size_t nIndex) const

@@ -2,6 +2,6 @@
 // script API; the game adds its kinds later in its AfterInit.
 #pragma once
 
-// "obj", "spr", "grid" and "timer". The kinds of the text, video, particle
-// and animation classes are registered where those classes are built.
+// "obj", "spr", "grid" and "timer" so far; "text", "video", "partsys" and
+// "anim" join when their classes exist.
 void RegisterEngineObjectKinds();

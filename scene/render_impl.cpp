@@ -141,7 +141,7 @@ void zR_Render_Impl::ReleaseDeviceObjects()
     m_pVertexBuffer.reset();
     m_pIndexBuffer.reset();
     m_pBackBuffer.reset();
-    //MUT zR_RenderTargetTexture_Impl::ReleaseDeviceTextures();
+    zR_RenderTargetTexture_Impl::ReleaseDeviceTextures();
     zR_Render::Shutdown();
 }
 

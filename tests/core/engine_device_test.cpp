@@ -2,6 +2,7 @@
 // frame (lost, reset, failed reset) and the switch between full screen and window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <ostream>
@@ -145,9 +146,13 @@ TEST_P(FailedDisplayTest, InitReportsItAndTheEngineDoesNotRun)
     EXPECT_EQ(rig.journal(), row.expected);
     EXPECT_EQ(engine.GetRender(), nullptr);
     EXPECT_EQ(engine.GetApplication(), nullptr);
-    EXPECT_EQ(log.Lines(),
-              (std::vector<std::string>{
-                  "Error: Zerova::Init: could not create the display (1024 x 768), the engine does not run"}));
+    // The window or device side logs its own failure first; the engine's line
+    // comes once, last.
+    const std::string sInitLine =
+        "Error: Zerova::Init: could not create the display (1024 x 768), the engine does not run";
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back(), sInitLine);
+    EXPECT_EQ(std::count(log.Lines().begin(), log.Lines().end(), sInitLine), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,26 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "core/string_table_test_rows.h"
 #include "support/log_capture.h"
 
 namespace {
-
-std::string Rows(const std::vector<std::pair<std::string, std::string>>& rows)
-{
-    std::string xml = "<strings><table>";
-    for (const auto& [id, text] : rows)
-        xml += "<row><id>" + id + "</id><text>" + text + "</text></row>";
-    return xml + "</table></strings>";
-}
 
 class StringTableFormatTest : public ::testing::Test {
 protected:
     StringTableFormatTest()
     {
-        const std::string xml = Rows({
+        const std::string xml = StringTableRows({
             {"take", "Take %1% from %2%"},
+            {"take_short", "Take %1 from %2"},
+            {"mixed", "%1 of %2%, %3."},
             {"percent", "100%%"},
             {"sixth", "%6% left"},
+            {"sixth_short", "%6 left"},
+            {"twelve_short", "%12 left"},
+            {"digit_id", "%1st% and %1nd"},
+            {"1st", "first"},
             {"zero", "%0% left"},
             {"twelve", "%12%"},
             {"fifth", "%05%"},
@@ -34,6 +33,7 @@ protected:
             {"arg_ref", "Use %1%."},
             {"unclosed", "50% off"},
             {"unclosed_arg", "Use %1"},
+            {"unclosed_name", "Use %x"},
             {"last_percent", "Half%"},
             {"all", "%1%%2%%3%%4%%5%"},
             {"amp", "Salt &amp; pepper"},
@@ -57,6 +57,12 @@ TEST_F(StringTableFormatTest, Substitutions)
         {"not_loaded", {}, "not_loaded"},
         {"take", {"the key", "the box"}, "Take the key from the box"},
         {"take", {}, "Take  from "},
+        {"take_short", {"the key", "the box"}, "Take the key from the box"},
+        {"mixed", {"1", "2", "3"}, "1 of 2, 3."},
+        {"sixth_short", {"a", "b", "c", "d", "e"}, "sixth_short"},
+        {"twelve_short", {"a"}, "twelve_short"},
+        {"digit_id", {"x"}, "first and xnd"},
+        {"unclosed_arg", {"x"}, "Use x"},
         {"percent", {}, "100%"},
         {"sixth", {"a", "b", "c", "d", "e"}, "sixth"},
         {"zero", {"a"}, "zero"},
@@ -84,11 +90,11 @@ TEST_F(StringTableFormatTest, UnmatchedPercentIsLoggedAndCopiedOnce)
     LogCapture log;
     EXPECT_EQ(m_table.Format("unclosed"), "50% off");
     EXPECT_EQ(m_table.Format("last_percent"), "Half%");
-    EXPECT_EQ(m_table.Format("unclosed_arg", "x"), "Use %1");
+    EXPECT_EQ(m_table.Format("unclosed_name", "x"), "Use %x");
     EXPECT_EQ(log.Lines(), std::vector<std::string>({
                                "Error: non-matched percent escape found in string unclosed, '50% off'",
                                "Error: non-matched percent escape found in string last_percent, 'Half%'",
-                               "Error: non-matched percent escape found in string unclosed_arg, 'Use %1'",
+                               "Error: non-matched percent escape found in string unclosed_name, 'Use %x'",
                            }));
 }
 

@@ -7,17 +7,10 @@
 
 #include "core/file_manager.h"
 #include "core/file_test_env.h"
+#include "core/string_table_test_rows.h"
 #include "support/log_capture.h"
 
 namespace {
-
-std::string Rows(const std::vector<std::pair<std::string, std::string>>& rows)
-{
-    std::string xml = "<strings><table>";
-    for (const auto& [id, text] : rows)
-        xml += "<row><id>" + id + "</id><text>" + text + "</text></row>";
-    return xml + "</table></strings>";
-}
 
 TEST(StringTableLoadTest, RowsAndSkips)
 {
@@ -43,8 +36,8 @@ TEST(StringTableLoadTest, FilesOverrideInLoadOrderAndFailuresAreLogged)
     zR_FileManager files;
     files.Init();
     file_test::WriteHostFile(sandbox.Assets() / "strings" / "base.xml",
-                             Rows({{"title", "Base"}, {"only_base", "kept"}}));
-    file_test::WriteHostFile(sandbox.Assets() / "strings" / "patch.xml", Rows({{"title", "Patched"}}));
+                             StringTableRows({{"title", "Base"}, {"only_base", "kept"}}));
+    file_test::WriteHostFile(sandbox.Assets() / "strings" / "patch.xml", StringTableRows({{"title", "Patched"}}));
     file_test::WriteHostFile(sandbox.Assets() / "broken.xml", "<strings><table>");
     file_test::WriteHostFile(sandbox.Assets() / "other.xml", "<texts/>");
 

@@ -162,9 +162,15 @@ void ExpectUntouched(const zR_Object& o, const char* szExcept)
 
 const std::vector<EffectCase> kEffectCases = {
     {"PosXAbsolute", 0, false, [](zR_Object& o) { EXPECT_EQ(o.GetPosX(), 0.5f); ExpectUntouched(o, "x"); }},
-    {"PosXRelative", 0, true, [](zR_Object& o) { EXPECT_EQ(o.GetAnimatorEffects().fOffsetX, 0.5f); ExpectUntouched(o, "x"); }},
+    {"PosXRelative", 0, true, [](zR_Object& o) {
+         EXPECT_EQ(o.GetAnimatorEffects().fOffsetX, 0.5f);
+         ExpectUntouched(o, "x");
+     }},
     {"PosYAbsolute", 1, false, [](zR_Object& o) { EXPECT_EQ(o.GetPosY(), 0.5f); ExpectUntouched(o, "y"); }},
-    {"PosYRelative", 1, true, [](zR_Object& o) { EXPECT_EQ(o.GetAnimatorEffects().fOffsetY, 0.5f); ExpectUntouched(o, "y"); }},
+    {"PosYRelative", 1, true, [](zR_Object& o) {
+         EXPECT_EQ(o.GetAnimatorEffects().fOffsetY, 0.5f);
+         ExpectUntouched(o, "y");
+     }},
     {"UnusedCodeChangesNothing", 2, false, [](zR_Object& o) { ExpectUntouched(o, ""); }},
     {"UnusedCodeRelative", 2, true, [](zR_Object& o) { ExpectUntouched(o, ""); }},
     {"PosXYAbsolute", 3, false, [](zR_Object& o) {
@@ -214,7 +220,10 @@ const std::vector<EffectCase> kEffectCases = {
          EXPECT_EQ(o.GetAngle(), 1.0f);
          ExpectUntouched(o, "a");
      }},
-    {"AlphaAbsolute", 8, false, [](zR_Object& o) { EXPECT_EQ(o.GetDrawState().m_fAlpha, 0.5f); ExpectUntouched(o, "p"); }},
+    {"AlphaAbsolute", 8, false, [](zR_Object& o) {
+         EXPECT_EQ(o.GetDrawState().m_fAlpha, 0.5f);
+         ExpectUntouched(o, "p");
+     }},
     {"AlphaRelative", 8, true, [](zR_Object& o) {
          EXPECT_EQ(o.GetAnimatorEffects().drawState.m_fAlpha, 0.5f);
          EXPECT_EQ(o.GetDrawState().m_fAlpha, 0.8f);

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PngDecodeRefused,
                                            RefusedPngCase{"Rgba16", zR_FixturePng::Rgba16}),
                          [](const ::testing::TestParamInfo<RefusedPngCase>& info) { return info.param.szName; });
 
-struct BrokenPngCase {
+struct BrokenImageCase {
     const char* szName;
     std::vector<std::uint8_t> vBytes;
     std::string sLine;
@@ -102,7 +102,7 @@ TEST(PngDecode, BrokenDataIsRefusedWithItsLine)
     const std::vector<std::uint8_t> vGood = zR_ImageWriter::Png(zR_ImageWriter::MakePattern(40, 30));
     std::vector<std::uint8_t> vWrongSignature = vGood;
     vWrongSignature[1] = 'Q';
-    const std::vector<BrokenPngCase> vCases = {
+    const std::vector<BrokenImageCase> vCases = {
         {"empty", {}, "Error: File x.png is not recognized as a PNG file"},
         {"shorter than the signature", Cut(vGood, 7), "Error: File x.png is not recognized as a PNG file"},
         {"wrong signature", vWrongSignature, "Error: File x.png is not recognized as a PNG file"},
@@ -116,7 +116,7 @@ TEST(PngDecode, BrokenDataIsRefusedWithItsLine)
         {"header at the limit without data", zR_ImageWriter::PngHeaderOnly(16384, 1, 8, 6),
          "Error: Error during read_image"},
     };
-    for (const BrokenPngCase& row : vCases) {
+    for (const BrokenImageCase& row : vCases) {
         SCOPED_TRACE(row.szName);
         LogCapture log;
         zR_ImageHelper::SImageFile image = Named("x.png");
@@ -194,7 +194,7 @@ TEST(JpegDecode, BrokenOrUnsupportedDataIsRefusedWithItsLine)
     ASSERT_TRUE(zR_ImageWriter::PatchJpegSize(vWide, 8, 16385));
     const std::vector<std::uint8_t> vPng = zR_ImageWriter::Png(picture);
     const std::string kSignalled = "Error: JPEG code has signaled an error. File y.jpg";
-    const std::vector<BrokenPngCase> vCases = {
+    const std::vector<BrokenImageCase> vCases = {
         {"empty", {}, kSignalled},
         {"a PNG", vPng, kSignalled},
         {"cut inside the headers", Cut(vGood, 30), kSignalled},
@@ -203,7 +203,7 @@ TEST(JpegDecode, BrokenOrUnsupportedDataIsRefusedWithItsLine)
         {"header claims a width above the limit", vHuge, "Error: JPEG image is too large (20000 x 8). File y.jpg"},
         {"header claims a height above the limit", vWide, "Error: JPEG image is too large (8 x 16385). File y.jpg"},
     };
-    for (const BrokenPngCase& row : vCases) {
+    for (const BrokenImageCase& row : vCases) {
         SCOPED_TRACE(row.szName);
         LogCapture log;
         zR_ImageHelper::SImageFile image = Named("y.jpg");

@@ -61,9 +61,9 @@ private:
     int m_nFrames = 0;
 };
 
-class DrawTest : public SceneTest {
+class ObjectDrawTest : public SceneTest {
 protected:
-    DrawTest()
+    ObjectDrawTest()
     {
         m_grand.SetPos(1000.0f, 0.0f, 0.0f);
         m_pParent = new zR_Object("parent");
@@ -89,7 +89,7 @@ struct AttachRow {
     float fDirX, fDirY;   // where its local x axis points (length included)
 };
 
-TEST_F(DrawTest, AttachTypesTakeTheirShareOfTheParentTransform)
+TEST_F(ObjectDrawTest, AttachTypesTakeTheirShareOfTheParentTransform)
 {
     // Grandparent at (1000, 0); parent at (100, 50), a quarter turn, scale 2;
     // child at (10, 0).
@@ -120,7 +120,7 @@ TEST_F(DrawTest, AttachTypesTakeTheirShareOfTheParentTransform)
 
 // A chain of attach type 1 under attach type 1 keeps every transform above it
 // exactly once.
-TEST_F(DrawTest, NestedAttachTypesKeepTheWholeChain)
+TEST_F(ObjectDrawTest, NestedAttachTypesKeepTheWholeChain)
 {
     zR_Object top("top");
     top.SetPos(1000.0f, 0.0f, 0.0f);
@@ -151,7 +151,7 @@ TEST_F(DrawTest, NestedAttachTypesKeepTheWholeChain)
     }
 }
 
-TEST_F(DrawTest, ColourAlphaGrayscaleAndBlurAreHandedDown)
+TEST_F(ObjectDrawTest, ColourAlphaGrayscaleAndBlurAreHandedDown)
 {
     m_pParent->GetDrawStateRef().m_fAlpha = 0.5f;
     m_pParent->GetDrawStateRef().m_fColorR = 0.5f;
@@ -186,7 +186,7 @@ TEST_F(DrawTest, ColourAlphaGrayscaleAndBlurAreHandedDown)
     EXPECT_EQ(drawn.m_fGrayscale, 1.0f);
 }
 
-TEST_F(DrawTest, DrawOrderFollowsDepthAndSkipsHiddenSubtrees)
+TEST_F(ObjectDrawTest, DrawOrderFollowsDepthAndSkipsHiddenSubtrees)
 {
     zR_Object root("root");
     auto* pBack = new TracedObject("back", &m_journal);
@@ -211,7 +211,7 @@ TEST_F(DrawTest, DrawOrderFollowsDepthAndSkipsHiddenSubtrees)
     EXPECT_EQ(m_journal, (std::vector<std::string>{"back draw", "front draw"}));
 }
 
-TEST_F(DrawTest, CropRectangleBecomesAScreenClip)
+TEST_F(ObjectDrawTest, CropRectangleBecomesAScreenClip)
 {
     zR_Object root("root");
     auto* pCrop = new TracedObject("crop", &m_journal);
@@ -234,7 +234,7 @@ TEST_F(DrawTest, CropRectangleBecomesAScreenClip)
     EXPECT_EQ(m_render.m_nPops, 1);
 }
 
-TEST_F(DrawTest, DraggedObjectIsDrawnAtTheDragPositionKeepingItsTurn)
+TEST_F(ObjectDrawTest, DraggedObjectIsDrawnAtTheDragPositionKeepingItsTurn)
 {
     m_pChild->SetDragged(true);
     m_pChild->SetDragPos(300.0f, 400.0f, 0.0f);
@@ -253,7 +253,7 @@ TEST_F(DrawTest, DraggedObjectIsDrawnAtTheDragPositionKeepingItsTurn)
     EXPECT_EQ(m_pChild->GetDragPosX(), 300.0f);
 }
 
-TEST_F(DrawTest, WorldMatrixAndIntersection)
+TEST_F(ObjectDrawTest, WorldMatrixAndIntersection)
 {
     zR_Object root("root");
     root.SetPos(100.0f, 0.0f, 0.0f);
@@ -276,7 +276,7 @@ TEST_F(DrawTest, WorldMatrixAndIntersection)
     EXPECT_FALSE(pA->Intersects(nullptr));
 }
 
-TEST_F(DrawTest, AnimatorsFireTheirScriptAndAreDroppedWhenEnded)
+TEST_F(ObjectDrawTest, AnimatorsFireTheirScriptAndAreDroppedWhenEnded)
 {
     int nApplied = 0;
     zR_Object object("mover");
@@ -293,9 +293,13 @@ TEST_F(DrawTest, AnimatorsFireTheirScriptAndAreDroppedWhenEnded)
     object.Update(frame);
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"second@mover", "frame@mover", "alp@mover"}));
 
-    object.RemoveAnimator(13, "frame");
+    object.GetWorldMatrix();
     object.RemoveAnimator(13, "nothing");
+    EXPECT_FALSE(object.IsDirty());
+    object.RemoveAnimator(13, "frame");
     ASSERT_EQ(object.GetAnimatorCount(), 2u);
+    // Its offsets are gone from the next frame on, so the matrix is rebuilt.
+    EXPECT_TRUE(object.IsDirty());
     object.GetWorldMatrix();
     object.Update(frame);
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"second@mover", "alp@mover"}));

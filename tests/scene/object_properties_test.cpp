@@ -12,7 +12,7 @@
 
 namespace {
 
-using PropertiesTest = SceneTest;
+using ObjectPropertiesTest = SceneTest;
 
 // Every key that Save writes without the run-time keys, each with a value
 // that differs from the default.
@@ -75,7 +75,7 @@ void ExpectSameTables(const zR_DataTable& expected, const zR_DataTable& actual)
     EXPECT_TRUE(extra.empty()) << "unexpected key " << *extra.begin();
 }
 
-TEST_F(PropertiesTest, SaveThenLoadReproducesEveryKey)
+TEST_F(ObjectPropertiesTest, SaveThenLoadReproducesEveryKey)
 {
     const zR_DataTable full = MakeFullTable();
     zR_Object first;
@@ -100,7 +100,7 @@ TEST_F(PropertiesTest, SaveThenLoadReproducesEveryKey)
     EXPECT_EQ(second.GetEventScript(zR_Event_Drag).GetString(), "box.event_drag");
 }
 
-TEST_F(PropertiesTest, DefaultObjectSavesEmptyScriptsAndNoRectangles)
+TEST_F(ObjectPropertiesTest, DefaultObjectSavesEmptyScriptsAndNoRectangles)
 {
     zR_Object object;
     zR_DataTable saved;
@@ -115,7 +115,7 @@ TEST_F(PropertiesTest, DefaultObjectSavesEmptyScriptsAndNoRectangles)
     EXPECT_FALSE(saved.HasKey("draw_width"));
 }
 
-TEST_F(PropertiesTest, RuntimeKeysOnlyWithRuntime)
+TEST_F(ObjectPropertiesTest, RuntimeKeysOnlyWithRuntime)
 {
     TracedObject object("pic", nullptr);
     object.m_rect = zR_Rect(0.0f, 0.0f, 64.0f, 32.0f);
@@ -147,7 +147,7 @@ TEST_F(PropertiesTest, RuntimeKeysOnlyWithRuntime)
     EXPECT_EQ(object.GetUserData()->AtKey("coins")->GetInt(), 3);
 }
 
-TEST_F(PropertiesTest, UserDataThatIsNoTableLeavesNone)
+TEST_F(ObjectPropertiesTest, UserDataThatIsNoTableLeavesNone)
 {
     zR_Object object;
     zR_DataTable withTable;
@@ -166,7 +166,7 @@ struct ConversionRow {
     const char* szTarget;
 };
 
-TEST_F(PropertiesTest, UnconvertibleValuesAreLoggedAndSkipped)
+TEST_F(ObjectPropertiesTest, UnconvertibleValuesAreLoggedAndSkipped)
 {
     const std::vector<ConversionRow> rows = {
         {"name", "Data_String"},         {"pos_x", "Data_Float"},    {"scale_y", "Data_Float"},
@@ -199,7 +199,7 @@ TEST_F(PropertiesTest, UnconvertibleValuesAreLoggedAndSkipped)
     }
 }
 
-TEST_F(PropertiesTest, ConvertibleKindsAreConverted)
+TEST_F(ObjectPropertiesTest, ConvertibleKindsAreConverted)
 {
     zR_DataTable input;
     input.SetString("pos_x", "3.5");
@@ -218,7 +218,7 @@ TEST_F(PropertiesTest, ConvertibleKindsAreConverted)
     EXPECT_EQ(object.GetName(), "7");
 }
 
-TEST_F(PropertiesTest, RectangleKeysCountOnlyWhileTheirFlagIsSet)
+TEST_F(ObjectPropertiesTest, RectangleKeysCountOnlyWhileTheirFlagIsSet)
 {
     zR_Object object;
     object.SetInputRect(zR_Rect(1.0f, 1.0f, 1.0f, 1.0f));
@@ -246,7 +246,7 @@ TEST_F(PropertiesTest, RectangleKeysCountOnlyWhileTheirFlagIsSet)
     EXPECT_EQ(object.GetCropRect(), zR_Rect(0.0f, 0.0f, 0.0f, 30.0f));
 }
 
-TEST_F(PropertiesTest, ResourceNameReloadsOnlyWhenItChanges)
+TEST_F(ObjectPropertiesTest, ResourceNameReloadsOnlyWhenItChanges)
 {
     std::vector<std::string> journal;
     TracedObject object("pic", &journal);
@@ -272,7 +272,7 @@ TEST_F(PropertiesTest, ResourceNameReloadsOnlyWhenItChanges)
     EXPECT_FALSE(object.IsGraphicLoaded());
 }
 
-TEST_F(PropertiesTest, EventTextsAreCompiledByTheHost)
+TEST_F(ObjectPropertiesTest, EventTextsAreCompiledByTheHost)
 {
     NamingHost host;
     zR_DataTable input;
@@ -285,7 +285,7 @@ TEST_F(PropertiesTest, EventTextsAreCompiledByTheHost)
     EXPECT_TRUE(object.GetEventScript(zR_Event_Drag).IsEmpty());
 }
 
-TEST_F(PropertiesTest, LoadMarksTheLocalMatrixDirty)
+TEST_F(ObjectPropertiesTest, LoadMarksTheLocalMatrixDirty)
 {
     zR_Object object;
     object.GetWorldMatrix();

@@ -6,9 +6,9 @@
 
 namespace {
 
-using RegistryTest = SceneTest;
+using ObjectRegistryTest = SceneTest;
 
-TEST_F(RegistryTest, NamedConstructionAndRenamingRegister)
+TEST_F(ObjectRegistryTest, NamedConstructionAndRenamingRegister)
 {
     zR_Object unnamed;
     EXPECT_EQ(zR_NameRegistry::Find("door"), nullptr);
@@ -21,7 +21,7 @@ TEST_F(RegistryTest, NamedConstructionAndRenamingRegister)
     EXPECT_EQ(zR_NameRegistry::Find("gate"), &door);
 }
 
-TEST_F(RegistryTest, NewestAttachedObjectOfANameWins)
+TEST_F(ObjectRegistryTest, NewestAttachedObjectOfANameWins)
 {
     zR_Object root("root");
     auto* pFirst = new zR_Object("twin");
@@ -34,7 +34,7 @@ TEST_F(RegistryTest, NewestAttachedObjectOfANameWins)
 }
 
 // Renaming or deleting one of two objects of a name must not hide the other.
-TEST_F(RegistryTest, ReleasingANameKeepsALaterOwnerFindable)
+TEST_F(ObjectRegistryTest, ReleasingANameKeepsALaterOwnerFindable)
 {
     auto pOld = std::make_unique<zR_Object>("key");
     auto pNew = std::make_unique<zR_Object>("key");
@@ -54,7 +54,7 @@ TEST_F(RegistryTest, ReleasingANameKeepsALaterOwnerFindable)
     EXPECT_EQ(zR_NameRegistry::Find("key"), pThird.get());
 }
 
-TEST_F(RegistryTest, DeletingASubtreeReleasesEveryName)
+TEST_F(ObjectRegistryTest, DeletingASubtreeReleasesEveryName)
 {
     auto pRoot = std::make_unique<zR_Object>("room");
     auto* pTable = new zR_Object("table");
@@ -69,7 +69,7 @@ TEST_F(RegistryTest, DeletingASubtreeReleasesEveryName)
     EXPECT_EQ(zR_NameRegistry::GetSize(), 0u);
 }
 
-TEST_F(RegistryTest, HubFindsItsRootsAndRegisteredObjects)
+TEST_F(ObjectRegistryTest, HubFindsItsRootsAndRegisteredObjects)
 {
     zR_ObjectHub hub;
     EXPECT_EQ(hub.FindObject("zr_origin"), hub.GetOrigin());

@@ -9,7 +9,7 @@
 
 namespace {
 
-using TreeTest = SceneTest;
+using ObjectTreeTest = SceneTest;
 
 std::vector<std::string> ChildNames(const zR_Object& parent)
 {
@@ -19,7 +19,7 @@ std::vector<std::string> ChildNames(const zR_Object& parent)
     return names;
 }
 
-TEST_F(TreeTest, AttachRefusesTheObjectItselfAndItsAncestors)
+TEST_F(ObjectTreeTest, AttachRefusesTheObjectItselfAndItsAncestors)
 {
     zR_Object root("root");
     auto* pMiddle = new zR_Object("middle");
@@ -39,7 +39,7 @@ TEST_F(TreeTest, AttachRefusesTheObjectItselfAndItsAncestors)
     EXPECT_EQ(root.GetChildCount(true), 2u);
 }
 
-TEST_F(TreeTest, AttachMovesAChildBetweenParents)
+TEST_F(ObjectTreeTest, AttachMovesAChildBetweenParents)
 {
     zR_Object first("first");
     zR_Object second("second");
@@ -52,7 +52,7 @@ TEST_F(TreeTest, AttachMovesAChildBetweenParents)
     EXPECT_EQ(pChild->GetParent(), &second);
 }
 
-TEST_F(TreeTest, ChildrenStaySortedByDepthWithEqualsInAttachOrder)
+TEST_F(ObjectTreeTest, ChildrenStaySortedByDepthWithEqualsInAttachOrder)
 {
     zR_Object root("root");
     auto* pA = new zR_Object("a");
@@ -77,7 +77,7 @@ TEST_F(TreeTest, ChildrenStaySortedByDepthWithEqualsInAttachOrder)
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"c", "a", "b"}));
 }
 
-TEST_F(TreeTest, DetachAndFind)
+TEST_F(ObjectTreeTest, DetachAndFind)
 {
     zR_Object root("root");
     auto* pA = new zR_Object("a");
@@ -114,7 +114,7 @@ TEST_F(TreeTest, DetachAndFind)
     EXPECT_EQ(zR_NameRegistry::Find("a"), pA);
 }
 
-TEST_F(TreeTest, DeleteChildrenDeletesWholeSubtrees)
+TEST_F(ObjectTreeTest, DeleteChildrenDeletesWholeSubtrees)
 {
     std::vector<std::string> journal;
     zR_Object root("root");
@@ -131,7 +131,7 @@ TEST_F(TreeTest, DeleteChildrenDeletesWholeSubtrees)
     EXPECT_EQ(zR_NameRegistry::Find("root"), &root);
 }
 
-TEST_F(TreeTest, UpdateSkipsInactiveObjectsAndHonoursTheChildrenFlag)
+TEST_F(ObjectTreeTest, UpdateSkipsInactiveObjectsAndHonoursTheChildrenFlag)
 {
     std::vector<std::string> journal;
     TracedObject root("root", &journal);
@@ -155,7 +155,7 @@ TEST_F(TreeTest, UpdateSkipsInactiveObjectsAndHonoursTheChildrenFlag)
     EXPECT_EQ(journal, (std::vector<std::string>{"root process", "a process", "b process"}));
 }
 
-TEST_F(TreeTest, GraphicsFollowTheParentOnAttach)
+TEST_F(ObjectTreeTest, GraphicsFollowTheParentOnAttach)
 {
     std::vector<std::string> journal;
     zR_Object live("live");
@@ -183,7 +183,7 @@ TEST_F(TreeTest, GraphicsFollowTheParentOnAttach)
     EXPECT_FALSE(pLeaf->IsGraphicLoaded());
 }
 
-TEST_F(TreeTest, TraceShowsChildrenAtOneDepth)
+TEST_F(ObjectTreeTest, TraceShowsChildrenAtOneDepth)
 {
     zR_Object root("root");
     auto* pA = new zR_Object("a");
@@ -217,7 +217,7 @@ TEST_F(TreeTest, TraceShowsChildrenAtOneDepth)
                            }));
 }
 
-TEST_F(TreeTest, DestructionClearsThePointerStateAndQueuesTheLeave)
+TEST_F(ObjectTreeTest, DestructionClearsThePointerStateAndQueuesTheLeave)
 {
     auto* pHovered = new zR_Object("hovered");
     GiveEventScripts(*pHovered);
@@ -235,7 +235,7 @@ TEST_F(TreeTest, DestructionClearsThePointerStateAndQueuesTheLeave)
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"hovered.mleave@hovered"});
 }
 
-TEST_F(TreeTest, GetEventScriptOutsideTheNineIsEmpty)
+TEST_F(ObjectTreeTest, GetEventScriptOutsideTheNineIsEmpty)
 {
     zR_Object object("o");
     GiveEventScripts(object);

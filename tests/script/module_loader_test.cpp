@@ -2,6 +2,7 @@
 // folder, loaded through the file manager into the object hub and the host.
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,11 @@ struct NamingCase {
     std::string sExpected;
 };
 
+void PrintTo(const NamingCase& row, std::ostream* pOut)
+{
+    *pOut << "prefix '" << row.sPrefix << "', <obj " << row.sAttributes << "/>";
+}
+
 class ModuleNamingTest : public ModuleLoaderTest, public ::testing::WithParamInterface<NamingCase> {};
 
 TEST_P(ModuleNamingTest, TheElementNamesTheObject)
@@ -158,6 +164,11 @@ struct NameLineCase {
     std::string sName;
     std::string sScript;
 };
+
+void PrintTo(const NameLineCase& row, std::ostream* pOut)
+{
+    *pOut << ::testing::PrintToString(row.sLua);
+}
 
 class ModuleNameLineTest : public ModuleLoaderTest, public ::testing::WithParamInterface<NameLineCase> {};
 
