@@ -99,14 +99,10 @@ bool zR_FileManager::WriteFile(const std::string& path, std::vector<std::uint8_t
     if (!zR_DataProviderSave::GetFolderNames(&publisher, &game))
         return false;
     if (bAppend && nMode != zR_FileMode_Plain) {
-        // Checked and scrambled files are rewritten whole; a missing first
-        // part is normal here, so the read stays quiet.
+        // Checked and scrambled files are rewritten whole.
         std::vector<std::uint8_t> vOld;
-        const bool bWasQuiet = m_bQuiet;
-        m_bQuiet = true;
         if (ReadFile(path, vOld, nMode) == Read_Ok)
             vBytes.insert(vBytes.begin(), vOld.begin(), vOld.end());
-        m_bQuiet = bWasQuiet;
         bAppend = false;
     }
     if (IsCheckedFileMode(nMode)) {

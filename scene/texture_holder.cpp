@@ -209,7 +209,8 @@ bool zR_TexImpl_Impl::CreateRenderTarget(int nWidth, int nHeight)
 
 bool zR_TexImpl_Impl::CreateFromPixels(const std::uint8_t* pPixels, int nWidth, int nHeight)
 {
-    if (!pPixels || nWidth <= 0 || nHeight <= 0) {
+    // A zero side goes on to the device, whose refusal is the logged error.
+    if (nWidth < 0 || nHeight < 0 || (!pPixels && nWidth > 0 && nHeight > 0)) {
         m_pDevTexture.reset();
         return false;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include <lua.hpp>
@@ -29,6 +30,19 @@ const char kBreakpointName[] = "__breakpoint";
 // 200000 levels at the stack overflow) would hold the game for minutes.
 const int kMaxReportedLevels = 200;
 
+// A double as the float it rounds to. Values up to half a step past the
+// largest float still round to it (FLT_MAX prints as 3.4028235e38, which lies
+// above it); only beyond that is the result an infinity.
+float RoundToFloat(double fValue)
+{
+    const double fOverflow = 0x1.ffffffp127; // FLT_MAX plus half its last step
+    if (fValue >= fOverflow)
+        return std::numeric_limits<float>::infinity();
+    if (fValue <= -fOverflow)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(fValue);
+}
+
 // The number that a 32-bit float stands for: the double nearest to its
 // shortest decimal form, so 0.7f reaches scripts as 0.7.
 double FloatToLuaNumber(float fValue)
@@ -49,7 +63,7 @@ zR_Data* NumberToData(lua_State* L, int nIndex)
     if (lua_isinteger(L, nIndex))
         fValue = static_cast<float>(lua_tointeger(L, nIndex));
     else
-        fValue = zR_DataNumber::ToFloat(lua_tonumber(L, nIndex));
+        fValue = RoundToFloat(lua_tonumber(L, nIndex));
 
     // Integral values beyond the int range (and infinities) fall through to
     // the float and double kinds instead of a truncation without meaning.
@@ -61,10 +75,15 @@ zR_Data* NumberToData(lua_State* L, int nIndex)
     return new zR_DataFloat(fValue);
 }
 
+// Tables nested deeper than this convert to null: the conversion recurses
+// once per level, and a long linked list would overflow the native stack.
+const size_t kMaxTableDepth = 1000;
+
 // The tables on the way from the converted value down to the current one.
 struct PopContext {
     std::vector<const void*> vPath;
     bool bWarned = false;
+    bool bDepthWarned = false;
 };
 
 std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context);
@@ -76,6 +95,15 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
         if (!context.bWarned) {
             LogPrintf("Warning: a script table contains itself; the repeated table converts to null");
             context.bWarned = true;
+        }
+        lua_pop(L, 1);
+        return std::make_unique<zR_Data>();
+    }
+    if (context.vPath.size() >= kMaxTableDepth) {
+        if (!context.bDepthWarned) {
+            LogPrintf("Warning: a script table nests deeper than %d levels; the deeper tables convert to null",
+                      static_cast<int>(kMaxTableDepth));
+            context.bDepthWarned = true;
         }
         lua_pop(L, 1);
         return std::make_unique<zR_Data>();
@@ -320,10 +348,14 @@ zR_ScriptHub::zR_ScriptHub()
 
     g_pScriptHub = this;
     m_pPreviousHost = zR_ScriptInterface::SetHost(this);
+    m_pPreviousEventQueue = zR_ScriptEventQueue::SetInstance(this);
 }
 
 zR_ScriptHub::~zR_ScriptHub()
 {
+    // No more events queue up once the queue is being emptied for good.
+    if (zR_ScriptEventQueue::GetInstance() == this)
+        zR_ScriptEventQueue::SetInstance(m_pPreviousEventQueue);
     // Everything that holds a reference into the state lets go while it is open.
     if (zR_Mediator* pMediator = zR_Mediator::GetInstance())
         pMediator->RemoveScriptListeners();
@@ -369,7 +401,7 @@ void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
         lua_pushnumber(L, FloatToLuaNumber(pValue->GetFloat()));
         break;
     case Data_Double:
-        lua_pushnumber(L, FloatToLuaNumber(zR_DataNumber::ToFloat(pValue->GetDouble())));
+        lua_pushnumber(L, FloatToLuaNumber(RoundToFloat(pValue->GetDouble())));
         break;
     case Data_Bool:
         lua_pushboolean(L, pValue->GetBool());
@@ -690,6 +722,11 @@ void zR_ScriptHub::SetGlobal(const std::string& sName, const zR_Data& value)
 void zR_ScriptHub::RunQueuedCalls()
 {
     RunDeferredCalls();
+}
+
+void zR_ScriptHub::QueueEvent(const zR_DataScriptFunction& function, const std::string& sSender)
+{
+    CallEvent(function, sSender, true);
 }
 
 void RegisterScriptFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue)

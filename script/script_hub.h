@@ -9,6 +9,7 @@
 #include "core/data_script_function.h"
 #include "core/script_interface.h"
 #include "core/script_queue_seam.h"
+#include "scene/script_event_queue.h"
 #include "script/deferred_script_call.h"
 #include "script/script_handler.h"
 
@@ -17,10 +18,11 @@ class zR_DataArray;
 struct lua_Debug;
 struct lua_State;
 
-// Core code reaches the host through zR_ScriptInterface::Host, which the hub
-// installs for its lifetime, and the engine runs its queue through
+// Core code reaches the host through zR_ScriptInterface::Host and scene objects
+// queue their event scripts through zR_ScriptEventQueue, both of which the hub
+// installs for its lifetime; the engine runs its queue through
 // zR_ScriptQueueSeam.
-class zR_ScriptHub : public zR_ScriptInterface::Host, public zR_ScriptQueueSeam {
+class zR_ScriptHub : public zR_ScriptInterface::Host, public zR_ScriptQueueSeam, public zR_ScriptEventQueue {
 public:
     // Creates the state with its libraries and becomes the instance. One hub
     // at a time.
@@ -88,6 +90,9 @@ public:
     // zR_ScriptQueueSeam: RunDeferredCalls.
     void RunQueuedCalls() override;
 
+    // zR_ScriptEventQueue: CallEvent, deferred.
+    void QueueEvent(const zR_DataScriptFunction& function, const std::string& sSender) override;
+
     // Expires when the state closes; references taken from this state check
     // it so that a late holder never touches a closed state.
     std::weak_ptr<const void> GetLifeToken() const { return m_pLifeToken; }
@@ -101,6 +106,7 @@ private:
     std::string m_sBreakModule;
     std::shared_ptr<const char> m_pLifeToken;
     zR_ScriptInterface::Host* m_pPreviousHost;
+    zR_ScriptEventQueue* m_pPreviousEventQueue;
 };
 
 // RegisterFunction on the instance; does nothing without one.

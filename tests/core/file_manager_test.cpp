@@ -113,7 +113,12 @@ TEST_F(FileManagerTest, AppendInModeTwoRewritesOneHeaderOverBothParts)
     EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "new.json"), "0000000000000294abc");
     ASSERT_TRUE(Write("save/new.json", "d", zR_FileMode_Checked, true));
     EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "new.json"), "0000000000000394abcd");
-    // A missing first part is the normal start of an appended file.
+    // The first part is read like any file: missing, it is reported unless quiet.
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: file not found save/new.json."});
+    log.Clear();
+    m_files.SetQuiet(true);
+    ASSERT_TRUE(Write("save/other.json", "abc", zR_FileMode_Checked, true));
+    m_files.SetQuiet(false);
     EXPECT_TRUE(log.Lines().empty());
 
     // A damaged file is replaced by the new part alone.

@@ -126,6 +126,11 @@ TEST_F(GeneratedTextureTest, FailuresKeepThePreviousSizesAndLogTheirLine)
          [&](auto& texture) { return texture.CreateFromPixels(vPixels.data(), 6, 6); },
          {"Error: could not lock texture. Size: 6 x 6. Error: D3DERR_INVALIDCALL"}},
         {"zero size", [](auto&) {}, [&](auto& texture) { return texture.Create(0, 4, aWhite); }, {}},
+        // Unlike a filled texture, pixels of a zero size are not refused up
+        // front: the device refuses them, and that is logged.
+        {"from pixels, zero size", [](auto&) {},
+         [&](auto& texture) { return texture.CreateFromPixels(vPixels.data(), 0, 3); },
+         {"Error: could not create texture. Size: 0 x 4. Error: D3DERR_INVALIDCALL"}},
     };
     for (const Row& row : vRows) {
         SCOPED_TRACE(row.szName);

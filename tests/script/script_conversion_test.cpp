@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ScriptPopDataTest,
                                            ConversionRow{"-3e9", "double:-3e+09"},
                                            ConversionRow{"math.maxinteger", "float:9.22337204e+18"},
                                            ConversionRow{"1e-40", "double:9.9999461e-41"},
+                                           ConversionRow{"3.4028235e38", "float:3.40282347e+38"},
+                                           ConversionRow{"-3.4028235e38", "double:-3.40282347e+38"},
                                            ConversionRow{"1e300", "double:inf"},
                                            ConversionRow{"math.huge", "double:inf"},
                                            ConversionRow{"-math.huge", "double:-inf"},
@@ -103,6 +105,26 @@ TEST_F(ScriptHubTest, ATableThatContainsItselfConvertsWithTheRepeatNullAndOneWar
         EXPECT_EQ(sLine.rfind("Warning: ", 0), 0u) << sLine;
 }
 
+TEST_F(ScriptHubTest, ADeeplyNestedTableConvertsDownToTheDepthLimitWithOneWarning)
+{
+    LogCapture log;
+    // A linked list this long overflowed the native stack.
+    ASSERT_TRUE(Run("local list = nil\n"
+                    "for i = 1, 30000 do list = {next = list} end\n"
+                    "Capture(list)"));
+    ASSERT_EQ(m_vCaptured.size(), 1u);
+    const zR_Data* pNode = m_vCaptured[0]->AtIndex(0);
+    size_t nLevels = 0;
+    while (pNode && pNode->GetType() == Data_Table) {
+        ++nLevels;
+        pNode = pNode->AtKey("next");
+    }
+    EXPECT_EQ(nLevels, 1000u);
+    EXPECT_EQ(DescribeData(pNode), "null");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Warning: a script table nests deeper than 1000 levels; "
+                                                     "the deeper tables convert to null"}));
+}
+
 TEST_F(ScriptHubTest, ATableMetTwiceWithoutACycleConvertsBothTimes)
 {
     LogCapture log;
@@ -139,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PushRow{std::make_shared<zR_DataFloat>(-1.1f), "float -1.1"},
                       PushRow{std::make_shared<zR_DataFloat>(1e-45f), "float 1e-45"},
                       PushRow{std::make_shared<zR_DataDouble>(0.7), "float 0.7"},
+                      PushRow{std::make_shared<zR_DataDouble>(3.4028235e38), "float 3.4028235e+38"},
                       PushRow{std::make_shared<zR_DataDouble>(1e300), "float inf"},
                       PushRow{std::make_shared<zR_DataDouble>(-1e300), "float -inf"},
                       PushRow{std::make_shared<zR_DataFloat>(std::numeric_limits<float>::quiet_NaN()), "float nan"},
@@ -179,6 +202,14 @@ TEST_F(ScriptHubTest, DataTreesSurviveTheRoundTrip)
     zR_ScriptHub::PushData(&table, L());
     std::unique_ptr<zR_Data> pBack(zR_ScriptHub::PopData(L()));
     EXPECT_EQ(DescribeData(pBack.get()), DescribeData(&table));
+}
+
+TEST_F(ScriptHubTest, TheLargestFloatSurvivesTheRoundTrip)
+{
+    const zR_DataFloat largest(FLT_MAX);
+    zR_ScriptHub::PushData(&largest, L());
+    std::unique_ptr<zR_Data> pBack(zR_ScriptHub::PopData(L()));
+    EXPECT_EQ(DescribeData(pBack.get()), "float:3.40282347e+38");
 }
 
 TEST_F(ScriptHubTest, GlobalsReadBackAsDataAndAbsentOnesAsNull)
