@@ -34,13 +34,15 @@ inline int64_t ToInt64(double fValue)
     return TruncateToInteger<int64_t>(fValue);
 }
 
-// A double beyond the float range becomes the infinity the hardware would give.
+// Rounds as the float conversion does; only a double past FLT_MAX plus half
+// its last step becomes infinity, so FLT_MAX's shortest decimal text
+// (3.4028235e38, a little above it) still reads back as FLT_MAX.
 inline float ToFloat(double fValue)
 {
-    const double fMax = std::numeric_limits<float>::max();
-    if (fValue > fMax)
+    const double fOverflow = 0x1.ffffffp127;
+    if (fValue >= fOverflow)
         return std::numeric_limits<float>::infinity();
-    if (fValue < -fMax)
+    if (fValue <= -fOverflow)
         return -std::numeric_limits<float>::infinity();
     return static_cast<float>(fValue);
 }

@@ -30,19 +30,6 @@ const char kBreakpointName[] = "__breakpoint";
 // 200000 levels at the stack overflow) would hold the game for minutes.
 const int kMaxReportedLevels = 200;
 
-// A double as the float it rounds to. Values up to half a step past the
-// largest float still round to it (FLT_MAX prints as 3.4028235e38, which lies
-// above it); only beyond that is the result an infinity.
-float RoundToFloat(double fValue)
-{
-    const double fOverflow = 0x1.ffffffp127; // FLT_MAX plus half its last step
-    if (fValue >= fOverflow)
-        return std::numeric_limits<float>::infinity();
-    if (fValue <= -fOverflow)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(fValue);
-}
-
 // The number that a 32-bit float stands for: the double nearest to its
 // shortest decimal form, so 0.7f reaches scripts as 0.7.
 double FloatToLuaNumber(float fValue)
@@ -63,7 +50,7 @@ zR_Data* NumberToData(lua_State* L, int nIndex)
     if (lua_isinteger(L, nIndex))
         fValue = static_cast<float>(lua_tointeger(L, nIndex));
     else
-        fValue = RoundToFloat(lua_tonumber(L, nIndex));
+        fValue = zR_DataNumber::ToFloat(lua_tonumber(L, nIndex));
 
     // Integral values beyond the int range (and infinities) fall through to
     // the float and double kinds instead of a truncation without meaning.
@@ -401,7 +388,7 @@ void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
         lua_pushnumber(L, FloatToLuaNumber(pValue->GetFloat()));
         break;
     case Data_Double:
-        lua_pushnumber(L, FloatToLuaNumber(RoundToFloat(pValue->GetDouble())));
+        lua_pushnumber(L, FloatToLuaNumber(zR_DataNumber::ToFloat(pValue->GetDouble())));
         break;
     case Data_Bool:
         lua_pushboolean(L, pValue->GetBool());

@@ -87,6 +87,9 @@ const std::vector<ConversionRow>& Rows()
          "10000000000000000303786028427003666890752.000000"},
         {"double -1e40", [] { return new zR_DataDouble(-1e40); }, Data_Double, kIntMin, kLongMin, -kInf, -1e40, true,
          "-10000000000000000303786028427003666890752.000000"},
+        // FLT_MAX's shortest text lies just above it and still rounds down to it.
+        {"double 3.4028235e38", [] { return new zR_DataDouble(3.4028235e38); }, Data_Double, kIntMax, kLongMax,
+         std::numeric_limits<float>::max(), 3.4028235e38, true, "340282349999999991754788743781432688640.000000"},
         {"double nan", [] { return new zR_DataDouble(std::nan("")); }, Data_Double, 0, 0, kNaN, kNaN, true, "nan"},
 
         {"bool true", [] { return new zR_DataBool(true); }, Data_Bool, 1, 1, 1.0f, 1.0, true, "1"},
