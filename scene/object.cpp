@@ -262,6 +262,12 @@ void zR_Object::UnloadGraphic()
 
 void zR_Object::Process(const zR_FrameTime& frameTime)
 {
+    // The cached local matrix holds last frame's relative transform; once no
+    // animator sets it again, only a rebuild takes it out.
+    const zR_AnimatorEffects& last = m_animatorEffects;
+    if (last.fOffsetX != 0.0f || last.fOffsetY != 0.0f || last.fOffsetAngle != 0.0f || last.fScaleX != 1.0f ||
+        last.fScaleY != 1.0f)
+        m_bDirty = true;
     m_animatorEffects = zR_AnimatorEffects();
     for (size_t i = 0; i < m_vAnimators.size(); ++i)
         m_vAnimators[i]->Apply(*this, frameTime);

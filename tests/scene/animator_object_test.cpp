@@ -15,42 +15,9 @@
 #include "scene/script_event_queue.h"
 #include "scene/sprite.h"
 
+#include "object_test_support.h"
+
 namespace {
-
-class FixedScript : public zR_ScriptInterface {
-public:
-    explicit FixedScript(std::string sSource) : m_sSource(std::move(sSource)) {}
-    std::string GetSource() const override { return m_sSource; }
-    bool IsEmpty() const override { return false; }
-
-private:
-    std::string m_sSource;
-};
-
-zR_DataScriptFunction Script(const std::string& sSource)
-{
-    return zR_DataScriptFunction(std::make_shared<FixedScript>(sSource));
-}
-
-// Installed for its lifetime; records what objects queue.
-class RecordingQueue : public zR_ScriptEventQueue {
-public:
-    struct Event {
-        std::string sSource;
-        std::string sSender;
-    };
-    RecordingQueue() { m_pPrevious = SetInstance(this); }
-    ~RecordingQueue() override { SetInstance(m_pPrevious); }
-    void QueueEvent(const zR_DataScriptFunction& function, const std::string& sSender) override
-    {
-        m_vEvents.push_back({function.GetString(), sSender});
-    }
-
-    std::vector<Event> m_vEvents;
-
-private:
-    zR_ScriptEventQueue* m_pPrevious = nullptr;
-};
 
 zR_FrameTime Step(float fDt)
 {
@@ -66,7 +33,7 @@ protected:
     }
     void Process(float fDt) { m_object.Process(Step(fDt)); }
 
-    RecordingQueue m_queue;
+    RecordingEventQueue m_queue;
     zR_Object m_object{"animated"};
 };
 
@@ -335,43 +302,57 @@ TEST_F(AnimatorObjectTest, RelativeEffectsVanishAtTheNextProcess)
     EXPECT_EQ(m_object.GetAnimatorEffects().fOffsetX, 0.0f);
 }
 
+TEST_F(AnimatorObjectTest, AnEndedRelativeTransformLeavesTheDrawnMatrix)
+{
+    Animate(0, true, {0.0f, 0.0f, 10.0f});
+    Animate(6, true, {0.0f, 0.0f, 3.0f, 2.0f});
+    Animate(7, true, {0.0f, 0.0f, 1.0f});
+    zR_DrawState drawn;
+    Process(0.1f);
+    m_object.ComputeDrawState(drawn, zR_DrawState(), 0);
+    ASSERT_EQ(m_object.GetAnimatorCount(), 0u);
+    ASSERT_NE(drawn.m_matWorld, zR_Matrix4());
+
+    Process(0.1f);
+    m_object.ComputeDrawState(drawn, zR_DrawState(), 0);
+    EXPECT_EQ(drawn.m_matWorld, zR_Matrix4()) << "the cached local matrix kept the ended offsets";
+}
+
 TEST_F(AnimatorObjectTest, AFiniteTrackQueuesItsScriptOnceAndIsRemovedInThatFrame)
 {
-    Animate(1, false, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 10.0f}, false, Script("done()"));
+    Animate(1, false, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 10.0f}, false, MakeScript("done()"));
     Process(0.6f);
-    EXPECT_TRUE(m_queue.m_vEvents.empty());
+    EXPECT_TRUE(m_queue.Calls().empty());
     EXPECT_EQ(m_object.GetAnimatorCount(), 1u);
 
     Process(0.6f);
     EXPECT_EQ(m_object.GetPosY(), 10.0f);
-    ASSERT_EQ(m_queue.m_vEvents.size(), 1u);
-    EXPECT_EQ(m_queue.m_vEvents[0].sSource, "done()");
-    EXPECT_EQ(m_queue.m_vEvents[0].sSender, "animated");
+    EXPECT_EQ(m_queue.Calls(), std::vector<std::string>{"done()@animated"});
     EXPECT_EQ(m_object.GetAnimatorCount(), 0u);
 
     m_object.SetPosY(3.0f);
     Process(0.6f);
-    EXPECT_EQ(m_queue.m_vEvents.size(), 1u);
+    EXPECT_EQ(m_queue.Calls().size(), 1u);
     EXPECT_EQ(m_object.GetPosY(), 3.0f) << "absolute values stay, nothing more is applied";
 }
 
 TEST_F(AnimatorObjectTest, ALoopingTrackQueuesItsScriptAtEveryRestart)
 {
-    Animate(7, false, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f}, true, Script("again()"));
+    Animate(7, false, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f}, true, MakeScript("again()"));
     for (int i = 0; i < 6; ++i)
         Process(0.5f);
-    EXPECT_EQ(m_queue.m_vEvents.size(), 3u);
+    EXPECT_EQ(m_queue.Calls().size(), 3u);
     EXPECT_EQ(m_object.GetAnimatorCount(), 1u);
 }
 
 TEST_F(AnimatorObjectTest, AListTooShortForOneKeyIsDroppedWithoutFiringOrMoving)
 {
     m_object.SetPosX(42.0f);
-    Animate(0, false, {1.0f, 0.0f}, false, Script("never()"));
+    Animate(0, false, {1.0f, 0.0f}, false, MakeScript("never()"));
     EXPECT_EQ(m_object.GetAnimatorCount(), 1u);
     Process(0.1f);
     EXPECT_EQ(m_object.GetAnimatorCount(), 0u);
-    EXPECT_TRUE(m_queue.m_vEvents.empty());
+    EXPECT_TRUE(m_queue.Calls().empty());
     EXPECT_EQ(m_object.GetPosX(), 42.0f);
 }
 
@@ -386,22 +367,22 @@ TEST_F(AnimatorObjectTest, LeftoverFloatsAfterTheLastWholeKeyAreIgnored)
 
 TEST_F(AnimatorObjectTest, TheUnusedCodeStillFiresItsScript)
 {
-    Animate(2, false, {0.0f, 0.0f, 4.0f}, false, Script("two()"));
+    Animate(2, false, {0.0f, 0.0f, 4.0f}, false, MakeScript("two()"));
     Process(0.1f);
-    EXPECT_EQ(m_queue.m_vEvents.size(), 1u);
+    EXPECT_EQ(m_queue.Calls().size(), 1u);
 }
 
 TEST_F(AnimatorObjectTest, AnUnknownCodeGivesARefusedAnimator)
 {
-    Animate(14, false, {0.0f, 0.0f, 4.0f}, false, Script("never()"));
+    Animate(14, false, {0.0f, 0.0f, 4.0f}, false, MakeScript("never()"));
     Process(0.1f);
     EXPECT_EQ(m_object.GetAnimatorCount(), 0u);
-    EXPECT_TRUE(m_queue.m_vEvents.empty());
+    EXPECT_TRUE(m_queue.Calls().empty());
 }
 
 TEST(KeyAnimatorTest, AppliesItsValueThroughLoadAsAFloat)
 {
-    RecordingQueue queue;
+    RecordingEventQueue queue;
     zR_Sprite sprite("keyed");
     const std::vector<float> vKeys = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 10.0f};
     sprite.AddKeyAnimator("frame", false, true, zR_DataScriptFunction(), vKeys.data(),

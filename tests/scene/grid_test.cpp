@@ -15,6 +15,7 @@
 #include "scene/render.h"
 #include "scene/script_event_queue.h"
 #include "scene/texture_impl.h"
+#include "object_test_support.h"
 #include "texture_test_env.h"
 
 namespace {
@@ -87,31 +88,6 @@ const char* const kAtlas = R"(<frametexture>
 </frametexture>
 )";
 
-class FixedScript : public zR_ScriptInterface {
-public:
-    explicit FixedScript(std::string sSource) : m_sSource(std::move(sSource)) {}
-    std::string GetSource() const override { return m_sSource; }
-    bool IsEmpty() const override { return false; }
-
-private:
-    std::string m_sSource;
-};
-
-class RecordingQueue : public zR_ScriptEventQueue {
-public:
-    RecordingQueue() { m_pPrevious = SetInstance(this); }
-    ~RecordingQueue() override { SetInstance(m_pPrevious); }
-    void QueueEvent(const zR_DataScriptFunction& function, const std::string& sSender) override
-    {
-        m_vEvents.push_back(function.GetString() + " from " + sSender);
-    }
-
-    std::vector<std::string> m_vEvents;
-
-private:
-    zR_ScriptEventQueue* m_pPrevious = nullptr;
-};
-
 // Records the triangle lists it is given.
 class TriangleRecorder : public zR_Render {
 public:
@@ -163,7 +139,7 @@ protected:
 
     TextureSandbox m_sandbox;
     zR_ResHub m_hub;
-    RecordingQueue m_queue;
+    RecordingEventQueue m_queue;
 };
 
 TEST_F(GridTest, ReadsTheGridFile)
@@ -270,27 +246,27 @@ TEST_F(GridTest, ALoopEasesFromTheLastFrameIntoFrameZero)
     // Frame 0 has a vertex that frame 1 lacks: it is taken unchanged.
     ASSERT_EQ(grid.GetCurrentVertices().size(), 2u);
     EXPECT_EQ(grid.GetCurrentVertices()[1].m_fPosX, 5.0f);
-    EXPECT_TRUE(m_queue.m_vEvents.empty());
+    EXPECT_TRUE(m_queue.Calls().empty());
 }
 
 TEST_F(GridTest, TheEndStopsOnTheLastFrameAndQueuesTheTrigger)
 {
     zR_Grid grid("ending");
     LoadGrid(grid, "assets/fx/wave");
-    grid.Play(zR_DataScriptFunction(std::make_shared<FixedScript>("ended()")));
+    grid.Play(MakeScript("ended()"));
     for (int i = 0; i < 3; ++i)
         grid.Process(Step(0.1f));
     EXPECT_EQ(grid.GetCurrentFrame(), 3);
-    EXPECT_TRUE(m_queue.m_vEvents.empty());
+    EXPECT_TRUE(m_queue.Calls().empty());
 
     grid.Process(Step(0.1f));
     EXPECT_EQ(grid.GetCurrentFrame(), 3);
     EXPECT_FALSE(grid.IsPlaying());
-    EXPECT_EQ(m_queue.m_vEvents, std::vector<std::string>{"ended() from ending"});
+    EXPECT_EQ(m_queue.Calls(), std::vector<std::string>{"ended()@ending"});
     EXPECT_EQ(VertexX(grid, 1), 80.0f);
 
     grid.Process(Step(0.1f));
-    EXPECT_EQ(m_queue.m_vEvents.size(), 1u);
+    EXPECT_EQ(m_queue.Calls().size(), 1u);
 }
 
 TEST_F(GridTest, GridsShareTheFileButNotTheirVertices)
@@ -388,7 +364,7 @@ TEST_F(GridTest, SaveWritesFramePlayingAndTrigger)
 {
     zR_Grid grid("saved");
     LoadGrid(grid, "assets/fx/wave");
-    grid.Play(zR_DataScriptFunction(std::make_shared<FixedScript>("ended()")));
+    grid.Play(MakeScript("ended()"));
     grid.Process(Step(0.1f));
     zR_DataTable saved;
     grid.Save(saved, false);

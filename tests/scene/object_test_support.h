@@ -67,6 +67,7 @@ public:
     }
     // The calls so far; forgets them.
     std::vector<std::string> Take() { return std::exchange(m_vCalls, {}); }
+    const std::vector<std::string>& Calls() const { return m_vCalls; }
 
 private:
     std::vector<std::string> m_vCalls;

@@ -14,34 +14,10 @@
 #include "scene/object_hub.h"
 #include "scene/script_event_queue.h"
 #include "scene/timer_object.h"
+#include "object_test_support.h"
 #include "support/log_capture.h"
 
 namespace {
-
-class FixedScript : public zR_ScriptInterface {
-public:
-    explicit FixedScript(std::string sSource) : m_sSource(std::move(sSource)) {}
-    std::string GetSource() const override { return m_sSource; }
-    bool IsEmpty() const override { return false; }
-
-private:
-    std::string m_sSource;
-};
-
-class RecordingQueue : public zR_ScriptEventQueue {
-public:
-    RecordingQueue() { m_pPrevious = SetInstance(this); }
-    ~RecordingQueue() override { SetInstance(m_pPrevious); }
-    void QueueEvent(const zR_DataScriptFunction& function, const std::string& sSender) override
-    {
-        m_vEvents.push_back(function.GetString() + " from " + sSender);
-    }
-
-    std::vector<std::string> m_vEvents;
-
-private:
-    zR_ScriptEventQueue* m_pPrevious = nullptr;
-};
 
 zR_FrameTime Step(float fDt)
 {
@@ -54,7 +30,7 @@ protected:
     TimerTest()
     {
         zR_DataTable table;
-        table.Set("endtrig", new zR_DataScriptFunction(std::make_shared<FixedScript>("ring()")));
+        table.Set("endtrig", new zR_DataScriptFunction(MakeScript("ring()")));
         m_timer.Load(table);
     }
 
@@ -67,7 +43,7 @@ protected:
         m_timer.Load(table);
     }
 
-    RecordingQueue m_queue;
+    RecordingEventQueue m_queue;
     zR_TimerObj m_timer{"countdown"};
 };
 
@@ -87,11 +63,11 @@ TEST_F(TimerTest, FiresInTheUpdateWhereTheTimeRunsOut)
     Load(1.0f, true);
     for (int i = 0; i < 3; ++i)
         m_timer.Process(Step(0.25f));
-    EXPECT_TRUE(m_queue.m_vEvents.empty());
+    EXPECT_TRUE(m_queue.Calls().empty());
     EXPECT_FLOAT_EQ(m_timer.GetTime(), 0.25f);
 
     m_timer.Process(Step(0.25f));
-    EXPECT_EQ(m_queue.m_vEvents, std::vector<std::string>{"ring() from countdown"});
+    EXPECT_EQ(m_queue.Calls(), std::vector<std::string>{"ring()@countdown"});
     EXPECT_EQ(m_timer.GetTime(), 0.0f);
     zR_DataTable saved;
     m_timer.Save(saved, false);
@@ -100,7 +76,7 @@ TEST_F(TimerTest, FiresInTheUpdateWhereTheTimeRunsOut)
     EXPECT_FALSE(bPlaying);
 
     m_timer.Process(Step(0.25f));
-    EXPECT_EQ(m_queue.m_vEvents.size(), 1u) << "fires once";
+    EXPECT_EQ(m_queue.Calls().size(), 1u) << "fires once";
 }
 
 TEST_F(TimerTest, OvershootIsClampedToZero)
@@ -108,14 +84,14 @@ TEST_F(TimerTest, OvershootIsClampedToZero)
     Load(0.1f, true);
     m_timer.Process(Step(0.5f));
     EXPECT_EQ(m_timer.GetTime(), 0.0f);
-    EXPECT_EQ(m_queue.m_vEvents.size(), 1u);
+    EXPECT_EQ(m_queue.Calls().size(), 1u);
 }
 
 TEST_F(TimerTest, ZeroTimeFiresAtTheFirstUpdate)
 {
     Load(0.0f, true);
     m_timer.Process(Step(0.016f));
-    EXPECT_EQ(m_queue.m_vEvents.size(), 1u);
+    EXPECT_EQ(m_queue.Calls().size(), 1u);
     EXPECT_FALSE(m_timer.IsPlaying());
 }
 
@@ -126,7 +102,7 @@ TEST_F(TimerTest, AnInfiniteTimerCountsUpAndNeverFires)
         m_timer.Process(Step(0.5f));
     EXPECT_FLOAT_EQ(m_timer.GetTime(), 6.0f);
     EXPECT_TRUE(m_timer.IsPlaying());
-    EXPECT_TRUE(m_queue.m_vEvents.empty());
+    EXPECT_TRUE(m_queue.Calls().empty());
 }
 
 TEST_F(TimerTest, AStoppedTimerKeepsItsTime)
@@ -134,7 +110,7 @@ TEST_F(TimerTest, AStoppedTimerKeepsItsTime)
     Load(3.0f, false);
     m_timer.Process(Step(1.0f));
     EXPECT_EQ(m_timer.GetTime(), 3.0f);
-    EXPECT_TRUE(m_queue.m_vEvents.empty());
+    EXPECT_TRUE(m_queue.Calls().empty());
 }
 
 TEST_F(TimerTest, RunsOnlyInTheLiveScene)
