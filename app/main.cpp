@@ -1,8 +1,12 @@
-// The program's entry point. No game runs yet: the engine runs a few seconds
-// of frames on the headless platform and ends.
+// The program's entry point. No game runs yet: the engine opens its window
+// and runs a few seconds of frames, then ends. Without a display the
+// headless platform runs the same frames.
+#include <memory>
+
 #include "core/application.h"
 #include "core/zerova_impl.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace {
 
@@ -23,8 +27,10 @@ private:
 
 int main()
 {
-    zR_HeadlessPlatform platform;
-    Zerova_Impl engine(platform);
+    std::unique_ptr<zR_Platform> pPlatform = std::make_unique<zR_SdlPlatform>();
+    if (!static_cast<zR_SdlPlatform*>(pPlatform.get())->IsVideoReady())
+        pPlatform = std::make_unique<zR_HeadlessPlatform>();
+    Zerova_Impl engine(*pPlatform);
     zA_StubApplication application;
     engine.Run(&application);
     engine.SetApplication(nullptr);

@@ -1,8 +1,7 @@
 #include "platform/gl/gl_device.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -553,6 +552,8 @@ void zR_GlDevice::Present()
 {
     const zR_GlApi& gl = m_pShared->gl;
     const auto* pBack = static_cast<const GlTexture*>(m_pBackBufferTexture.get());
+    if (!pBack)
+        return;
     int nWindowWidth = 0;
     int nWindowHeight = 0;
     SDL_GL_GetDrawableSize(m_pWindow, &nWindowWidth, &nWindowHeight);
@@ -714,6 +715,8 @@ zR_DevResult zR_GlDevice::SetTransform(zR_DevTransform transform, const zR_DevMa
 
 zR_DevResult zR_GlDevice::SetViewport(const zR_DevViewport& viewport)
 {
+    if (!m_pTarget)
+        return ZR_DEVERR_INVALIDCALL;
     const zR_DevSurfaceDesc desc = m_pTarget->GetDesc();
     if (static_cast<std::uint64_t>(viewport.x) + viewport.width > static_cast<std::uint64_t>(desc.width) ||
         static_cast<std::uint64_t>(viewport.y) + viewport.height > static_cast<std::uint64_t>(desc.height))
@@ -724,6 +727,8 @@ zR_DevResult zR_GlDevice::SetViewport(const zR_DevViewport& viewport)
 
 zR_DevResult zR_GlDevice::Clear(std::uint32_t nFlags, std::uint32_t nColor, float, std::uint32_t)
 {
+    if (!m_pTarget)
+        return ZR_DEVERR_INVALIDCALL;
     if ((nFlags & ZR_DEVCLEAR_TARGET) == 0)
         return ZR_DEV_OK;
     const zR_GlApi& gl = m_pShared->gl;
@@ -836,7 +841,7 @@ zR_DevResult zR_GlDevice::Draw(zR_DevPrimitive type, std::uint32_t nPrimitiveCou
                                const std::uint16_t* pIndices, std::int32_t nBaseVertex)
 {
     const auto* pStream = static_cast<const GlBuffer*>(m_pStream.get());
-    if (!pStream || m_nFvf != ZR_DEVFVF_SPRITE || m_nStreamStride != sizeof(zR_DevVertex) || nPrimitiveCount == 0)
+    if (!m_pTarget || !pStream || m_nFvf != ZR_DEVFVF_SPRITE || m_nStreamStride != sizeof(zR_DevVertex) || nPrimitiveCount == 0)
         return ZR_DEVERR_INVALIDCALL;
     const bool bLines = type == zR_DevPrimitive::LineStrip;
     const std::uint64_t nCount = bLines ? nPrimitiveCount + 1ull : nPrimitiveCount * 3ull;

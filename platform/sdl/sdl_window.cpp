@@ -146,6 +146,10 @@ void zR_SdlWindow::SendPointer(zR_WindowMessageType type, int32_t nWindowX, int3
 
 void zR_SdlWindow::SendText(const char* szUtf8)
 {
+    // Left Alt with a key is a system key, not typing; AltGr types text.
+    const SDL_Keymod mod = SDL_GetModState();
+    if ((mod & KMOD_LALT) != 0 && (mod & KMOD_CTRL) == 0)
+        return;
     const auto* p = reinterpret_cast<const unsigned char*>(szUtf8);
     while (*p != 0)
         Send(zR_WindowMessageType::Char, static_cast<int32_t>(NextCodePoint(p)));

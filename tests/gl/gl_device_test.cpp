@@ -3,8 +3,6 @@
 // the clip rectangle, the -0.5 world shift), and read back like a screenshot.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "gl_test_platform.h"
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
-#include "platform/sdl/sdl_platform.h"
 
 namespace {
 
@@ -63,27 +62,13 @@ struct Image {
 
 class GlDeviceTest : public ::testing::Test {
 protected:
-    // Every parameterised suite runs this again; one platform serves them all.
-    static void SetUpTestSuite()
-    {
-        if (s_pPlatform)
-            return;
-        // Always the offscreen driver: no display, and the same pixels everywhere.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-        s_pPlatform = new zR_SdlPlatform();
-        // Keeps the GL driver loaded between the tests' windows.
-        SDL_GL_LoadLibrary(nullptr);
-    }
-    // The platform stays until the process ends: once SDL closes, the GL
-    // driver is unloaded and the leak checker could no longer name the
-    // driver's own allocations to suppress them.
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_pPlatform->IsVideoReady()) << SDL_GetError();
-        m_pWindow = s_pPlatform->CreateAppWindow(false, kWidth, kHeight, "gl device test");
+        zR_SdlPlatform& platform = gl_test::Platform();
+        ASSERT_TRUE(platform.IsVideoReady()) << SDL_GetError();
+        m_pWindow = platform.CreateAppWindow(false, kWidth, kHeight, "gl device test");
         ASSERT_TRUE(m_pWindow) << SDL_GetError();
-        std::unique_ptr<zR_Device> pDevice = s_pPlatform->CreateDevice(*m_pWindow, false, kWidth, kHeight);
+        std::unique_ptr<zR_Device> pDevice = platform.CreateDevice(*m_pWindow, false, kWidth, kHeight);
         m_pDevice.reset(dynamic_cast<zR_GlDevice*>(pDevice.release()));
         ASSERT_TRUE(m_pDevice) << "no OpenGL 3.3 core context under the offscreen driver";
         SetRendererStates();
@@ -271,12 +256,9 @@ protected:
         return ReadBack(pBack);
     }
 
-    static zR_SdlPlatform* s_pPlatform;
     std::unique_ptr<zR_Window> m_pWindow;
     std::unique_ptr<zR_GlDevice> m_pDevice;
 };
-
-zR_SdlPlatform* GlDeviceTest::s_pPlatform = nullptr;
 
 TEST_F(GlDeviceTest, ClearFillsTheViewportRectangleOnlyCountingRowsFromTheTop)
 {
@@ -624,6 +606,54 @@ TEST_F(GlDeviceTest, ObjectsHeldPastTheDeviceAreReleasedSafely)
     zR_DevLockedRect locked;
     EXPECT_EQ(pTexture->LockRect(0, locked, 0), ZR_DEV_OK);
     EXPECT_EQ(pTexture->UnlockRect(0), ZR_DEV_OK);
+}
+
+} // namespace
+
+namespace {
+
+// The offscreen driver draws into a pbuffer, which keeps its pixels after the
+// swap: the presented picture can be read back from the window.
+TEST(GlPresent, ScalesTheBackBufferIntoTheWindowWithBlackBars)
+{
+    zR_SdlPlatform& platform = gl_test::Platform();
+    ASSERT_TRUE(platform.IsVideoReady());
+    // Far wider than any desktop: bars above and below whatever the desktop's size.
+    std::unique_ptr<zR_Window> pWindow = platform.CreateAppWindow(true, 400, 100, "present test");
+    ASSERT_TRUE(pWindow);
+    std::unique_ptr<zR_Device> pDevice = platform.CreateDevice(*pWindow, true, 400, 100);
+    auto* pGl = dynamic_cast<zR_GlDevice*>(pDevice.get());
+    ASSERT_TRUE(pGl);
+    ASSERT_EQ(pGl->Clear(ZR_DEVCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), ZR_DEV_OK);
+    zR_DevViewport lower;
+    lower.y = 50;
+    lower.width = 400;
+    lower.height = 50;
+    ASSERT_EQ(pGl->SetViewport(lower), ZR_DEV_OK);
+    ASSERT_EQ(pGl->Clear(ZR_DEVCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), ZR_DEV_OK);
+    pGl->Present();
+
+    int nWidth = 0;
+    int nHeight = 0;
+    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &nWidth, &nHeight);
+    ASSERT_GT(nWidth, 0);
+    zR_GlApi gl;
+    ASSERT_TRUE(gl.Load());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's rows count from the bottom of the window.
+    auto rgba = [&](int x, int yFromTop) {
+        std::uint8_t a[4] = {};
+        gl.ReadPixels(x, nHeight - 1 - yFromTop, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, a);
+        return Pixel{a[0], a[1], a[2], 255};
+    };
+    // The upper half red, the lower half green, the picture as wide as the window.
+    const int nQuarter = nWidth / 16;
+    EXPECT_TRUE(Near(rgba(nWidth / 2, nHeight / 2 - nQuarter), Pixel{255, 0, 0, 255}, 0));
+    EXPECT_TRUE(Near(rgba(0, nHeight / 2 - nQuarter), Pixel{255, 0, 0, 255}, 0));
+    EXPECT_TRUE(Near(rgba(nWidth - 1, nHeight / 2 + nQuarter), Pixel{0, 255, 0, 255}, 0));
+    EXPECT_TRUE(Near(rgba(nWidth / 2, 0), Pixel{0, 0, 0, 255}, 0));
+    EXPECT_TRUE(Near(rgba(nWidth / 2, nHeight - 1), Pixel{0, 0, 0, 255}, 0));
+    pDevice.reset();
 }
 
 } // namespace

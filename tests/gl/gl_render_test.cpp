@@ -1,0 +1,391 @@
+// The renderer on the OpenGL device: sprites, the brightness overlay, the
+// screenshot and the device reset of a mode switch, checked in pixels.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/application.h"
+#include "core/file_manager.h"
+#include "core/rect.h"
+#include "core/zerova.h"
+#include "core/zerova_impl.h"
+#include "gl_test_platform.h"
+#include "platform/gl/gl_device.h"
+#include "scene/image_decode.h"
+#include "scene/render_impl.h"
+#include "scene/texture.h"
+#include "support/log_capture.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// A picture that fills its device texture.
+class DeviceTexture : public zR_Texture {
+public:
+    DeviceTexture(int nWidth, int nHeight, zR_DevTexturePtr pTexture) : m_pTexture(std::move(pTexture))
+    {
+        m_fWidth = m_fTexWidth = static_cast<float>(nWidth);
+        m_fHeight = m_fTexHeight = static_cast<float>(nHeight);
+    }
+    bool Load(const std::string&) override { return true; }
+    zR_DevTexturePtr GetDeviceTexture(int) const override { return m_pTexture; }
+
+private:
+    zR_DevTexturePtr m_pTexture;
+};
+
+class Scene : public zR_SceneHubSeam {
+public:
+    void HandleInput(zR_InputEvent&) override {}
+    void UpdateScene(const zR_FrameTime&) override {}
+    void DrawScene(zR_Render* pRender) override
+    {
+        if (m_fnDraw)
+            m_fnDraw(pRender);
+    }
+    void UpdateSceneTextures() override {}
+
+    std::function<void(zR_Render*)> m_fnDraw;
+};
+
+class TestEngine : public Zerova {
+public:
+    explicit TestEngine(const zR_EngineSeams& seams) : Zerova(seams) {}
+    void RunMainLoop() override {}
+    void CreateRender() override {}
+    void OnReleaseRender() override {}
+};
+
+std::uint32_t TexelAt(int x, int y)
+{
+    return 0xFF000000u | static_cast<std::uint32_t>(x * 50 + 20) << 16 | static_cast<std::uint32_t>(y * 50 + 20) << 8 |
+           static_cast<std::uint32_t>(x * 12 + y * 3 + 7);
+}
+
+class GlRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zR_SdlPlatform& platform = gl_test::Platform();
+        ASSERT_TRUE(platform.IsVideoReady()) << SDL_GetError();
+        m_pWindow = platform.CreateAppWindow(false, kWidth, kHeight, "gl render test");
+        ASSERT_TRUE(m_pWindow);
+        std::unique_ptr<zR_Device> pDevice = platform.CreateDevice(*m_pWindow, false, kWidth, kHeight);
+        m_pDevice.reset(dynamic_cast<zR_GlDevice*>(pDevice.release()));
+        ASSERT_TRUE(m_pDevice);
+        zR_RenderDevice::SetCurrent(m_pDevice.get());
+        zR_EngineSeams seams;
+        seams.pScene = &m_scene;
+        m_pEngine = std::make_unique<TestEngine>(seams);
+        m_pRender = std::make_unique<zR_Render_Impl>(*m_pDevice);
+        m_pRender->Init(static_cast<float>(kWidth), static_cast<float>(kHeight));
+        ASSERT_TRUE(m_pRender->IsInitialised());
+    }
+    void TearDown() override
+    {
+        m_vTextures.clear();
+        m_pRender.reset();
+        m_pEngine.reset();
+        zR_RenderDevice::SetCurrent(nullptr);
+        m_pDevice.reset();
+        m_pWindow.reset();
+    }
+
+    zR_TexturePtr MakeTexture(int nWidth, int nHeight, const std::function<std::uint32_t(int, int)>& argbAt)
+    {
+        zR_DevTexturePtr pTexture;
+        EXPECT_EQ(m_pDevice->CreateTexture(nWidth, nHeight, 0, 0, zR_DevFormat::A8R8G8B8, zR_DevPool::Managed,
+                                           pTexture),
+                  ZR_DEV_OK);
+        zR_DevLockedRect locked;
+        EXPECT_EQ(pTexture->LockRect(0, locked, ZR_DEVLOCK_DISCARD), ZR_DEV_OK);
+        for (int y = 0; y < nHeight; ++y) {
+            auto* pRow = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.pitch);
+            for (int x = 0; x < nWidth; ++x)
+                pRow[x] = argbAt(x, y);
+        }
+        pTexture->UnlockRect(0);
+        auto pResult = std::make_shared<DeviceTexture>(nWidth, nHeight, pTexture);
+        m_vTextures.push_back(pResult);
+        return pResult;
+    }
+
+    // One frame as the engine draws it, the scene given by the function.
+    void Frame(const std::function<void()>& draw)
+    {
+        m_pRender->BeginFrame();
+        m_pRender->BeginDraw();
+        draw();
+        m_pRender->EndDraw();
+        m_pRender->EndFrame();
+    }
+
+    static zR_DrawState At(float x, float y)
+    {
+        zR_DrawState state;
+        state.m_fOffsetX = x;
+        state.m_fOffsetY = y;
+        return state;
+    }
+
+    // Bytes B, G, R, A of the back buffer, rows top first.
+    std::vector<std::uint8_t> BackBuffer()
+    {
+        zR_DevSurfacePtr pBack;
+        m_pDevice->GetRenderTarget(0, pBack);
+        zR_DevSurfacePtr pCopy;
+        EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(kWidth, kHeight, pBack->GetDesc().format,
+                                                         zR_DevPool::SystemMem, pCopy),
+                  ZR_DEV_OK);
+        EXPECT_EQ(m_pDevice->GetRenderTargetData(pBack, pCopy), ZR_DEV_OK);
+        zR_DevLockedRect locked;
+        pCopy->LockRect(locked, ZR_DEVLOCK_READONLY);
+        const auto* pBits = static_cast<const std::uint8_t*>(locked.pBits);
+        std::vector<std::uint8_t> vBytes(pBits, pBits + kWidth * kHeight * 4);
+        pCopy->UnlockRect();
+        return vBytes;
+    }
+
+    static std::uint32_t ArgbAt(const std::vector<std::uint8_t>& vBytes, int x, int y)
+    {
+        std::uint32_t nArgb = 0;
+        std::memcpy(&nArgb, vBytes.data() + (static_cast<std::size_t>(y) * kWidth + x) * 4, 4);
+        return nArgb;
+    }
+
+    std::unique_ptr<zR_Window> m_pWindow;
+    std::unique_ptr<zR_GlDevice> m_pDevice;
+    Scene m_scene;
+    std::unique_ptr<TestEngine> m_pEngine;
+    std::unique_ptr<zR_Render_Impl> m_pRender;
+    std::vector<zR_TexturePtr> m_vTextures;
+};
+
+struct SpriteRow {
+    const char* szName;
+    zR_Rect clip; // empty: the whole screen
+    int nLeft;    // where the 4 x 4 sprite lands
+    int nTop;
+};
+
+void PrintTo(const SpriteRow& row, std::ostream* os)
+{
+    *os << row.szName;
+}
+
+class GlSpriteTest : public GlRenderTest, public ::testing::WithParamInterface<SpriteRow> {};
+
+TEST_P(GlSpriteTest, AnUnscaledSpriteLandsExactlyOnItsPixels)
+{
+    const SpriteRow& row = GetParam();
+    zR_TexturePtr pTexture = MakeTexture(4, 4, TexelAt);
+    Frame([&] {
+        const bool bClip = row.clip.w > 0;
+        if (bClip) {
+            ASSERT_TRUE(m_pRender->PushClipRect(row.clip));
+        }
+        // The frame rectangle of a 4 x 4 picture is -2..2 around the offset.
+        m_pRender->DrawSprite(pTexture, At(static_cast<float>(row.nLeft + 2), static_cast<float>(row.nTop + 2)));
+        if (bClip) {
+            m_pRender->FlushBatch();
+            m_pRender->PopClipRect();
+        }
+    });
+
+    const std::vector<std::uint8_t> vPixels = BackBuffer();
+    const bool bClip = row.clip.w > 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool bInClip = !bClip || (x >= row.clip.x && x < row.clip.x + row.clip.w && y >= row.clip.y &&
+                                            y < row.clip.y + row.clip.h);
+            const bool bInside = bInClip && x >= row.nLeft && x < row.nLeft + 4 && y >= row.nTop && y < row.nTop + 4;
+            const std::uint32_t nExpected = bInside ? TexelAt(x - row.nLeft, y - row.nTop) : 0xFF000000u;
+            ASSERT_EQ(ArgbAt(vPixels, x, y), nExpected) << "at " << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GlSpriteTest,
+                         ::testing::Values(SpriteRow{"TopLeftCorner", zR_Rect(), 0, 0},
+                                           SpriteRow{"Inside", zR_Rect(), 13, 21},
+                                           SpriteRow{"BottomRightCorner", zR_Rect(), kWidth - 4, kHeight - 4},
+                                           SpriteRow{"CutByAClipRectangle", zR_Rect(12, 22, 30, 20), 10, 20}),
+                         [](const ::testing::TestParamInfo<SpriteRow>& info) { return info.param.szName; });
+
+struct GammaRow {
+    const char* szName;
+    float fGamma;
+    bool bWhiteScene; // else the black of the frame's clear
+    int nExpected;    // every colour channel
+};
+
+void PrintTo(const GammaRow& row, std::ostream* os)
+{
+    *os << row.szName;
+}
+
+class GlGammaTest : public GlRenderTest, public ::testing::WithParamInterface<GammaRow> {};
+
+TEST_P(GlGammaTest, TheBrightnessOverlayCoversTheScreen)
+{
+    const GammaRow& row = GetParam();
+    m_pEngine->SetGamma(row.fGamma);
+    zR_TexturePtr pWhite = MakeTexture(kWidth, kHeight, [](int, int) { return 0xFFFFFFFFu; });
+    Frame([&] {
+        if (row.bWhiteScene)
+            m_pRender->DrawSprite(pWhite, At(kWidth / 2.0f, kHeight / 2.0f));
+    });
+
+    const std::vector<std::uint8_t> vPixels = BackBuffer();
+    for (const auto& point : {std::pair<int, int>{0, 0}, {kWidth - 1, kHeight - 1}, {kWidth / 2, 7}}) {
+        const std::uint32_t nArgb = ArgbAt(vPixels, point.first, point.second);
+        for (int nShift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>(nArgb >> nShift & 0xFF), row.nExpected, 1)
+                << "at " << point.first << ", " << point.second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GlGammaTest,
+                         ::testing::Values(GammaRow{"NeutralDrawsNothing", 1.0f, true, 255},
+                                           // Additive white at alpha 0.15 over black.
+                                           GammaRow{"BrighterAddsWhite", 1.5f, false, 38},
+                                           // Black at alpha 0.4 over white.
+                                           GammaRow{"DarkerLaysBlackOver", 0.6f, true, 153}),
+                         [](const ::testing::TestParamInfo<GammaRow>& info) { return info.param.szName; });
+
+// The second blur pass samples the first one's target: sampling a target mirrored
+// would turn the picture upside down.
+TEST_F(GlRenderTest, ABlurWithoutRadiusKeepsThePictureTheRightWayUp)
+{
+    zR_TexturePtr pHalf = MakeTexture(8, 8, [](int, int y) { return y < 4 ? 0xFFFFFFFFu : 0xFF000000u; });
+    const zR_TexturePtr pBlurred = m_pRender->RenderBlurred(pHalf, 0, 0, 0.0f);
+    ASSERT_TRUE(pBlurred);
+    const zR_DevTexturePtr pTarget = pBlurred->GetDeviceTexture(0);
+    ASSERT_TRUE(pTarget);
+    zR_DevSurfacePtr pSurface;
+    ASSERT_EQ(pTarget->GetSurfaceLevel(0, pSurface), ZR_DEV_OK);
+    zR_DevSurfacePtr pCopy;
+    ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(8, 8, zR_DevFormat::A8R8G8B8, zR_DevPool::SystemMem, pCopy),
+              ZR_DEV_OK);
+    ASSERT_EQ(m_pDevice->GetRenderTargetData(pSurface, pCopy), ZR_DEV_OK);
+    zR_DevLockedRect locked;
+    ASSERT_EQ(pCopy->LockRect(locked, ZR_DEVLOCK_READONLY), ZR_DEV_OK);
+    auto red = [&](int x, int y) { return static_cast<const std::uint8_t*>(locked.pBits)[y * locked.pitch + x * 4 + 2]; };
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_GE(red(x, 1), 254) << x;
+        EXPECT_LE(red(x, 6), 1) << x;
+    }
+    pCopy->UnlockRect();
+}
+
+// A temporary install folder as the working directory, with a file manager on it.
+class GlScreenshotTest : public GlRenderTest {
+protected:
+    void SetUp() override
+    {
+        GlRenderTest::SetUp();
+        m_previous = std::filesystem::current_path();
+        m_folder = std::filesystem::temp_directory_path() / ("zerova_gl_shot_" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_folder / "assets");
+        std::filesystem::current_path(m_folder);
+        m_pFiles = std::make_unique<zR_FileManager>();
+        m_pFiles->Init();
+    }
+    void TearDown() override
+    {
+        m_pFiles.reset();
+        std::filesystem::current_path(m_previous);
+        std::filesystem::remove_all(m_folder);
+        GlRenderTest::TearDown();
+    }
+
+    std::filesystem::path m_previous;
+    std::filesystem::path m_folder;
+    std::unique_ptr<zR_FileManager> m_pFiles;
+};
+
+TEST_F(GlScreenshotTest, WritesTheSceneTopRowFirst)
+{
+    zR_TexturePtr pRed = MakeTexture(kWidth, kHeight / 2, [](int, int) { return 0xFFFF0000u; });
+    m_scene.m_fnDraw = [&](zR_Render* pRender) { pRender->DrawSprite(pRed, At(kWidth / 2.0f, kHeight / 4.0f)); };
+    m_pEngine->SetGamma(1.5f);
+    Frame([&] { m_pRender->Screenshot("assets/shot"); });
+
+    std::ifstream in(m_folder / "assets" / "shot.jpg", std::ios::binary);
+    const std::vector<std::uint8_t> vBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(vBytes.empty());
+    zR_ImageHelper::SImageFile image;
+    ASSERT_TRUE(zR_ImageHelper::DecodeJpeg(vBytes.data(), vBytes.size(), image));
+    ASSERT_EQ(image.m_nWidth, kWidth);
+    ASSERT_EQ(image.m_nHeight, kHeight);
+    auto pixel = [&](int x, int y) { return image.m_vPixels.data() + (static_cast<size_t>(y) * kWidth + x) * 4; };
+    // Bytes blue, green, red; no overlay in the picture, only the scene.
+    EXPECT_GT(pixel(10, 4)[2], 240);
+    EXPECT_LT(pixel(10, 4)[0], 15);
+    EXPECT_LT(pixel(10, kHeight - 4)[2], 15);
+    EXPECT_LT(pixel(10, kHeight - 4)[1], 15);
+}
+
+// The engine on the SDL platform with the renderer: a mode switch resets the
+// GL device, which only succeeds when everything of the default pool is gone.
+class GlEngineTest : public ::testing::Test {};
+
+class SwitchApplication : public zR_Application {
+public:
+    zR_DisplayMode GetStartDisplayMode() override { return Mode(false, 320, 200); }
+    zR_DisplayMode GetDisplayMode(bool bFullscreen) override { return Mode(bFullscreen, 400, 300); }
+    void PostProcess(const zR_FrameTime&) override {}
+
+    static zR_DisplayMode Mode(bool bFullscreen, int32_t nWidth, int32_t nHeight)
+    {
+        zR_DisplayMode mode;
+        mode.fullscreen = bFullscreen;
+        mode.width = nWidth;
+        mode.height = nHeight;
+        mode.title = "Zerova";
+        return mode;
+    }
+};
+
+TEST_F(GlEngineTest, AModeSwitchResetsTheDeviceUnderTheRenderer)
+{
+    zR_SdlPlatform& platform = gl_test::Platform();
+    ASSERT_TRUE(platform.IsVideoReady());
+    zR_Render_Impl::Factory factory;
+    zR_EngineSeams seams;
+    seams.pRenderFactory = &factory;
+    LogCapture log;
+    {
+        Zerova_Impl engine(platform, seams);
+        SwitchApplication application;
+        ASSERT_TRUE(engine.Init(&application));
+        ASSERT_NE(zR_RenderDevice::GetCurrent(), nullptr);
+        ASSERT_TRUE(engine.ChangeDisplayMode(true));
+        zR_DevSurfacePtr pBack;
+        zR_RenderDevice::GetCurrent()->GetRenderTarget(0, pBack);
+        ASSERT_TRUE(pBack);
+        EXPECT_EQ(pBack->GetDesc().width, 400);
+        EXPECT_EQ(pBack->GetDesc().height, 300);
+        pBack.reset();
+        EXPECT_TRUE(engine.IsFullscreen());
+        engine.Done();
+        engine.SetApplication(nullptr);
+    }
+    EXPECT_EQ(zR_RenderDevice::GetCurrent(), nullptr);
+    EXPECT_FALSE(log.Contains("Error. Could not reset DirectX device."));
+}
+
+} // namespace
