@@ -15,4 +15,15 @@ public:
     float m_fOffsetY = 0.0f;
     float m_fOffsetZ = 0.0f;
     zR_Matrix4 m_matWorld;
+
+    // The world matrix with the draw offset applied before it, as pictures
+    // are placed; the matrix itself when there is no offset.
+    zR_Matrix4 GetOffsetWorld() const
+    {
+        if (m_fOffsetX == 0.0f && m_fOffsetY == 0.0f)
+            return m_matWorld;
+        zR_Matrix4 offset;
+        offset.Translate(m_fOffsetX, m_fOffsetY);
+        return offset * m_matWorld;
+    }
 };

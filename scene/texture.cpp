@@ -42,12 +42,7 @@ zR_Rect zR_Texture::GetUVRect(int) const
 bool zR_Texture::HitTest(float fX, float fY, const zR_DrawState& drawState) const
 {
     const zR_Rect rect = GetFrameRect(drawState.m_nFrame);
-    zR_Matrix4 matrix = drawState.m_matWorld;
-    if (drawState.m_fOffsetX != 0.0f || drawState.m_fOffsetY != 0.0f) {
-        zR_Matrix4 offset;
-        offset.Translate(drawState.m_fOffsetX, drawState.m_fOffsetY);
-        matrix = offset * drawState.m_matWorld;
-    }
+    const zR_Matrix4 matrix = drawState.GetOffsetWorld();
     if (!rect.ContainsPoint(fX, fY, &matrix))
         return false;
     const zR_Vector3 local = matrix.Inverse().TransformPoint(zR_Vector3(fX, fY, 0.0f));
