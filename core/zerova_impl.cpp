@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/data_table.h"
+#include "core/file_manager.h"
 #include "core/log.h"
 #include "core/mediator.h"
 #include "core/message_names.h"
@@ -56,14 +57,29 @@ Zerova_Impl::~Zerova_Impl()
     SetRenderSeam(nullptr);
     m_pDevice.reset();
     m_pWindow.reset();
+    // Without an engine the file manager writes nothing: lines go to stderr again.
+    if (m_bLogStarted)
+        SetLogFileReady(false);
 }
 
 bool Zerova_Impl::Init(zR_Application* pApplication)
 {
     m_platform.EnterProgramFolder();
+    StartLogFile();
     const bool bInit = Zerova::Init(pApplication);
     m_dLastFrameTime = static_cast<double>(m_clock.GetMilliseconds());
     return bInit;
+}
+
+void Zerova_Impl::StartLogFile()
+{
+    zR_FileManager* pFiles = zR_FileManager::GetInstance();
+    if (!pFiles)
+        return;
+    // The previous run's file goes, with whatever this run logged before now.
+    pFiles->DeleteFile("save/logfile.txt");
+    SetLogFileReady(true);
+    m_bLogStarted = true;
 }
 
 float Zerova_Impl::GetFPS()

@@ -34,6 +34,8 @@ protected:
     virtual bool ResetDevice(const zR_DisplayMode& mode);
 
 private:
+    // Empties "save/logfile.txt" for this run; from then on lines go only there.
+    void StartLogFile();
     void WaitForFrame(double dNow);
     void WatchFocus();
     void MeasureFrameRate(double dNow);
@@ -58,4 +60,5 @@ private:
     double m_dRunTime = 0.0;
     bool m_bFocus = true;
     bool m_bActive = false;
+    bool m_bLogStarted = false;
 };

@@ -410,6 +410,9 @@ void zR_Object::SetUserData(zR_DataTable* pUserData)
 
 void zR_Object::SortChildren()
 {
-    std::stable_sort(m_vChildren.begin(), m_vChildren.end(),
-                     [](const zR_Object* pA, const zR_Object* pB) { return pA->m_fPosZ < pB->m_fPosZ; });
+    const auto byPosZ = [](const zR_Object* pA, const zR_Object* pB) { return pA->m_fPosZ < pB->m_fPosZ; };
+    // Runs at every attach and every update: the list is nearly always in
+    // order already, and the check is linear where the sort is not.
+    if (!std::is_sorted(m_vChildren.begin(), m_vChildren.end(), byPosZ))
+        std::stable_sort(m_vChildren.begin(), m_vChildren.end(), byPosZ);
 }

@@ -1,0 +1,320 @@
+// A scene module end to end: XML and Lua written into a temporary install
+// folder with a picture and an atlas, loaded by the module loader, attached by
+// its own script, drawn by the engine's main loop on the OpenGL device, and
+// checked in the back buffer and in the renderer's JPEG screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/application.h"
+#include "core/data_tree.h"
+#include "core/file_manager.h"
+#include "core/file_test_env.h"
+#include "core/mediator.h"
+#include "core/res_hub.h"
+#include "core/zerova_impl.h"
+#include "gl_test_platform.h"
+#include "scene/frame_texture.h"
+#include "scene/image_decode.h"
+#include "scene/name_registry.h"
+#include "scene/object.h"
+#include "scene/object_hub.h"
+#include "scene/object_kinds.h"
+#include "scene/render_impl.h"
+#include "scene/texture_impl.h"
+#include "script/module_loader.h"
+#include "script/script_hub.h"
+#include "support/log_capture.h"
+#include "tools/fixtures/image_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 96;
+constexpr int kFrames = 3;
+
+// The SDL platform, except that the working directory stays the sandbox's
+// install folder instead of becoming the test program's folder.
+class SandboxPlatform : public zR_Platform {
+public:
+    explicit SandboxPlatform(zR_SdlPlatform& sdl) : m_sdl(sdl) {}
+    zR_Clock& GetClock() override { return m_sdl.GetClock(); }
+    std::unique_ptr<zR_Window> CreateAppWindow(bool bFullscreen, int32_t nWidth, int32_t nHeight,
+                                               const std::string& sTitle) override
+    {
+        return m_sdl.CreateAppWindow(bFullscreen, nWidth, nHeight, sTitle);
+    }
+    std::unique_ptr<zR_Device> CreateDevice(zR_Window& window, bool bFullscreen, int32_t nWidth,
+                                            int32_t nHeight) override
+    {
+        return m_sdl.CreateDevice(window, bFullscreen, nWidth, nHeight);
+    }
+
+private:
+    zR_SdlPlatform& m_sdl;
+};
+
+class FramesApplication : public zR_Application {
+public:
+    zR_DisplayMode GetStartDisplayMode() override
+    {
+        zR_DisplayMode mode;
+        mode.fullscreen = false;
+        mode.width = kWidth;
+        mode.height = kHeight;
+        mode.title = "scene module test";
+        return mode;
+    }
+    void PostProcess(const zR_FrameTime&) override
+    {
+        // The loop draws the frame after this update, then sees the close.
+        if (++m_nFrames == kFrames)
+            Zerova::GetInstance()->Quit();
+    }
+
+    int m_nFrames = 0;
+};
+
+zR_FixtureImage Solid(int nWidth, int nHeight, std::uint32_t nRgb)
+{
+    zR_FixtureImage image;
+    image.nWidth = nWidth;
+    image.nHeight = nHeight;
+    image.vRgba.resize(static_cast<std::size_t>(nWidth) * nHeight * 4);
+    for (int y = 0; y < nHeight; ++y) {
+        for (int x = 0; x < nWidth; ++x) {
+            std::uint8_t* p = image.At(x, y);
+            p[0] = static_cast<std::uint8_t>(nRgb >> 16);
+            p[1] = static_cast<std::uint8_t>(nRgb >> 8);
+            p[2] = static_cast<std::uint8_t>(nRgb);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+// The module: a picture sprite, an atlas frame with its pivot at the top left,
+// a centred atlas frame inside a moved group, and a sprite the script leaves
+// in storage. Every box is 16 x 16 and sits on the JPEG's 16-pixel blocks.
+const char* const kModuleXml = R"(<?xml version="1.0"?>
+<module name="scene">
+  <objs>
+    <obj _name="scene_root">
+      <spr _name="red_box" res="assets/scene/red" pos_x="24" pos_y="24"/>
+      <spr _name="green_box" res="assets/scene/atlas" frame="0" pos_x="64" pos_y="16"/>
+      <obj _name="group" pos_x="96" pos_y="72">
+        <spr _name="blue_box" res="assets/scene/atlas" frame="1" pos_x="-8" pos_y="0"/>
+      </obj>
+      <spr _name="ghost" res="assets/scene/red" pos_x="24" pos_y="72"/>
+    </obj>
+  </objs>
+</module>
+)";
+
+const char* const kModuleLua = R"(for _, name in ipairs({"red_box", "green_box", "group"}) do
+    AttachToOrigin(name)
+end
+)";
+
+// A page of two frames: green on the left, blue on the right.
+const char* const kAtlasXml = R"(<?xml version="1.0"?>
+<frametexture>
+  <frame texture="page" left="0" top="0" widht="16" height="16" x="0" y="0"/>
+  <frame texture="page" left="16" top="0" widht="16" height="16" x="8" y="8"/>
+</frametexture>
+)";
+
+struct Probe {
+    const char* szWhat;
+    int nX;
+    int nY;
+    std::uint32_t nRgb;
+    // Box edges: JPEG blurs them, only the back buffer is exact there.
+    bool bEdge;
+};
+
+void PrintTo(const Probe& probe, std::ostream* os)
+{
+    *os << probe.szWhat << " at " << probe.nX << ", " << probe.nY;
+}
+
+const std::vector<Probe> kProbes = {
+    {"picture centre", 24, 24, kRed, false},
+    {"picture top left", 16, 16, kRed, true},
+    {"picture bottom right", 31, 31, kRed, true},
+    {"left of the picture", 15, 24, kBlack, true},
+    {"below the picture", 24, 32, kBlack, true},
+    {"atlas frame from its top-left pivot", 72, 24, kGreen, false},
+    {"atlas frame's first pixel", 64, 16, kGreen, true},
+    {"atlas frame's last pixel", 79, 31, kGreen, true},
+    {"centred atlas frame in the group", 88, 72, kBlue, false},
+    {"centred frame's top left", 80, 64, kBlue, true},
+    {"centred frame's bottom right", 95, 79, kBlue, true},
+    {"right of the centred frame", 96, 72, kBlack, true},
+    {"the sprite left in storage", 24, 72, kBlack, false},
+    {"background", 116, 8, kBlack, false},
+};
+
+class SceneModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zR_SdlPlatform& sdl = gl_test::Platform();
+        ASSERT_TRUE(sdl.IsVideoReady()) << SDL_GetError();
+        m_pPlatform = std::make_unique<SandboxPlatform>(sdl);
+        // Only the engine below names the save folder.
+        m_sandbox.DropEngine();
+        m_files.Init();
+        zR_Texture_Impl::RegisterKind(m_resources);
+        zR_FrameTexture::RegisterKind(m_resources);
+        zR_NameRegistry::Clear();
+        RegisterEngineObjectKinds();
+        m_scripts.RegisterFunction("AttachToOrigin", &SceneModuleTest::AttachToOrigin, nullptr);
+
+        zR_EngineSeams seams;
+        seams.pScene = &m_objects;
+        seams.pScripts = &m_scripts;
+        seams.pRenderFactory = &m_renderFactory;
+        m_pEngine = std::make_unique<Zerova_Impl>(*m_pPlatform, seams);
+        ASSERT_TRUE(m_pEngine->Init(&m_application));
+        ASSERT_NE(m_pEngine->GetRender(), nullptr);
+
+        WriteAssets();
+        LoadModule("assets/scene/scene");
+        m_pEngine->RunMainLoop();
+    }
+    void TearDown() override
+    {
+        if (m_pEngine) {
+            m_pEngine->Done();
+            m_pEngine->SetApplication(nullptr);
+            m_pEngine.reset();
+        }
+        zR_NameRegistry::Clear();
+    }
+
+    void WriteAssets()
+    {
+        const fs::path folder = m_sandbox.Assets() / "scene";
+        fs::create_directories(folder);
+        file_test::WriteHostFile(folder / "scene.xml", std::string(kModuleXml));
+        file_test::WriteHostFile(folder / "scene.lua", std::string(kModuleLua));
+        file_test::WriteHostFile(folder / "atlas.xml", std::string(kAtlasXml));
+        ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "red.png").string(), zR_ImageWriter::Png(Solid(16, 16, kRed))));
+        zR_FixtureImage page = Solid(32, 16, kGreen);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 16; x < 32; ++x) {
+                std::uint8_t* p = page.At(x, y);
+                p[0] = 0;
+                p[1] = 0;
+                p[2] = 255;
+            }
+        }
+        ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "page.png").string(), zR_ImageWriter::Png(page)));
+    }
+
+    static void AttachToOrigin(zR_DataArray& args, void*, zR_DataArray&)
+    {
+        zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+        if (args.GetSize() > 0)
+            pHub->AttachToOrigin(pHub->FindObject(args.AtIndex(0)->GetString()));
+    }
+
+    // Red, green, blue of every pixel of the back buffer, rows top first.
+    std::vector<std::uint32_t> BackBuffer()
+    {
+        zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
+        std::vector<std::uint32_t> vRgb;
+        zR_DevSurfacePtr pBack;
+        if (!pDevice || pDevice->GetRenderTarget(0, pBack) != ZR_DEV_OK || !pBack)
+            return vRgb;
+        zR_DevSurfacePtr pCopy;
+        if (pDevice->CreateOffscreenPlainSurface(kWidth, kHeight, pBack->GetDesc().format, zR_DevPool::SystemMem,
+                                                 pCopy) != ZR_DEV_OK ||
+            pDevice->GetRenderTargetData(pBack, pCopy) != ZR_DEV_OK)
+            return vRgb;
+        zR_DevLockedRect locked;
+        if (pCopy->LockRect(locked, ZR_DEVLOCK_READONLY) != ZR_DEV_OK)
+            return vRgb;
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* pRow = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.pitch;
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint8_t* p = pRow + x * 4; // B, G, R, A
+                vRgb.push_back(static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0]);
+            }
+        }
+        pCopy->UnlockRect();
+        return vRgb;
+    }
+
+    // Declared first: the bus outlives the script host.
+    zR_Mediator m_mediator;
+    LogCapture m_log;
+    file_test::Sandbox m_sandbox;
+    zR_FileManager m_files;
+    zR_ResHub m_resources;
+    zR_ObjectHub m_objects;
+    zR_ScriptHub m_scripts;
+    zR_Render_Impl::Factory m_renderFactory;
+    std::unique_ptr<SandboxPlatform> m_pPlatform;
+    FramesApplication m_application;
+    // Goes first, as at shutdown: the scene's textures outlive the device.
+    std::unique_ptr<Zerova_Impl> m_pEngine;
+};
+
+TEST_F(SceneModuleTest, TheScriptAttachesItsObjectsAndTheLoopDrawsThem)
+{
+    EXPECT_EQ(m_application.m_nFrames, kFrames);
+    zR_Object* pOrigin = m_objects.GetOrigin();
+    ASSERT_NE(m_objects.FindObject("group"), nullptr);
+    EXPECT_EQ(m_objects.FindObject("group")->GetParent(), pOrigin);
+    ASSERT_NE(m_objects.FindObject("ghost"), nullptr);
+    EXPECT_EQ(m_objects.FindObject("ghost")->GetParent(), m_objects.GetStorage());
+
+    const std::vector<std::uint32_t> vPixels = BackBuffer();
+    ASSERT_EQ(vPixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
+    for (const Probe& probe : kProbes) {
+        EXPECT_EQ(vPixels[static_cast<std::size_t>(probe.nY) * kWidth + probe.nX], probe.nRgb)
+            << ::testing::PrintToString(probe);
+    }
+    EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();
+}
+
+TEST_F(SceneModuleTest, TheScreenshotHoldsTheSameScene)
+{
+    m_pEngine->GetRender()->Screenshot("assets/shot");
+
+    std::ifstream in(m_sandbox.Assets() / "shot.jpg", std::ios::binary);
+    const std::vector<std::uint8_t> vBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(vBytes.empty());
+    zR_ImageHelper::SImageFile image;
+    ASSERT_TRUE(zR_ImageHelper::DecodeJpeg(vBytes.data(), vBytes.size(), image));
+    ASSERT_EQ(image.m_nWidth, kWidth);
+    ASSERT_EQ(image.m_nHeight, kHeight);
+    for (const Probe& probe : kProbes) {
+        if (probe.bEdge)
+            continue;
+        const std::uint8_t* p = image.m_vPixels.data() + (static_cast<std::size_t>(probe.nY) * kWidth + probe.nX) * 4;
+        const int anExpected[3] = {static_cast<int>(probe.nRgb & 0xFF), static_cast<int>(probe.nRgb >> 8 & 0xFF),
+                                   static_cast<int>(probe.nRgb >> 16)};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p[c], anExpected[c], 24) << ::testing::PrintToString(probe) << ", byte " << c;
+    }
+    EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();
+}
+
+} // namespace
