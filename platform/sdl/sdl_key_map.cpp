@@ -82,10 +82,24 @@ constexpr KeyRow kKeys[] = {
     {SDL_SCANCODE_NONUSBACKSLASH, 226},
 };
 
+// Without Num Lock the keypad's digits and point are the navigation keys;
+// keypad 5 is Clear.
+constexpr KeyRow kKeypadNavigation[] = {
+    {SDL_SCANCODE_KP_0, 45}, {SDL_SCANCODE_KP_1, 35}, {SDL_SCANCODE_KP_2, 40}, {SDL_SCANCODE_KP_3, 34},
+    {SDL_SCANCODE_KP_4, 37}, {SDL_SCANCODE_KP_5, 12}, {SDL_SCANCODE_KP_6, 39}, {SDL_SCANCODE_KP_7, 36},
+    {SDL_SCANCODE_KP_8, 38}, {SDL_SCANCODE_KP_9, 33}, {SDL_SCANCODE_KP_PERIOD, 46},
+};
+
 } // namespace
 
 int32_t SdlKeyToVirtualKey(const SDL_Keysym& keysym)
 {
+    if ((keysym.mod & KMOD_NUM) == 0) {
+        for (const KeyRow& row : kKeypadNavigation) {
+            if (row.scancode == keysym.scancode)
+                return row.nVirtualKey;
+        }
+    }
     if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z)
         return 'A' + (keysym.sym - SDLK_a);
     if (keysym.sym >= SDLK_0 && keysym.sym <= SDLK_9)
@@ -107,15 +121,20 @@ int32_t SdlKeyToVirtualKey(const SDL_Keysym& keysym)
 int32_t SdlKeyToControlChar(const SDL_Keysym& keysym)
 {
     const bool bCtrl = (keysym.mod & KMOD_CTRL) != 0;
+    // Ctrl with Shift has no character for these keys, Ctrl with Tab none at all.
+    const bool bCtrlShift = bCtrl && (keysym.mod & KMOD_SHIFT) != 0;
     switch (SdlKeyToVirtualKey(keysym)) {
     case ZR_VK_BACK:
-        return bCtrl ? 127 : 8;
+        return bCtrlShift ? 0 : bCtrl ? 127 : 8;
     case ZR_VK_TAB:
-        return 9;
+        return bCtrl ? 0 : 9;
     case ZR_VK_RETURN:
-        return bCtrl ? 10 : 13;
+        return bCtrlShift ? 0 : bCtrl ? 10 : 13;
     case ZR_VK_ESCAPE:
-        return 27;
+        return bCtrlShift ? 0 : 27;
+    case 32:
+        // Text typed with Ctrl is dropped, so Ctrl+Space types its space here.
+        return bCtrl && !bCtrlShift && (keysym.mod & KMOD_ALT) == 0 ? 32 : 0;
     default:
         break;
     }

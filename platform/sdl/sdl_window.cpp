@@ -150,6 +150,9 @@ void zR_SdlWindow::SendText(const char* szUtf8)
     const SDL_Keymod mod = SDL_GetModState();
     if ((mod & KMOD_LALT) != 0 && (mod & KMOD_CTRL) == 0)
         return;
+    // Ctrl with a key types nothing but the control character the key gives.
+    if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0)
+        return;
     const auto* p = reinterpret_cast<const unsigned char*>(szUtf8);
     while (*p != 0)
         Send(zR_WindowMessageType::Char, static_cast<int32_t>(NextCodePoint(p)));
@@ -250,6 +253,7 @@ void zR_SdlWindow::HandleWindowEvent(const SDL_WindowEvent& window)
             SendActivate();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
         Send(zR_WindowMessageType::Deactivate);
         break;
     case SDL_WINDOWEVENT_LEAVE:

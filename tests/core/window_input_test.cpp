@@ -271,8 +271,27 @@ const std::vector<InputRow> kInputRows = {
      {}},
     {"LettersFollowTheLayout", {Down(SDL_SCANCODE_Q, SDLK_a)}, {"0 65 0 (0, 0)"}},
     {"PunctuationAndKeypadByPosition",
-     {Down(SDL_SCANCODE_SEMICOLON, SDLK_m), Down(SDL_SCANCODE_KP_0, SDLK_KP_0), Down(SDL_SCANCODE_F12, SDLK_F12)},
+     {Down(SDL_SCANCODE_SEMICOLON, SDLK_m), Down(SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NUM),
+      Down(SDL_SCANCODE_F12, SDLK_F12)},
      {"0 77 0 (0, 0)", "0 96 0 (0, 0)", "0 123 0 (0, 0)"}},
+    // Insert (keypad 0) and Clear (keypad 5) are not passed on.
+    {"KeypadWithoutNumLockGivesTheNavigationKeys",
+     {Down(SDL_SCANCODE_KP_0, SDLK_KP_0), Down(SDL_SCANCODE_KP_1, SDLK_KP_1), Down(SDL_SCANCODE_KP_2, SDLK_KP_2),
+      Down(SDL_SCANCODE_KP_3, SDLK_KP_3), Down(SDL_SCANCODE_KP_4, SDLK_KP_4), Down(SDL_SCANCODE_KP_5, SDLK_KP_5),
+      Down(SDL_SCANCODE_KP_6, SDLK_KP_6), Down(SDL_SCANCODE_KP_7, SDLK_KP_7), Down(SDL_SCANCODE_KP_8, SDLK_KP_8),
+      Down(SDL_SCANCODE_KP_9, SDLK_KP_9), Down(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD),
+      Down(SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE)},
+     {"0 0 0 (0, 0)", "0 35 0 (0, 0)", "0 40 0 (0, 0)", "0 34 0 (0, 0)", "0 37 0 (0, 0)", "0 0 0 (0, 0)",
+      "0 39 0 (0, 0)", "0 36 0 (0, 0)", "0 38 0 (0, 0)", "0 33 0 (0, 0)", "0 46 0 (0, 0)", "0 111 0 (0, 0)"}},
+    {"CtrlSpaceGivesASpaceAndCtrlTabNothing",
+     {Down(SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LCTRL), Down(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LCTRL)},
+     {"0 32 0 (0, 0)", "1 0 32 (0, 0)", "0 9 0 (0, 0)"}},
+    {"CtrlShiftGivesNoCharacterForBackspaceEnterOrEscape",
+     {Down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LCTRL | KMOD_LSHIFT),
+      Down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL | KMOD_LSHIFT),
+      Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LCTRL | KMOD_LSHIFT),
+      Down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LCTRL)},
+     {"0 8 0 (0, 0)", "0 13 0 (0, 0)", "0 27 0 (0, 0)", "0 8 0 (0, 0)", "1 0 127 (0, 0)"}},
     {"LeftButtonAndMovesCarryThePosition",
      {Motion(10, 20), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 40),
       Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 31, 41), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5),
@@ -310,6 +329,42 @@ TEST_F(WindowInputTest, ActivationFollowsFocusAndChangesOnlyOnARealChange)
     journal.clear();
     ASSERT_TRUE(Pump({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}));
     EXPECT_EQ(journal, (Journal{"pause sounds", "app pre input 9", "L pre input 9", "scene input 9", "L post input 9", "L deactivate"}));
+}
+
+TEST_F(WindowInputTest, MinimisingDeactivates)
+{
+    Start(false, 800, 600);
+    ASSERT_TRUE(Pump({WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}));
+    journal.clear();
+    // Not every desktop takes the focus away from a window it minimises.
+    ASSERT_TRUE(Pump({WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}));
+    EXPECT_EQ(journal, (Journal{"pause sounds", "app pre input 9", "L pre input 9", "scene input 9", "L post input 9", "L deactivate"}));
+}
+
+// Text typed while Ctrl is held without Alt: the key's own control
+// character stands for it, so the text itself is not typed again.
+TEST_F(WindowInputTest, TextWithCtrlHeldIsNotTypedButAltGrTextIs)
+{
+    struct Row {
+        SDL_Keymod mod;
+        const char* szText;
+        std::vector<std::string> vExpected;
+    };
+    const std::vector<Row> vRows = {
+        {KMOD_NONE, "1", {"1 0 49 (0, 0)"}},
+        {KMOD_LCTRL, "1", {}},
+        {KMOD_RCTRL, " ", {}},
+        {static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_RALT), "@", {"1 0 64 (0, 0)"}},
+    };
+    Start(false, 320, 200);
+    for (const Row& row : vRows) {
+        scene.m_vEvents.clear();
+        SDL_SetModState(row.mod);
+        const bool bOpen = Pump({Text(row.szText)});
+        SDL_SetModState(KMOD_NONE);
+        ASSERT_TRUE(bOpen);
+        EXPECT_EQ(Events(), row.vExpected) << "mod " << row.mod << " text " << row.szText;
+    }
 }
 
 TEST_F(WindowInputTest, ActivationOfAMinimisedWindowChangesNothing)
