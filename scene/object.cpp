@@ -93,7 +93,12 @@ void zR_Object::Attach(zR_Object* pChild)
 
     pChild->DetachFromParent();
     pChild->m_pParent = this;
-    m_vChildren.push_back(pChild);
+    // Into a list that is in order the stable sort would put the new child
+    // after its equals: inserting it there spares sorting the whole list.
+    if (m_bChildrenSorted)
+        m_vChildren.insert(std::upper_bound(m_vChildren.begin(), m_vChildren.end(), pChild, LessPosZ), pChild);
+    else
+        m_vChildren.push_back(pChild);
     zR_NameRegistry::Register(pChild->m_sName, pChild);
     SortChildren();
 
@@ -383,6 +388,8 @@ void zR_Object::SetPos(float fX, float fY, float fZ)
 {
     m_fPosX = fX;
     m_fPosY = fY;
+    if (fZ != m_fPosZ)
+        OnPosZChanged();
     m_fPosZ = fZ;
     m_bDirty = true;
 }
@@ -408,11 +415,21 @@ void zR_Object::SetUserData(zR_DataTable* pUserData)
     m_pUserData = pUserData;
 }
 
+bool zR_Object::LessPosZ(const zR_Object* pA, const zR_Object* pB)
+{
+    return pA->m_fPosZ < pB->m_fPosZ;
+}
+
 void zR_Object::SortChildren()
 {
-    const auto byPosZ = [](const zR_Object* pA, const zR_Object* pB) { return pA->m_fPosZ < pB->m_fPosZ; };
-    // Runs at every attach and every update: the list is nearly always in
-    // order already, and the check is linear where the sort is not.
-    if (!std::is_sorted(m_vChildren.begin(), m_vChildren.end(), byPosZ))
-        std::stable_sort(m_vChildren.begin(), m_vChildren.end(), byPosZ);
+    if (m_bChildrenSorted)
+        return;
+    std::stable_sort(m_vChildren.begin(), m_vChildren.end(), LessPosZ);
+    m_bChildrenSorted = true;
+}
+
+void zR_Object::OnPosZChanged()
+{
+    if (m_pParent)
+        m_pParent->m_bChildrenSorted = false;
 }

@@ -244,8 +244,12 @@ public:
     const std::vector<zR_Object*>& GetChildren() const { return m_vChildren; }
 
 protected:
-    // Stable by pos_z ascending: equals keep their order.
+    // Stable by pos_z ascending: equals keep their order. Sorts only when a
+    // child came in out of order or changed its pos_z since the last sort.
     void SortChildren();
+    static bool LessPosZ(const zR_Object* pA, const zR_Object* pB);
+    // Tells the parent that its child list may be out of order.
+    void OnPosZChanged();
     // The local matrix of a draw-state mode; mode 0 uses and refreshes the cache.
     zR_Matrix4 BuildLocalMatrix(int nMode);
     // This object's world matrix with its own local matrix replaced by the
@@ -276,6 +280,8 @@ protected:
     float m_fPosX = 0.0f;
     float m_fPosY = 0.0f;
     float m_fPosZ = 0.0f;
+    // False once a child's pos_z may break the order of m_vChildren.
+    bool m_bChildrenSorted = true;
     float m_fAngle = 0.0f;
     float m_fScaleX = 1.0f;
     float m_fScaleY = 1.0f;

@@ -34,7 +34,10 @@ void zR_Object::Load(const zR_DataTable& table)
 
     table.ReadFloat("pos_x", m_fPosX);
     table.ReadFloat("pos_y", m_fPosY);
+    const float fOldPosZ = m_fPosZ;
     table.ReadFloat("pos_z", m_fPosZ);
+    if (m_fPosZ != fOldPosZ)
+        OnPosZChanged();
     table.ReadFloat("ang", m_fAngle);
     table.ReadFloat("scale_x", m_fScaleX);
     table.ReadFloat("scale_y", m_fScaleY);

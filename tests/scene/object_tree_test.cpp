@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data_float.h"
 #include "object_test_support.h"
 #include "support/log_capture.h"
 
@@ -75,6 +76,18 @@ TEST_F(ObjectTreeTest, ChildrenStaySortedByDepthWithEqualsInAttachOrder)
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"b", "c", "a"}));
     root.Update(zR_FrameTime());
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"c", "a", "b"}));
+
+    // So does a depth loaded from properties, and a later attach sorts too.
+    zR_DataTable properties;
+    properties.Set("pos_z", new zR_DataFloat(-1.0f));
+    pA->Load(properties);
+    root.Update(zR_FrameTime());
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"a", "c", "b"}));
+    pC->SetPosZ(9.0f);
+    auto* pD = new zR_Object("d");
+    pD->SetPosZ(2.0f);
+    root.Attach(pD);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"a", "d", "b", "c"}));
 }
 
 TEST_F(ObjectTreeTest, DetachAndFind)
