@@ -27,6 +27,7 @@
 #include "core/res_hub.h"
 #include "core/zerova_impl.h"
 #include "platform/sdl/sdl_platform.h"
+#include "tests/support/sandbox_platform.h"
 #include "scene/frame_texture.h"
 #include "scene/image_decode.h"
 #include "scene/object_hub.h"
@@ -51,31 +52,8 @@ constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr int kFrameSize = 16;
 constexpr int kFramesPerRow = 4;
 const char* const kAtlas = "assets/bench/atlas";
-// Every attach re-sorts the parent's children by depth, so one flat list of
-// N children costs N sorts of up to N objects to build: the sprites go in
-// layers under "zr_origin" instead.
+// The sprites go in layers under "zr_origin", as a scene groups them.
 constexpr int kSpritesPerLayer = 1000;
-
-// The SDL platform without the change of folder: the assets are in the
-// bench's own temporary install folder.
-class BenchPlatform : public zR_Platform {
-public:
-    explicit BenchPlatform(zR_SdlPlatform& sdl) : m_sdl(sdl) {}
-    zR_Clock& GetClock() override { return m_sdl.GetClock(); }
-    std::unique_ptr<zR_Window> CreateAppWindow(bool bFullscreen, int32_t nWidth, int32_t nHeight,
-                                               const std::string& sTitle) override
-    {
-        return m_sdl.CreateAppWindow(bFullscreen, nWidth, nHeight, sTitle);
-    }
-    std::unique_ptr<zR_Device> CreateDevice(zR_Window& window, bool bFullscreen, int32_t nWidth,
-                                            int32_t nHeight) override
-    {
-        return m_sdl.CreateDevice(window, bFullscreen, nWidth, nHeight);
-    }
-
-private:
-    zR_SdlPlatform& m_sdl;
-};
 
 struct Mover {
     zR_Sprite* pSprite;
@@ -284,7 +262,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no video or no atlas\n");
             nExit = 1;
         } else {
-            BenchPlatform platform(sdl);
+            SandboxPlatform platform(sdl);
             std::printf("%8s %7s %11s %11s %16s\n", "sprites", "frames", "median ms", "p99 ms", "draw calls/frame");
             int nLargestMedian = 0;
             int nLargestP99 = 0;

@@ -17,6 +17,7 @@
 #include "core/data_tree.h"
 #include "core/file_manager.h"
 #include "core/file_test_env.h"
+#include "support/sandbox_platform.h"
 #include "core/mediator.h"
 #include "core/res_hub.h"
 #include "core/zerova_impl.h"
@@ -41,27 +42,6 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 constexpr int kFrames = 3;
-
-// The SDL platform, except that the working directory stays the sandbox's
-// install folder instead of becoming the test program's folder.
-class SandboxPlatform : public zR_Platform {
-public:
-    explicit SandboxPlatform(zR_SdlPlatform& sdl) : m_sdl(sdl) {}
-    zR_Clock& GetClock() override { return m_sdl.GetClock(); }
-    std::unique_ptr<zR_Window> CreateAppWindow(bool bFullscreen, int32_t nWidth, int32_t nHeight,
-                                               const std::string& sTitle) override
-    {
-        return m_sdl.CreateAppWindow(bFullscreen, nWidth, nHeight, sTitle);
-    }
-    std::unique_ptr<zR_Device> CreateDevice(zR_Window& window, bool bFullscreen, int32_t nWidth,
-                                            int32_t nHeight) override
-    {
-        return m_sdl.CreateDevice(window, bFullscreen, nWidth, nHeight);
-    }
-
-private:
-    zR_SdlPlatform& m_sdl;
-};
 
 class FramesApplication : public zR_Application {
 public:
