@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/file_manager.h"
 #include "core/log.h"
 #include "core/res_hub.h"
+#include "core/xml_file.h"
 
 namespace {
 
@@ -56,15 +56,8 @@ bool zR_FrameTexture::Load(const std::string& path)
     m_vFrames.clear();
     m_mAliases.clear();
 
-    zR_FileManager* pFiles = zR_FileManager::GetInstance();
-    if (!pFiles)
-        return false;
-    std::vector<std::uint8_t> vBytes;
-    if (pFiles->ReadFile(path + ".xml", vBytes, zR_FileMode_Plain) != zR_FileManager::Read_Ok)
-        return false;
-
     tinyxml2::XMLDocument document;
-    if (document.Parse(reinterpret_cast<const char*>(vBytes.data()), vBytes.size()) != tinyxml2::XML_SUCCESS)
+    if (!LoadXmlFile(path + ".xml", document))
         return false;
     const tinyxml2::XMLElement* pRoot = document.FirstChildElement("frametexture");
     if (!pRoot)

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "core/data_table.h"
-#include "core/file_manager.h"
 #include "core/res_hub.h"
+#include "core/xml_file.h"
 #include "scene/curves.h"
 #include "scene/render.h"
 #include "scene/script_event_queue.h"
@@ -97,15 +97,8 @@ bool zR_Grid::zR_GridRes::Load(const std::string& path)
     m_vFrames.clear();
     m_vTriangleIndices.clear();
 
-    zR_FileManager* pFiles = zR_FileManager::GetInstance();
-    if (!pFiles)
-        return false;
-    std::vector<std::uint8_t> vBytes;
-    if (pFiles->ReadFile(path + ".xml", vBytes, zR_FileMode_Plain) != zR_FileManager::Read_Ok)
-        return false;
-
     tinyxml2::XMLDocument document;
-    if (document.Parse(reinterpret_cast<const char*>(vBytes.data()), vBytes.size()) != tinyxml2::XML_SUCCESS)
+    if (!LoadXmlFile(path + ".xml", document))
         return false;
     const tinyxml2::XMLElement* pRoot = document.RootElement();
     if (!pRoot || std::string(pRoot->Name()) != "grid")
