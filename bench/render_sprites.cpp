@@ -84,12 +84,17 @@ struct Scene {
     }
 };
 
-void Report(benchmark::State& state)
+void ReportPerSprite(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * kSprites);
     // Printed as time per sprite (e.g. "150ns").
     state.counters["per_sprite"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void Report(benchmark::State& state)
+{
+    ReportPerSprite(state);
     state.counters["draw_calls"] = zR_Render::GetNumDrawCalls();
 }
 
@@ -144,10 +149,7 @@ void BM_BareVertexWrites(benchmark::State& state)
         }
         benchmark::DoNotOptimize(list.GetValues().data());
     }
-    state.SetItemsProcessed(state.iterations() * kSprites);
-    // Printed as time per sprite (e.g. "150ns").
-    state.counters["per_sprite"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportPerSprite(state);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ bool zR_ByteBuffer::ReadInto(void* out, int n)
 {
     if (n == 0)
         return true;
-    if (n < 0 || m_nCursor < m_nStartOffset || n > GetRemaining())
+    if (n < 0 || n > GetRemaining())
         return false;
     std::memcpy(out, m_pData + m_nCursor, static_cast<std::size_t>(n));
     m_nCursor += n;
@@ -79,7 +79,7 @@ bool zR_ByteBuffer::ReadBytes(std::uint8_t** out, int n)
     *out = nullptr;
     if (n == 0)
         return true;
-    if (n < 0 || m_nCursor < m_nStartOffset || n > GetRemaining())
+    if (n < 0 || n > GetRemaining())
         return false;
     auto* block = new std::uint8_t[static_cast<std::size_t>(n)];
     std::memcpy(block, m_pData + m_nCursor, static_cast<std::size_t>(n));

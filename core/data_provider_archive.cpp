@@ -106,10 +106,8 @@ zR_DataProviderArchive::zR_DataProviderArchive(const std::string& name, const st
 {
     const std::string archivePath = zR_LogicalPath::Normalize(name) + ".pck";
     zR_FilePtr file;
-    for (auto it = vReaders.rbegin(); it != vReaders.rend() && !file; ++it) {
-        if ((*it)->IsExist(archivePath))
-            file = (*it)->OpenFile(archivePath);
-    }
+    for (auto it = vReaders.rbegin(); it != vReaders.rend() && !file; ++it)
+        file = (*it)->OpenFile(archivePath);
     if (!file)
         return;
 

@@ -25,15 +25,23 @@ std::string CurrentDirectory()
 
 zR_DataProviderBase::~zR_DataProviderBase() = default;
 
-std::string zR_DataProviderBase::GetFullPath(const std::string& path)
+std::string zR_DataProviderBase::MapUnderRoot(const std::string& path, const char* root, std::string* rest)
 {
     const std::string normalized = zR_LogicalPath::Normalize(path);
     if (zR_LogicalPath::IsUnsafe(normalized)) {
         zR_LogicalPath::ReportRefused(path);
         return std::string();
     }
+    if (!zR_LogicalPath::SplitRoot(normalized, root, rest))
+        return std::string();
+    return normalized;
+}
+
+std::string zR_DataProviderBase::GetFullPath(const std::string& path)
+{
     std::string rest;
-    if (!zR_LogicalPath::SplitRoot(normalized, "assets", &rest))
+    const std::string normalized = MapUnderRoot(path, "assets", &rest);
+    if (normalized.empty())
         return std::string();
     const std::string directory = CurrentDirectory();
     if (directory.empty())
@@ -50,8 +58,8 @@ bool zR_DataProviderBase::IsExist(const std::string& path)
 bool zR_DataProviderBase::ReadFile(const std::string& path, std::vector<std::uint8_t>& vBytes)
 {
     vBytes.clear();
-    if (!IsExist(path))
-        return false;
+    // OpenRead refuses a missing path itself; the archive, whose IsExist
+    // narrows the inherited opens, reads through its own ReadFile.
     zR_FilePtr file = OpenRead(path);
     if (!file)
         return false;

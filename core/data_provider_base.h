@@ -30,6 +30,7 @@ public:
     // The whole file. An empty file counts as unreadable; a failed read
     // leaves the vector empty.
     virtual bool ReadFile(const std::string& path, std::vector<std::uint8_t>& vBytes);
+    // Null unless IsExist admits the path and it is a regular file.
     virtual zR_FilePtr OpenFile(const std::string& path);
     virtual zR_InStreamPtr OpenStream(const std::string& path);
     virtual bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& vBytes, bool bAppend);
@@ -41,6 +42,11 @@ public:
     virtual bool IsExistFullPath(const std::string& fullPath);
     // Opens regular files only, with mode "rb".
     virtual zR_FilePtr OpenRead(const std::string& path);
+
+protected:
+    // The normalized path when it is safe and lies under root, else empty (an
+    // unsafe path is reported). rest receives what follows the root.
+    static std::string MapUnderRoot(const std::string& path, const char* root, std::string* rest);
 };
 
 using zR_DataProviderPtr = std::shared_ptr<zR_DataProviderBase>;

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/logical_path.h"
 #include "core/zerova.h"
 
 namespace {
@@ -114,13 +113,8 @@ bool zR_DataProviderSave::GetFolderNames(std::string* publisher, std::string* ga
 
 std::string zR_DataProviderSave::GetFullPath(const std::string& path)
 {
-    const std::string normalized = zR_LogicalPath::Normalize(path);
-    if (zR_LogicalPath::IsUnsafe(normalized)) {
-        zR_LogicalPath::ReportRefused(path);
-        return std::string();
-    }
     std::string rest;
-    if (!zR_LogicalPath::SplitRoot(normalized, "save", &rest))
+    if (MapUnderRoot(path, "save", &rest).empty())
         return std::string();
     std::string publisher;
     std::string game;
@@ -132,12 +126,6 @@ std::string zR_DataProviderSave::GetFullPath(const std::string& path)
     const std::string folder = dataHome + "/" + publisher + "/" + game;
     MakeGameFolder(folder);
     return folder + "/" + rest;
-}
-
-bool zR_DataProviderSave::IsExist(const std::string& path)
-{
-    const std::string fullPath = GetFullPath(path);
-    return !fullPath.empty() && IsExistFullPath(fullPath);
 }
 
 bool zR_DataProviderSave::WriteFile(const std::string& path, const std::vector<std::uint8_t>& vBytes, bool bAppend)

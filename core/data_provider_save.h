@@ -12,7 +12,6 @@ public:
     static bool GetFolderNames(std::string* publisher, std::string* game);
 
     std::string GetFullPath(const std::string& path) override;
-    bool IsExist(const std::string& path) override;
     // Replaces the file through a temporary beside it, or appends; a write
     // that fails leaves the old file as it was. An empty vector writes nothing
     // and answers false.

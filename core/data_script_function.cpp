@@ -9,17 +9,9 @@ zR_DataScriptFunction::zR_DataScriptFunction(std::shared_ptr<zR_ScriptInterface>
 {
 }
 
-zR_DataScriptFunction::zR_DataScriptFunction(const zR_DataScriptFunction& other)
-    : zR_Data(other), m_pScript(other.m_pScript)
-{
-}
+zR_DataScriptFunction::zR_DataScriptFunction(const zR_DataScriptFunction& other) = default;
 
-zR_DataScriptFunction& zR_DataScriptFunction::operator=(const zR_DataScriptFunction& other)
-{
-    zR_Data::operator=(other);
-    m_pScript = other.m_pScript;
-    return *this;
-}
+zR_DataScriptFunction& zR_DataScriptFunction::operator=(const zR_DataScriptFunction& other) = default;
 
 zR_DataScriptFunction::~zR_DataScriptFunction() = default;
 

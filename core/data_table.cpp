@@ -10,6 +10,12 @@
 
 namespace {
 
+void LogNoConversion(std::string_view sKey, const zR_Data& value, const char* szTarget)
+{
+    LogPrintf("Error: Can not convert a value of '%.*s' (%s) to %s", static_cast<int>(sKey.size()),
+              sKey.data(), value.GetTypeName(), szTarget);
+}
+
 // The value under the key when a property reader may convert it: null for a
 // missing key (silently) and for a kind without that conversion (logged).
 const zR_Data* FindReadable(const zR_DataTable& table, std::string_view sKey, const char* szTarget)
@@ -19,8 +25,7 @@ const zR_Data* FindReadable(const zR_DataTable& table, std::string_view sKey, co
         return nullptr;
     if (pValue->GetType() >= Data_Int && pValue->GetType() <= Data_String)
         return pValue;
-    LogPrintf("Error: Can not convert a value of '%.*s' (%s) to %s", static_cast<int>(sKey.size()),
-              sKey.data(), pValue->GetTypeName(), szTarget);
+    LogNoConversion(sKey, *pValue, szTarget);
     return nullptr;
 }
 
@@ -210,8 +215,7 @@ bool zR_DataTable::ReadScriptFunction(std::string_view sKey, zR_DataScriptFuncti
         out = *static_cast<const zR_DataScriptFunction*>(pValue);
         return true;
     }
-    LogPrintf("Error: Can not convert a value of '%.*s' (%s) to Data_ScriptFunction",
-              static_cast<int>(sKey.size()), sKey.data(), pValue->GetTypeName());
+    LogNoConversion(sKey, *pValue, "Data_ScriptFunction");
     return false;
 }
 

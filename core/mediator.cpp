@@ -14,6 +14,13 @@ namespace {
 
 zR_Mediator* g_pMediator = nullptr;
 
+// Reads only the wrapper: it also runs inside the listener's destructor.
+bool WrapsListener(const zR_Mediator::ListenerInterface& wrapper, const zR_Listener* pListener)
+{
+    return wrapper.GetType() == zR_Mediator::ListenerInterface::Kind_Native
+        && static_cast<const zR_Mediator::StandartListener&>(wrapper).GetListener() == pListener;
+}
+
 } // namespace
 
 zR_Mediator::ListenerInterface::~ListenerInterface() = default;
@@ -31,7 +38,7 @@ void zR_Mediator::StandartListener::OnMessage(const zR_MessageId& id, zR_DataTab
 
 bool zR_Mediator::StandartListener::Equals(const ListenerInterface& other) const
 {
-    return other.GetType() == 1 && static_cast<const StandartListener&>(other).m_pListener == m_pListener;
+    return WrapsListener(other, m_pListener);
 }
 
 zR_Mediator::ScriptListener::ScriptListener(const zR_DataScriptFunction& function) : m_function(function)
@@ -48,7 +55,7 @@ void zR_Mediator::ScriptListener::OnMessage(const zR_MessageId& id, zR_DataTable
 
 bool zR_Mediator::ScriptListener::Equals(const ListenerInterface& other) const
 {
-    if (other.GetType() != 2)
+    if (other.GetType() != Kind_Script)
         return false;
     const auto pMine = m_function.GetScript();
     const auto pOther = static_cast<const ScriptListener&>(other).m_function.GetScript();
@@ -89,9 +96,10 @@ void zR_Mediator::Unsubscribe(const zR_MessageId& id, zR_Listener* pListener)
 
 void zR_Mediator::UnsubscribeAll(zR_Listener* pListener)
 {
-    // Compared by hand: this runs inside the listener's destructor.
+    // No StandartListener is made to compare with: this runs inside the
+    // listener's destructor.
     const auto isListener = [pListener](const std::shared_ptr<ListenerInterface>& pItem) {
-        return pItem->GetType() == 1 && static_cast<const StandartListener&>(*pItem).GetListener() == pListener;
+        return WrapsListener(*pItem, pListener);
     };
     for (auto& entry : m_mSubscriptions) {
         WrapperList& vList = entry.second;
@@ -111,11 +119,10 @@ void zR_Mediator::UnsubscribeScript(const std::string& sName, const zR_DataScrip
 
 void zR_Mediator::RemoveScriptListeners()
 {
+    const auto isScript = [](const auto& pItem) { return pItem->GetType() == ListenerInterface::Kind_Script; };
     for (auto& entry : m_mSubscriptions) {
         WrapperList& vList = entry.second;
-        vList.erase(std::remove_if(vList.begin(), vList.end(),
-                                   [](const auto& pItem) { return pItem->GetType() == 2; }),
-                    vList.end());
+        vList.erase(std::remove_if(vList.begin(), vList.end(), isScript), vList.end());
     }
 }
 

@@ -18,6 +18,9 @@ public:
     // One subscription.
     class ListenerInterface {
     public:
+        // What GetType answers.
+        enum Kind : int { Kind_Native = 1, Kind_Script = 2 };
+
         virtual ~ListenerInterface();
         virtual void OnMessage(const zR_MessageId& id, zR_DataTable* pTable) = 0;
         virtual bool Equals(const ListenerInterface& other) const = 0;
@@ -33,7 +36,7 @@ public:
         void OnMessage(const zR_MessageId& id, zR_DataTable* pTable) override;
         // The other wraps the same listener.
         bool Equals(const ListenerInterface& other) const override;
-        int GetType() const override { return 1; }
+        int GetType() const override { return Kind_Native; }
 
         zR_Listener* GetListener() const { return m_pListener; }
 
@@ -51,7 +54,7 @@ public:
         void OnMessage(const zR_MessageId& id, zR_DataTable* pTable) override;
         // The other holds the same script value (raw equality in the script state).
         bool Equals(const ListenerInterface& other) const override;
-        int GetType() const override { return 2; }
+        int GetType() const override { return Kind_Script; }
 
         const zR_DataScriptFunction& GetFunction() const { return m_function; }
 

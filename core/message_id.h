@@ -12,7 +12,7 @@ public:
     zR_MessageId(const zR_MessageId&) = delete;
     zR_MessageId& operator=(const zR_MessageId&) = delete;
 
-    std::string GetName() const { return m_sName; }
+    const std::string& GetName() const { return m_sName; }
     bool HasName() const { return !m_sName.empty(); }
 
     bool operator==(const zR_MessageId& other) const { return this == &other; }

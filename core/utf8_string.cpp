@@ -92,14 +92,19 @@ int zR_Utf8String::FindLast(const zR_Utf8String& sPattern) const
         const int length = Length();
         return length < 0 ? -2 : length;
     }
-    int last = -1;
-    for (int hit = Find(sPattern, 0);; hit = Find(sPattern, hit + 1)) {
-        if (hit < -1)
-            return hit;
-        if (hit == -1)
-            return last;
-        last = hit;
+    // One validating Find, then a byte search from the end: in valid text a
+    // valid pattern only matches on code-point boundaries, so the last byte
+    // match is the last code-point match.
+    const int first = Find(sPattern, 0);
+    if (first < 0)
+        return first;
+    const size_t last = rfind(sPattern);
+    int index = 0;
+    for (size_t pos = 0; pos < last; ++pos) {
+        if ((static_cast<uint8_t>((*this)[pos]) & 0xC0) != 0x80)
+            ++index;
     }
+    return index;
 }
 
 void zR_Utf8String::Replace(const zR_Utf8String& sWhat, const zR_Utf8String& sWith)

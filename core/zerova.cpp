@@ -63,13 +63,11 @@ void RunVetoPass(const std::vector<T*>& vLive, Ask ask, Step step, Tell tell)
 Zerova::Zerova(const zR_EngineSeams& seams) : m_seams(seams)
 {
     s_pInstance = this;
-    if (m_seams.pConfig) {
-        m_sPublisherName = m_seams.pConfig->GetString("Zerova.publisherName", "Hollisk");
-        m_sGameName = m_seams.pConfig->GetString("Zerova.gameName", "Game");
-    } else {
-        m_sPublisherName = "Hollisk";
-        m_sGameName = "Game";
-    }
+    const auto read = [this](const char* szPath, const char* szDefault) {
+        return m_seams.pConfig ? m_seams.pConfig->GetString(szPath, szDefault) : std::string(szDefault);
+    };
+    m_sPublisherName = read("Zerova.publisherName", "Hollisk");
+    m_sGameName = read("Zerova.gameName", "Game");
 }
 
 Zerova::~Zerova()

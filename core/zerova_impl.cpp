@@ -160,7 +160,6 @@ void Zerova_Impl::RunMainLoop()
 
         const double dNow = static_cast<double>(m_clock.GetMilliseconds());
         const float fElapsed = static_cast<float>((dNow - m_dLastFrameTime) / 1000.0);
-        m_fLastElapsed = fElapsed;
         if (GetFramePeriod() > fElapsed) {
             WaitForFrame(dNow);
             continue;

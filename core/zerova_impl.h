@@ -52,7 +52,6 @@ private:
     std::unique_ptr<zR_Device> m_pDevice;
 
     double m_dLastFrameTime = 0.0;
-    float m_fLastElapsed = 0.0f;
     int m_nFrameCount = 0;
     float m_fMeasuredFps = 0.0f;
     double m_dLastMeasureTime = 0.0;

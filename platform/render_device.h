@@ -197,6 +197,15 @@ public:
 };
 using zR_DevTexturePtr = std::shared_ptr<zR_DevTexture>;
 
+// GetLevelDesc of a texture that has only level 0, described by level0.
+inline zR_DevResult DevLevelDesc(const zR_DevSurfaceDesc& level0, std::uint32_t nLevel, zR_DevSurfaceDesc& desc)
+{
+    if (nLevel != 0)
+        return ZR_DEVERR_INVALIDCALL;
+    desc = level0;
+    return ZR_DEV_OK;
+}
+
 // A vertex or index buffer: bytes the device reads when drawing.
 class zR_DevBuffer {
 public:

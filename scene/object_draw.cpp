@@ -58,7 +58,6 @@ zR_Matrix4 zR_Object::GetPartialWorldMatrix(int nMode)
 void zR_Object::ComputeDrawState(zR_DrawState& out, const zR_DrawState& parentState, int nMode)
 {
     out = m_drawState;
-    out.m_matWorld.SetIdentity();
     const zR_Matrix4 local = BuildLocalMatrix(nMode);
 
     const zR_DrawState& animated = m_animatorEffects.drawState;

@@ -11,7 +11,7 @@ zR_Render::~zR_Render() = default;
 
 void zR_Render::Init(float fWidth, float fHeight)
 {
-    m_pScratch = zR_VertexList::Create();
+    m_bStarted = true;
     m_fScreenWidth = fWidth;
     m_fScreenHeight = fHeight;
     m_bDrawing = false;
@@ -21,7 +21,7 @@ void zR_Render::Init(float fWidth, float fHeight)
 
 void zR_Render::Shutdown()
 {
-    m_pScratch.reset();
+    m_bStarted = false;
 }
 
 void zR_Render::BeginFrame()
@@ -82,8 +82,7 @@ void zR_Render::DrawSprite(const zR_TexturePtr& pTexture, const zR_DrawState& st
     if (state.m_fAlpha <= 0.0f || !pTexture)
         return;
     SetBatch(pTexture, state);
-    // Without Init there is no scratch list to build the quad in.
-    if (!m_pScratch)
+    if (!m_bStarted)
         return;
 
     const zR_Rect rect = pTexture->GetFrameRect(state.m_nFrame);
@@ -99,17 +98,15 @@ void zR_Render::DrawSprite(const zR_TexturePtr& pTexture, const zR_DrawState& st
 
     const float(&m)[4][4] = state.m_matWorld.m;
     auto add = [&](float fX, float fY, float fU, float fV) {
-        m_pScratch->AddVertex(fX * m[0][0] + fY * m[1][0] + m[3][0], fX * m[0][1] + fY * m[1][1] + m[3][1], fU, fV,
-                              state.m_fColorR, state.m_fColorG, state.m_fColorB, state.m_fAlpha);
+        m_batchVertices.AddVertex(fX * m[0][0] + fY * m[1][0] + m[3][0], fX * m[0][1] + fY * m[1][1] + m[3][1], fU,
+                                  fV, state.m_fColorR, state.m_fColorG, state.m_fColorB, state.m_fAlpha);
     };
-    m_pScratch->Clear();
     add(fLeft, fTop, fUL, fVT);
     add(fRight, fTop, fUR, fVT);
     add(fLeft, fBottom, fUL, fVB);
     add(fRight, fBottom, fUR, fVB);
     add(fLeft, fBottom, fUL, fVB);
     add(fRight, fTop, fUR, fVT);
-    m_batchVertices.Append(*m_pScratch);
 }
 
 zR_Rect zR_Render::IntersectClip(const zR_Rect& rect, const zR_Rect& clip)

@@ -95,7 +95,8 @@ protected:
     bool m_bDrawing = false;
     bool m_bRenderTarget = false;
     zR_TexturePtr m_pTargetTexture;
-    std::unique_ptr<zR_VertexList> m_pScratch;
+    // Between Init and Shutdown; sprites are only built then.
+    bool m_bStarted = false;
 
 private:
     static int s_nDrawCalls;

@@ -16,13 +16,7 @@ zR_Sprite::zR_Sprite(const std::string& sName) : zR_Object(sName)
     Init();
 }
 
-zR_Sprite::~zR_Sprite()
-{
-    if (m_bGraphicLoaded)
-        m_pTexture.reset();
-    m_bGraphicLoaded = false;
-    m_bResourceLoaded = false;
-}
+zR_Sprite::~zR_Sprite() = default;
 
 zR_TexturePtr zR_Sprite::GetTexture()
 {

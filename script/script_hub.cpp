@@ -165,12 +165,6 @@ std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context)
     }
 }
 
-zR_Data* PopTop(lua_State* L)
-{
-    PopContext context;
-    return PopValue(L, context).release();
-}
-
 // Pushes the value a script of L's state names; false, with nothing pushed,
 // for an empty script or one of another state.
 bool PushScriptValue(const zR_ScriptInterface* pScript, lua_State* L)
@@ -178,7 +172,8 @@ bool PushScriptValue(const zR_ScriptInterface* pScript, lua_State* L)
     const auto* pLuaScript = dynamic_cast<const zR_LuaScript*>(pScript);
     if (!pLuaScript || pLuaScript->IsEmpty())
         return false;
-    if (pLuaScript->GetState() != L && pLuaScript->GetState() != GetMainLuaState(L))
+    lua_State* pState = pLuaScript->GetState();
+    if (pState != L && pState != GetMainLuaState(L))
         return false;
     lua_rawgeti(L, LUA_REGISTRYINDEX, pLuaScript->GetReference());
     return true;
@@ -228,6 +223,8 @@ std::string EscapeLocalName(const char* szName)
 void AddCallStack(lua_State* L, int nLevel, zR_DataTable& report)
 {
     zR_DataArray* pStack = report.AddArray("callstack");
+    // Each local is popped again before the next one is pushed.
+    luaL_checkstack(L, 2, nullptr);
     lua_Debug info;
     for (const int nEnd = nLevel + kMaxReportedLevels; nLevel < nEnd && lua_getstack(L, nLevel, &info); ++nLevel) {
         lua_getinfo(L, "nSl", &info);
@@ -237,7 +234,6 @@ void AddCallStack(lua_State* L, int nLevel, zR_DataTable& report)
         pEntry->SetString("chunkname", info.source ? info.source : "");
         pEntry->SetInt("line", info.currentline);
         zR_DataTable* pLocals = pEntry->AddTable("locals");
-        luaL_checkstack(L, 2, nullptr);
         for (int nLocal = 1;; ++nLocal) {
             const char* szName = lua_getlocal(L, &info, nLocal);
             if (!szName)
@@ -427,7 +423,8 @@ void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
 
 zR_Data* zR_ScriptHub::PopData(lua_State* L)
 {
-    return PopTop(L);
+    PopContext context;
+    return PopValue(L, context).release();
 }
 
 void zR_ScriptHub::SetGlobal(const zR_Data* pValue, const std::string& sName, lua_State* L)
@@ -555,13 +552,13 @@ int zR_ScriptHub::InvokeNative(lua_State* L)
     const auto handler = reinterpret_cast<zR_ScriptHandler>(lua_touserdata(L, lua_upvalueindex(1)));
     void* pUserValue = lua_touserdata(L, lua_upvalueindex(2));
 
+    // Each argument converts from a copy on top, so they arrive in order.
     const int nArgs = lua_gettop(L);
-    std::vector<std::unique_ptr<zR_Data>> vArgs(static_cast<size_t>(nArgs));
-    for (int i = nArgs; i > 0; --i)
-        vArgs[static_cast<size_t>(i - 1)].reset(PopData(L));
     zR_DataArray args;
-    for (auto& pArg : vArgs)
-        args.PushBack(pArg.release());
+    for (int i = 1; i <= nArgs; ++i) {
+        lua_pushvalue(L, i);
+        args.PushBack(PopData(L));
+    }
 
     zR_DataArray results;
     std::string sFailure;

@@ -131,10 +131,7 @@ public:
 
     zR_DevResult GetLevelDesc(std::uint32_t nLevel, zR_DevSurfaceDesc& desc) const override
     {
-        if (nLevel != 0)
-            return ZR_DEVERR_INVALIDCALL;
-        desc = m_desc;
-        return ZR_DEV_OK;
+        return DevLevelDesc(m_desc, nLevel, desc);
     }
     zR_DevResult LockRect(std::uint32_t nLevel, zR_DevLockedRect& locked, std::uint32_t nFlags) override
     {
@@ -314,6 +311,13 @@ zR_DevMatrix Multiply(const zR_DevMatrix& a, const zR_DevMatrix& b)
     return c;
 }
 
+void PrintInfoLog(decltype(zR_GlApi::GetShaderInfoLog) getLog, GLuint nObject, const char* szWhat)
+{
+    char szLog[1024] = {};
+    getLog(nObject, sizeof(szLog), nullptr, szLog);
+    std::fprintf(stderr, "%s: %s\n", szWhat, szLog);
+}
+
 GLuint CompileShader(const zR_GlApi& gl, GLenum type, const char* szSource)
 {
     const GLuint nShader = gl.CreateShader(type);
@@ -322,9 +326,7 @@ GLuint CompileShader(const zR_GlApi& gl, GLenum type, const char* szSource)
     GLint nOk = 0;
     gl.GetShaderiv(nShader, GL_COMPILE_STATUS, &nOk);
     if (!nOk) {
-        char szLog[1024] = {};
-        gl.GetShaderInfoLog(nShader, sizeof(szLog), nullptr, szLog);
-        std::fprintf(stderr, "GL shader: %s\n", szLog);
+        PrintInfoLog(gl.GetShaderInfoLog, nShader, "GL shader");
         gl.DeleteShader(nShader);
         return 0;
     }
@@ -418,9 +420,7 @@ bool zR_GlDevice::InitObjects()
     GLint nLinked = 0;
     gl.GetProgramiv(m_nProgram, GL_LINK_STATUS, &nLinked);
     if (!nLinked) {
-        char szLog[1024] = {};
-        gl.GetProgramInfoLog(m_nProgram, sizeof(szLog), nullptr, szLog);
-        std::fprintf(stderr, "GL program: %s\n", szLog);
+        PrintInfoLog(gl.GetProgramInfoLog, m_nProgram, "GL program");
         return false;
     }
     gl.UseProgram(m_nProgram);

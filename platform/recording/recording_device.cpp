@@ -1,5 +1,6 @@
 #include "platform/recording/recording_device.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -97,8 +98,7 @@ public:
     zR_DevResult LockRect(zR_DevLockedRect& locked, std::uint32_t nFlags) override
     {
         // Render targets live in video memory and cannot be locked.
-        const bool bLockable = (m_desc.usage & ZR_DEVUSAGE_RENDERTARGET) == 0;
-        const zR_DevResult result = LockBlock(m_pShared, *m_pBlock, bLockable, locked);
+        const zR_DevResult result = LockBlock(m_pShared, *m_pBlock, !IsRenderTarget(), locked);
         RecordOn(m_pShared, "Surface.LockRect", {m_nId, nFlags}, result);
         return result;
     }
@@ -132,10 +132,7 @@ public:
 
     zR_DevResult GetLevelDesc(std::uint32_t nLevel, zR_DevSurfaceDesc& desc) const override
     {
-        if (nLevel != 0)
-            return ZR_DEVERR_INVALIDCALL;
-        desc = m_desc;
-        return ZR_DEV_OK;
+        return DevLevelDesc(m_desc, nLevel, desc);
     }
     zR_DevResult LockRect(std::uint32_t nLevel, zR_DevLockedRect& locked, std::uint32_t nFlags) override
     {
@@ -205,6 +202,16 @@ private:
     const char* m_szKind;
     bool m_bLocked = false;
 };
+
+// The state tables are sized by their enum's Count: out-of-range values are refused.
+template <typename T, std::size_t N>
+bool StoreAt(T (&aTable)[N], int nIndex, const T& value)
+{
+    if (nIndex < 0 || nIndex >= static_cast<int>(N))
+        return false;
+    aTable[nIndex] = value;
+    return true;
+}
 
 std::int64_t IdArg(std::uint32_t nId)
 {
@@ -472,11 +479,7 @@ zR_DevResult zR_RecordingDevice::GetRenderTargetData(const zR_DevSurfacePtr& tar
 zR_DevResult zR_RecordingDevice::SetRenderState(zR_DevRenderState state, std::uint32_t nValue)
 {
     const int nState = static_cast<int>(state);
-    zR_DevResult result = ZR_DEVERR_INVALIDCALL;
-    if (nState >= 0 && nState < static_cast<int>(zR_DevRenderState::Count)) {
-        m_aRenderStates[nState] = nValue;
-        result = ZR_DEV_OK;
-    }
+    const zR_DevResult result = StoreAt(m_aRenderStates, nState, nValue) ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
     return RecordResult("SetRenderState", {nState, nValue}, result);
 }
 
@@ -484,11 +487,8 @@ zR_DevResult zR_RecordingDevice::SetSamplerState(std::uint32_t nSampler, zR_DevS
                                                  std::uint32_t nValue)
 {
     const int nState = static_cast<int>(state);
-    zR_DevResult result = ZR_DEVERR_INVALIDCALL;
-    if (nSampler == 0 && nState >= 0 && nState < static_cast<int>(zR_DevSamplerState::Count)) {
-        m_aSamplerStates[nState] = nValue;
-        result = ZR_DEV_OK;
-    }
+    const zR_DevResult result =
+        nSampler == 0 && StoreAt(m_aSamplerStates, nState, nValue) ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
     return RecordResult("SetSamplerState", {nSampler, nState, nValue}, result);
 }
 
@@ -496,22 +496,15 @@ zR_DevResult zR_RecordingDevice::SetTextureStageState(std::uint32_t nStage, zR_D
                                                       std::uint32_t nValue)
 {
     const int nState = static_cast<int>(state);
-    zR_DevResult result = ZR_DEVERR_INVALIDCALL;
-    if (nStage == 0 && nState >= 0 && nState < static_cast<int>(zR_DevStageState::Count)) {
-        m_aStageStates[nState] = nValue;
-        result = ZR_DEV_OK;
-    }
+    const zR_DevResult result =
+        nStage == 0 && StoreAt(m_aStageStates, nState, nValue) ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
     return RecordResult("SetTextureStageState", {nStage, nState, nValue}, result);
 }
 
 zR_DevResult zR_RecordingDevice::SetTransform(zR_DevTransform transform, const zR_DevMatrix& matrix)
 {
     const int nTransform = static_cast<int>(transform);
-    zR_DevResult result = ZR_DEVERR_INVALIDCALL;
-    if (nTransform >= 0 && nTransform < static_cast<int>(zR_DevTransform::Count)) {
-        m_aTransforms[nTransform] = matrix;
-        result = ZR_DEV_OK;
-    }
+    const zR_DevResult result = StoreAt(m_aTransforms, nTransform, matrix) ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
     return RecordResult("SetTransform", {nTransform}, result);
 }
 

@@ -98,14 +98,17 @@ TEST(Matrix4, ProductAppliesLeftOperandFirst)
 TEST(Matrix4, ScalarProductAndTranspose)
 {
     const zR_Matrix4 a = General();
-    const zR_Matrix4 doubled = a * 2.0f;
-    const zR_Matrix4 transposed = a.Transpose();
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            EXPECT_EQ(doubled.m[i][j], 2.0f * a.m[i][j]);
-            EXPECT_EQ(transposed.m[i][j], a.m[j][i]);
-        }
-    }
+    const zR_Matrix4 doubled(4, 2, 1, 0.5f,
+                             -2, 6, 4, 2,
+                             1, -4, 8, 1.5f,
+                             20, -40, 10, 4);
+    const zR_Matrix4 transposed(2, -1, 0.5f, 10,
+                                1, 3, -2, -20,
+                                0.5f, 2, 4, 5,
+                                0.25f, 1, 0.75f, 2);
+    EXPECT_EQ(a * 2.0f, doubled);
+    EXPECT_EQ(a.Transpose(), transposed);
+    EXPECT_EQ(a.Transpose().Transpose(), a);
 }
 
 TEST(Matrix4, InverseUndoesTheMatrixAndIsZeroWhenSingular)

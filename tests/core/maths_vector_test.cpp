@@ -21,9 +21,9 @@ struct AngleCase {
 TEST(Vector2, AngleRunsClockwiseFromPlusYInHalfOpenRange)
 {
     const float kPi = 3.141592f;
-    const float kQuarter = std::asin(std::sqrt(0.5f));
+    const float kQuarter = 0.7853982f;
     const std::vector<AngleCase> cases = {
-        {1.0f, 0.0f, kPi - std::asin(1.0f)},
+        {1.0f, 0.0f, 1.5707957f},
         {0.0f, -1.0f, kPi},
         {-1.0f, 0.0f, 4.712388f},
         {0.0f, 0.0f, 0.0f},
@@ -92,16 +92,22 @@ zR_BatchState CopyBatchState(const zR_BatchState& state)
     return state;
 }
 
+void ExpectBatchFields(const zR_BatchState& state, int32_t nFrame, int32_t nBlendMode, float fAlpha,
+                       float fGrayscale, float fBlurRadius)
+{
+    EXPECT_EQ(state.m_nFrame, nFrame);
+    EXPECT_EQ(state.m_nBlendMode, nBlendMode);
+    EXPECT_EQ(state.m_fAlpha, fAlpha);
+    EXPECT_EQ(state.m_fGrayscale, fGrayscale);
+    EXPECT_EQ(state.m_fBlurRadius, fBlurRadius);
+}
+
 } // namespace
 
 TEST(DrawState, StartsAsIdentityAndPassesAsBatchState)
 {
     const zR_DrawState state;
-    EXPECT_EQ(state.m_nFrame, 0);
-    EXPECT_EQ(state.m_nBlendMode, 0);
-    EXPECT_EQ(state.m_fAlpha, 1.0f);
-    EXPECT_EQ(state.m_fGrayscale, 0.0f);
-    EXPECT_EQ(state.m_fBlurRadius, 0.0f);
+    ExpectBatchFields(state, 0, 0, 1.0f, 0.0f, 0.0f);
     EXPECT_EQ(state.m_fColorR, 1.0f);
     EXPECT_EQ(state.m_fColorG, 1.0f);
     EXPECT_EQ(state.m_fColorB, 1.0f);
@@ -110,12 +116,10 @@ TEST(DrawState, StartsAsIdentityAndPassesAsBatchState)
     EXPECT_EQ(state.m_fOffsetZ, 0.0f);
     EXPECT_EQ(state.m_matWorld, zR_Matrix4());
 
-    const zR_BatchState batch;
-    EXPECT_EQ(batch.m_nFrame, 0);
-    EXPECT_EQ(batch.m_nBlendMode, 0);
-    EXPECT_EQ(batch.m_fAlpha, 1.0f);
-    EXPECT_EQ(batch.m_fGrayscale, 0.0f);
-    EXPECT_EQ(batch.m_fBlurRadius, 0.0f);
+    {
+        SCOPED_TRACE("batch state");
+        ExpectBatchFields(zR_BatchState(), 0, 0, 1.0f, 0.0f, 0.0f);
+    }
 
     zR_DrawState custom;
     custom.m_nFrame = 7;
@@ -124,10 +128,26 @@ TEST(DrawState, StartsAsIdentityAndPassesAsBatchState)
     custom.m_fGrayscale = 1.0f;
     custom.m_fBlurRadius = 3.5f;
     custom.m_fColorR = 0.0f;
-    const zR_BatchState copied = CopyBatchState(custom);
-    EXPECT_EQ(copied.m_nFrame, 7);
-    EXPECT_EQ(copied.m_nBlendMode, 2);
-    EXPECT_EQ(copied.m_fAlpha, 0.25f);
-    EXPECT_EQ(copied.m_fGrayscale, 1.0f);
-    EXPECT_EQ(copied.m_fBlurRadius, 3.5f);
+    SCOPED_TRACE("copied");
+    ExpectBatchFields(CopyBatchState(custom), 7, 2, 0.25f, 1.0f, 3.5f);
+}
+
+TEST(DrawState, OffsetWorldPlacesTheOffsetBeforeTheWorldMatrix)
+{
+    zR_DrawState state;
+    state.m_matWorld.SetTransform(10, 20, 0, 2, 2);
+    state.m_fOffsetX = 3;
+    state.m_fOffsetY = 4;
+    // (0, 0) -> offset (3, 4) -> scaled (6, 8) -> moved (16, 28).
+    const zR_Vector3 placed = state.GetOffsetWorld().TransformPoint(zR_Vector3(0, 0, 0));
+    EXPECT_FLOAT_EQ(placed.x, 16.0f);
+    EXPECT_FLOAT_EQ(placed.y, 28.0f);
+
+    // Without an offset the matrix comes back untouched, even a negative zero.
+    state.m_fOffsetX = 0;
+    state.m_fOffsetY = 0;
+    state.m_matWorld.m[0][1] = -0.0f;
+    const zR_Matrix4 world = state.GetOffsetWorld();
+    EXPECT_EQ(world, state.m_matWorld);
+    EXPECT_TRUE(std::signbit(world.m[0][1]));
 }

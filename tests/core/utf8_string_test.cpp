@@ -89,6 +89,11 @@ TEST(Utf8FindTest, LastOccurrence)
     EXPECT_EQ(Utf8FindLast(kLaenge, ""), 5);
     EXPECT_EQ(Utf8FindLast("\xC3", ""), -2);
     EXPECT_EQ(Utf8FindLast("a\xC3", "a"), -3);
+    // Code-point indexes, not byte offsets: the last "\xC3\xA4" starts at byte 4.
+    EXPECT_EQ(Utf8FindLast("x\xC3\xA4y\xC3\xA4", "\xC3\xA4"), 3);
+    EXPECT_EQ(Utf8FindLast(kLaenge + kLaenge, "n"), 7);
+    EXPECT_EQ(Utf8FindLast("abc", "\x80z"), -2);
+    EXPECT_EQ(Utf8FindLast("abc", "b\xC3"), -4);
 }
 
 struct ReplaceCase {

@@ -204,19 +204,7 @@ protected:
     zR_DevTexturePtr MakeTexture(std::int32_t nWidth, std::int32_t nHeight,
                                  const std::function<std::uint32_t(int x, int y)>& argbAt)
     {
-        zR_DevTexturePtr pTexture;
-        EXPECT_EQ(Device().CreateTexture(nWidth, nHeight, 0, 0, zR_DevFormat::A8R8G8B8, zR_DevPool::Managed,
-                                         pTexture),
-                  ZR_DEV_OK);
-        zR_DevLockedRect locked;
-        EXPECT_EQ(pTexture->LockRect(0, locked, 0), ZR_DEV_OK);
-        for (int y = 0; y < nHeight; ++y) {
-            auto* pRow = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.pitch);
-            for (int x = 0; x < nWidth; ++x)
-                pRow[x] = argbAt(x, y); // little-endian: bytes B, G, R, A
-        }
-        EXPECT_EQ(pTexture->UnlockRect(0), ZR_DEV_OK);
-        return pTexture;
+        return gl_test::MakeArgbTexture(Device(), nWidth, nHeight, argbAt);
     }
 
     zR_DevTexturePtr MakeTarget(std::int32_t nWidth, std::int32_t nHeight, zR_DevSurfacePtr& surface)

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "platform/gl/gl_device.h"
 #include "scene/image_decode.h"
 #include "scene/render_impl.h"
+#include "scene/render_test_support.h"
 #include "scene/texture.h"
 #include "support/log_capture.h"
 
@@ -32,42 +32,9 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-// A picture that fills its device texture.
-class DeviceTexture : public zR_Texture {
-public:
-    DeviceTexture(int nWidth, int nHeight, zR_DevTexturePtr pTexture) : m_pTexture(std::move(pTexture))
-    {
-        m_fWidth = m_fTexWidth = static_cast<float>(nWidth);
-        m_fHeight = m_fTexHeight = static_cast<float>(nHeight);
-    }
-    bool Load(const std::string&) override { return true; }
-    zR_DevTexturePtr GetDeviceTexture(int) const override { return m_pTexture; }
-
-private:
-    zR_DevTexturePtr m_pTexture;
-};
-
-class Scene : public zR_SceneHubSeam {
-public:
-    void HandleInput(zR_InputEvent&) override {}
-    void UpdateScene(const zR_FrameTime&) override {}
-    void DrawScene(zR_Render* pRender) override
-    {
-        if (m_fnDraw)
-            m_fnDraw(pRender);
-    }
-    void UpdateSceneTextures() override {}
-
-    std::function<void(zR_Render*)> m_fnDraw;
-};
-
-class TestEngine : public Zerova {
-public:
-    explicit TestEngine(const zR_EngineSeams& seams) : Zerova(seams) {}
-    void RunMainLoop() override {}
-    void CreateRender() override {}
-    void OnReleaseRender() override {}
-};
+using render_test::PagedTexture;
+using render_test::SceneStandIn;
+using render_test::TestEngine;
 
 std::uint32_t TexelAt(int x, int y)
 {
@@ -106,19 +73,9 @@ protected:
 
     zR_TexturePtr MakeTexture(int nWidth, int nHeight, const std::function<std::uint32_t(int, int)>& argbAt)
     {
-        zR_DevTexturePtr pTexture;
-        EXPECT_EQ(m_pDevice->CreateTexture(nWidth, nHeight, 0, 0, zR_DevFormat::A8R8G8B8, zR_DevPool::Managed,
-                                           pTexture),
-                  ZR_DEV_OK);
-        zR_DevLockedRect locked;
-        EXPECT_EQ(pTexture->LockRect(0, locked, ZR_DEVLOCK_DISCARD), ZR_DEV_OK);
-        for (int y = 0; y < nHeight; ++y) {
-            auto* pRow = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.pitch);
-            for (int x = 0; x < nWidth; ++x)
-                pRow[x] = argbAt(x, y);
-        }
-        pTexture->UnlockRect(0);
-        auto pResult = std::make_shared<DeviceTexture>(nWidth, nHeight, pTexture);
+        const zR_DevTexturePtr pTexture = gl_test::MakeArgbTexture(*m_pDevice, nWidth, nHeight, argbAt);
+        auto pResult = std::make_shared<PagedTexture>(static_cast<float>(nWidth), static_cast<float>(nHeight));
+        pResult->SetPage(0, pTexture);
         m_vTextures.push_back(pResult);
         return pResult;
     }
@@ -141,34 +98,23 @@ protected:
         return state;
     }
 
-    // Bytes B, G, R, A of the back buffer, rows top first.
-    std::vector<std::uint8_t> BackBuffer()
+    // A << 24 | R << 16 | G << 8 | B of every pixel of the back buffer, rows top first.
+    std::vector<std::uint32_t> BackBuffer()
     {
-        zR_DevSurfacePtr pBack;
-        m_pDevice->GetRenderTarget(0, pBack);
-        zR_DevSurfacePtr pCopy;
-        EXPECT_EQ(m_pDevice->CreateOffscreenPlainSurface(kWidth, kHeight, pBack->GetDesc().format,
-                                                         zR_DevPool::SystemMem, pCopy),
-                  ZR_DEV_OK);
-        EXPECT_EQ(m_pDevice->GetRenderTargetData(pBack, pCopy), ZR_DEV_OK);
-        zR_DevLockedRect locked;
-        pCopy->LockRect(locked, ZR_DEVLOCK_READONLY);
-        const auto* pBits = static_cast<const std::uint8_t*>(locked.pBits);
-        std::vector<std::uint8_t> vBytes(pBits, pBits + kWidth * kHeight * 4);
-        pCopy->UnlockRect();
-        return vBytes;
+        std::vector<std::uint32_t> vArgb = gl_test::ReadBackBuffer(*m_pDevice);
+        EXPECT_EQ(vArgb.size(), static_cast<std::size_t>(kWidth) * kHeight);
+        vArgb.resize(static_cast<std::size_t>(kWidth) * kHeight);
+        return vArgb;
     }
 
-    static std::uint32_t ArgbAt(const std::vector<std::uint8_t>& vBytes, int x, int y)
+    static std::uint32_t ArgbAt(const std::vector<std::uint32_t>& vArgb, int x, int y)
     {
-        std::uint32_t nArgb = 0;
-        std::memcpy(&nArgb, vBytes.data() + (static_cast<std::size_t>(y) * kWidth + x) * 4, 4);
-        return nArgb;
+        return vArgb[static_cast<std::size_t>(y) * kWidth + x];
     }
 
     std::unique_ptr<zR_Window> m_pWindow;
     std::unique_ptr<zR_GlDevice> m_pDevice;
-    Scene m_scene;
+    SceneStandIn m_scene;
     std::unique_ptr<TestEngine> m_pEngine;
     std::unique_ptr<zR_Render_Impl> m_pRender;
     std::vector<zR_TexturePtr> m_vTextures;
@@ -205,7 +151,7 @@ TEST_P(GlSpriteTest, AnUnscaledSpriteLandsExactlyOnItsPixels)
         }
     });
 
-    const std::vector<std::uint8_t> vPixels = BackBuffer();
+    const std::vector<std::uint32_t> vPixels = BackBuffer();
     const bool bClip = row.clip.w > 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -249,7 +195,7 @@ TEST_P(GlGammaTest, TheBrightnessOverlayCoversTheScreen)
             m_pRender->DrawSprite(pWhite, At(kWidth / 2.0f, kHeight / 2.0f));
     });
 
-    const std::vector<std::uint8_t> vPixels = BackBuffer();
+    const std::vector<std::uint32_t> vPixels = BackBuffer();
     for (const auto& point : {std::pair<int, int>{0, 0}, {kWidth - 1, kHeight - 1}, {kWidth / 2, 7}}) {
         const std::uint32_t nArgb = ArgbAt(vPixels, point.first, point.second);
         for (int nShift : {0, 8, 16})

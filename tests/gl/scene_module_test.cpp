@@ -64,24 +64,6 @@ public:
     int m_nFrames = 0;
 };
 
-zR_FixtureImage Solid(int nWidth, int nHeight, std::uint32_t nRgb)
-{
-    zR_FixtureImage image;
-    image.nWidth = nWidth;
-    image.nHeight = nHeight;
-    image.vRgba.resize(static_cast<std::size_t>(nWidth) * nHeight * 4);
-    for (int y = 0; y < nHeight; ++y) {
-        for (int x = 0; x < nWidth; ++x) {
-            std::uint8_t* p = image.At(x, y);
-            p[0] = static_cast<std::uint8_t>(nRgb >> 16);
-            p[1] = static_cast<std::uint8_t>(nRgb >> 8);
-            p[2] = static_cast<std::uint8_t>(nRgb);
-            p[3] = 255;
-        }
-    }
-    return image;
-}
-
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00FF00;
 constexpr std::uint32_t kBlue = 0x0000FF;
@@ -194,8 +176,9 @@ protected:
         file_test::WriteHostFile(folder / "scene.xml", std::string(kModuleXml));
         file_test::WriteHostFile(folder / "scene.lua", std::string(kModuleLua));
         file_test::WriteHostFile(folder / "atlas.xml", std::string(kAtlasXml));
-        ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "red.png").string(), zR_ImageWriter::Png(Solid(16, 16, kRed))));
-        zR_FixtureImage page = Solid(32, 16, kGreen);
+        ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "red.png").string(),
+                                              zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(16, 16, kRed))));
+        zR_FixtureImage page = zR_ImageWriter::MakeSolid(32, 16, kGreen);
         for (int y = 0; y < 16; ++y) {
             for (int x = 16; x < 32; ++x) {
                 std::uint8_t* p = page.At(x, y);
@@ -218,26 +201,11 @@ protected:
     std::vector<std::uint32_t> BackBuffer()
     {
         zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
-        std::vector<std::uint32_t> vRgb;
-        zR_DevSurfacePtr pBack;
-        if (!pDevice || pDevice->GetRenderTarget(0, pBack) != ZR_DEV_OK || !pBack)
-            return vRgb;
-        zR_DevSurfacePtr pCopy;
-        if (pDevice->CreateOffscreenPlainSurface(kWidth, kHeight, pBack->GetDesc().format, zR_DevPool::SystemMem,
-                                                 pCopy) != ZR_DEV_OK ||
-            pDevice->GetRenderTargetData(pBack, pCopy) != ZR_DEV_OK)
-            return vRgb;
-        zR_DevLockedRect locked;
-        if (pCopy->LockRect(locked, ZR_DEVLOCK_READONLY) != ZR_DEV_OK)
-            return vRgb;
-        for (int y = 0; y < kHeight; ++y) {
-            const auto* pRow = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.pitch;
-            for (int x = 0; x < kWidth; ++x) {
-                const std::uint8_t* p = pRow + x * 4; // B, G, R, A
-                vRgb.push_back(static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0]);
-            }
-        }
-        pCopy->UnlockRect();
+        if (!pDevice)
+            return {};
+        std::vector<std::uint32_t> vRgb = gl_test::ReadBackBuffer(*pDevice);
+        for (std::uint32_t& nPixel : vRgb)
+            nPixel &= 0xFFFFFFu;
         return vRgb;
     }
 

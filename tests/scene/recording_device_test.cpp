@@ -18,18 +18,26 @@ TEST(DeviceCodes, ValuesAndNames)
     EXPECT_EQ(DevResultOf(zR_DeviceState::NotReset), 0x88760869u);
     EXPECT_EQ(DevResultOf(zR_DeviceState::Ok), ZR_DEV_OK);
     EXPECT_EQ(ZR_DEVFVF_SPRITE, 0x142u);
-    const std::vector<std::pair<zR_DevResult, std::string>> vNames = {
-        {ZR_DEV_OK, "D3D_OK"},
-        {ZR_DEVERR_INVALIDCALL, "D3DERR_INVALIDCALL"},
-        {ZR_DEVERR_OUTOFVIDEOMEMORY, "D3DERR_OUTOFVIDEOMEMORY"},
-        {ZR_DEVERR_OUTOFMEMORY, "E_OUTOFMEMORY"},
-        {ZR_DEVERR_NOTAVAILABLE, "D3DERR_NOTAVAILABLE"},
-        {ZR_DEVERR_DEVICELOST, "D3DERR_DEVICELOST"},
-        {ZR_DEVERR_DEVICENOTRESET, "D3DERR_DEVICENOTRESET"},
-        {0x12345678u, "Unknown"},
+    // Each constant against the code the Direct3D 9 headers give its name.
+    struct Row {
+        zR_DevResult nConstant;
+        zR_DevResult nCode;
+        const char* szName;
     };
-    for (const auto& [result, name] : vNames)
-        EXPECT_EQ(GetDevResultName(result), name) << std::hex << result;
+    const std::vector<Row> vRows = {
+        {ZR_DEV_OK, 0x00000000u, "D3D_OK"},
+        {ZR_DEVERR_INVALIDCALL, 0x8876086Cu, "D3DERR_INVALIDCALL"},
+        {ZR_DEVERR_OUTOFVIDEOMEMORY, 0x8876017Cu, "D3DERR_OUTOFVIDEOMEMORY"},
+        {ZR_DEVERR_OUTOFMEMORY, 0x8007000Eu, "E_OUTOFMEMORY"},
+        {ZR_DEVERR_NOTAVAILABLE, 0x8876086Au, "D3DERR_NOTAVAILABLE"},
+        {ZR_DEVERR_DEVICELOST, 0x88760868u, "D3DERR_DEVICELOST"},
+        {ZR_DEVERR_DEVICENOTRESET, 0x88760869u, "D3DERR_DEVICENOTRESET"},
+    };
+    for (const Row& row : vRows) {
+        EXPECT_EQ(row.nConstant, row.nCode) << row.szName;
+        EXPECT_STREQ(GetDevResultName(row.nCode), row.szName) << std::hex << row.nCode;
+    }
+    EXPECT_STREQ(GetDevResultName(0x12345678u), "Unknown");
 }
 
 TEST(DeviceCodes, ColourChannelsAreClampedBeforeTheyBecomeBytes)

@@ -246,7 +246,7 @@ struct GammaCase {
     float fGamma;
     bool bDrawn;
     bool bWhite;
-    int nBlend;
+    std::uint32_t nDestBlend; // additive adds, normal lays over
     std::uint8_t nAlpha;
 };
 
@@ -279,8 +279,7 @@ TEST_P(RenderGammaTest, CoversTheScreenAtTheEndOfTheFrame)
     ASSERT_EQ(vDraws.size(), 1u);
     const zR_RecordedCall& draw = *vDraws[0];
     EXPECT_EQ(static_cast<std::int64_t>(draw.nTexture), vOverlayIds[row.bWhite ? 0 : 1]);
-    const zR_BlendFactors factors = GetBlendFactors(row.nBlend);
-    EXPECT_EQ(draw.aRenderStates[static_cast<int>(zR_DevRenderState::DestBlend)], factors.nDestination);
+    EXPECT_EQ(draw.aRenderStates[static_cast<int>(zR_DevRenderState::DestBlend)], row.nDestBlend);
     ASSERT_EQ(draw.vVertices.size(), 6u);
     for (const zR_DevVertex& vertex : draw.vVertices) {
         EXPECT_EQ(AlphaOf(vertex), row.nAlpha);
@@ -295,11 +294,11 @@ TEST_P(RenderGammaTest, CoversTheScreenAtTheEndOfTheFrame)
 INSTANTIATE_TEST_SUITE_P(Gammas, RenderGammaTest,
                          ::testing::Values(GammaCase{1.0f, false, false, 0, 0},
                                            // (1.5 - 1) x 0.15 x 2 = 0.15 -> 38
-                                           GammaCase{1.5f, true, true, ZR_BLEND_ADDITIVE, 38},
-                                           GammaCase{2.0f, true, true, ZR_BLEND_ADDITIVE, 76},
+                                           GammaCase{1.5f, true, true, ZR_DEVBLEND_ONE, 38},
+                                           GammaCase{2.0f, true, true, ZR_DEVBLEND_ONE, 76},
                                            // 1 - 0.6f is just below 0.4 in floats: 101.99 truncates to 101
-                                           GammaCase{0.6f, true, false, ZR_BLEND_NORMAL, 101},
-                                           GammaCase{0.0f, true, false, ZR_BLEND_NORMAL, 255}));
+                                           GammaCase{0.6f, true, false, ZR_DEVBLEND_INVSRCALPHA, 101},
+                                           GammaCase{0.0f, true, false, ZR_DEVBLEND_INVSRCALPHA, 255}));
 
 TEST_F(RenderImplTest, CursorDrawsAfterTheOverlay)
 {
@@ -368,6 +367,8 @@ TEST_F(RenderImplTest, BlurRendersTwoPassesIntoAnEvenTarget)
     auto pPicture = std::make_shared<PagedTexture>(31.0f, 20.0f);
     pPicture->SetPage(0, MakeDeviceTexture());
     m_pRender->PushClipRect(zR_Rect(100, 100, 300, 300));
+    // Every texture made from here on is the blur's.
+    m_device.ClearCalls();
     const float fRadius = 2.0f;
     const zR_TexturePtr pBlurred = m_pRender->RenderBlurred(pPicture, 0, 0, fRadius);
     m_pRender->EndDraw();
@@ -375,11 +376,7 @@ TEST_F(RenderImplTest, BlurRendersTwoPassesIntoAnEvenTarget)
     ASSERT_TRUE(pBlurred);
     EXPECT_EQ(pBlurred->GetWidth(), 32.0f);
     EXPECT_EQ(pBlurred->GetHeight(), 20.0f);
-    std::vector<const zR_RecordedCall*> vTargets;
-    for (const zR_RecordedCall* pCall : m_device.FindCalls("CreateTexture")) {
-        if (pCall->vArgs[3] == ZR_DEVUSAGE_RENDERTARGET)
-            vTargets.push_back(pCall);
-    }
+    const std::vector<const zR_RecordedCall*> vTargets = m_device.FindCalls("CreateTexture");
     ASSERT_EQ(vTargets.size(), 2u);
     for (const zR_RecordedCall* pCall : vTargets) {
         EXPECT_EQ(pCall->vArgs[0], 32);

@@ -85,7 +85,9 @@ TEST_F(ScriptCallsTest, TheGameRegistersThroughTheInstance)
     EXPECT_EQ(Captured(), (std::vector<std::string>{"[bool:true]"}));
     m_pHub.reset();
     EXPECT_EQ(zR_ScriptHub::GetInstance(), nullptr);
+    LogCapture log;
     RegisterScriptFunction("Late", &Echo, nullptr);
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(ScriptCallsTest, AScriptOfAnotherStateIsNeitherPushedNorCalled)

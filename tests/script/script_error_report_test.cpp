@@ -209,10 +209,6 @@ TEST_F(ScriptErrorReportTest, ASubscriberThatFailsOnReportsDoesNotBringTheHostDo
     EXPECT_EQ(Captured(), (std::vector<std::string>{"[str:alive]"}));
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(ScriptErrorReportTest, EndlessRecursionEndsAsAnErrorOfItsCall)
 {
     EXPECT_FALSE(Run("local function f(n) return 1 + f(n + 1) end\nf(1)"));
