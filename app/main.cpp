@@ -1,13 +1,13 @@
 // The program's entry point. No game runs yet: the engine opens its window
 // and runs a few seconds of frames that the renderer clears and presents,
-// then ends. Without a display the headless platform runs the same frames.
+// then ends. Without a display the null platform runs the same frames.
 #include <memory>
 
-#include "core/application.h"
-#include "core/zerova_impl.h"
-#include "platform/headless/headless_platform.h"
+#include "core/engine/application.h"
+#include "core/engine/zerova_impl.h"
+#include "platform/null/null_platform.h"
 #include "platform/sdl/sdl_platform.h"
-#include "scene/render_impl.h"
+#include "scene/render/render_impl.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int main()
 {
     std::unique_ptr<zR_Platform> pPlatform = std::make_unique<zR_SdlPlatform>();
     if (!static_cast<zR_SdlPlatform*>(pPlatform.get())->IsVideoReady())
-        pPlatform = std::make_unique<zR_HeadlessPlatform>();
+        pPlatform = std::make_unique<zR_NullPlatform>();
     zR_Render_Impl::Factory renderFactory;
     zR_EngineSeams seams;
     seams.pRenderFactory = &renderFactory;

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/data_table.h"
-#include "core/listener_base.h"
-#include "core/mediator.h"
-#include "core/message_id.h"
-#include "core/script_interface.h"
+#include "core/data/data_table.h"
+#include "core/messages/listener_base.h"
+#include "core/messages/mediator.h"
+#include "core/messages/message_id.h"
+#include "core/data/script_interface.h"
 
 namespace {
 

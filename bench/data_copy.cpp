@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data_tree.h"
+#include "core/data/data_tree.h"
 
 namespace {
 

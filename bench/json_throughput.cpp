@@ -11,9 +11,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "core/data_tree.h"
-#include "core/json_reader.h"
-#include "core/json_writer.h"
+#include "core/data/data_tree.h"
+#include "core/formats/json_reader.h"
+#include "core/formats/json_writer.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/draw_state.h"
+#include "core/maths/draw_state.h"
 #include "platform/recording/recording_device.h"
-#include "scene/generated_texture.h"
-#include "scene/render_impl.h"
-#include "scene/texture.h"
-#include "scene/vertex_list.h"
+#include "scene/textures/generated_texture.h"
+#include "scene/render/render_impl.h"
+#include "scene/textures/texture.h"
+#include "scene/render/vertex_list.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
-#include "core/data_tree.h"
+#include "core/data/data_tree.h"
 #include "script/script_hub.h"
 
 namespace {

@@ -21,21 +21,21 @@
 #include <string_view>
 #include <vector>
 
-#include "core/application.h"
-#include "core/file_manager.h"
+#include "core/engine/application.h"
+#include "core/files/file_manager.h"
 #include "core/log.h"
 #include "core/res_hub.h"
-#include "core/zerova_impl.h"
+#include "core/engine/zerova_impl.h"
 #include "platform/sdl/sdl_platform.h"
-#include "tests/support/sandbox_platform.h"
-#include "scene/frame_texture.h"
-#include "scene/image_decode.h"
-#include "scene/object_hub.h"
-#include "scene/render.h"
-#include "scene/render_impl.h"
-#include "scene/object.h"
-#include "scene/sprite.h"
-#include "scene/texture_impl.h"
+#include "tests/support/sandbox_platform_support.h"
+#include "scene/textures/frame_texture.h"
+#include "scene/textures/image_decode.h"
+#include "scene/objects/object_hub.h"
+#include "scene/render/render.h"
+#include "scene/render/render_impl.h"
+#include "scene/objects/object.h"
+#include "scene/objects/sprite.h"
+#include "scene/textures/texture_impl.h"
 
 namespace {
 

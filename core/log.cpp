@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/file_manager.h"
+#include "core/files/file_manager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/file_manager.h"
+#include "core/files/file_manager.h"
 
 namespace {
 zR_ResHub* s_pInstance = nullptr;

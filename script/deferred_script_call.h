@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/data_script_function.h"
+#include "core/data/data_script_function.h"
 
 struct zR_DeferredScriptCall {
     // Shares the script with whoever queued it.

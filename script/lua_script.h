@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/script_interface.h"
+#include "core/data/script_interface.h"
 
 struct lua_State;
 

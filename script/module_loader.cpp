@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/data_table.h"
-#include "core/file_manager.h"
-#include "core/file_mode.h"
+#include "core/data/data_table.h"
+#include "core/files/file_manager.h"
+#include "core/files/file_mode.h"
 #include "core/log.h"
-#include "scene/object.h"
-#include "scene/object_factory.h"
-#include "scene/object_hub.h"
+#include "scene/objects/object.h"
+#include "scene/objects/object_factory.h"
+#include "scene/objects/object_hub.h"
 #include "script/script_hub.h"
 
 namespace {

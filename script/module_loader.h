@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/data_script_function.h"
+#include "core/data/data_script_function.h"
 
 class zR_Object;
 

@@ -12,11 +12,11 @@
 
 #include <lua.hpp>
 
-#include "core/data_number.h"
-#include "core/data_tree.h"
+#include "core/data/data_number.h"
+#include "core/data/data_tree.h"
 #include "core/log.h"
-#include "core/mediator.h"
-#include "core/message_names.h"
+#include "core/messages/mediator.h"
+#include "core/messages/message_names.h"
 #include "script/lua_script.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/data_script_function.h"
-#include "core/script_interface.h"
-#include "core/script_queue_seam.h"
-#include "scene/script_event_queue.h"
+#include "core/data/data_script_function.h"
+#include "core/data/script_interface.h"
+#include "core/engine/script_queue_seam.h"
+#include "scene/objects/script_event_queue.h"
 #include "script/deferred_script_call.h"
 #include "script/script_handler.h"
 

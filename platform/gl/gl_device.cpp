@@ -8,7 +8,7 @@
 #include <SDL2/SDL_video.h>
 
 #include "platform/gl/gl_api.h"
-#include "platform/sdl/letterbox.h"
+#include "platform/letterbox.h"
 
 // What the device and the objects it made share. Objects may outlive the
 // device; once it is gone they no longer touch GL.

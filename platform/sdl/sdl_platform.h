@@ -2,7 +2,7 @@
 // a display, SDL's "offscreen" video driver runs it all the same.
 #pragma once
 
-#include "platform/headless/monotonic_clock.h"
+#include "platform/posix/monotonic_clock.h"
 #include "platform/platform.h"
 
 class zR_SdlPlatform : public zR_Platform {

@@ -6,7 +6,7 @@
 #include <SDL2/SDL_hints.h>
 #include <SDL2/SDL_mouse.h>
 
-#include "platform/sdl/letterbox.h"
+#include "platform/letterbox.h"
 #include "platform/sdl/sdl_key_map.h"
 
 namespace {

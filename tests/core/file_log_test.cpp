@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/file_manager.h"
+#include "core/files/file_manager.h"
 #include "core/log.h"
-#include "file_test_env.h"
-#include "support/log_capture.h"
+#include "support/file_support.h"
+#include "support/log_support.h"
 
 using namespace file_test;
 

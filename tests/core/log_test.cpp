@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/exception.h"
-#include "support/log_capture.h"
+#include "support/log_support.h"
 
 TEST(Log, FormatsWithPrintfRules)
 {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/file_manager.h"
+#include "core/files/file_manager.h"
 #include "core/log.h"
 #include "core/res_hub.h"
-#include "support/log_capture.h"
+#include "support/log_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/data_provider_archive.h"
+#include "core/files/data_provider_archive.h"
 #include "core/log.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "core/data.h"
-#include "core/json_reader.h"
-#include "core/json_writer.h"
+#include "core/data/data.h"
+#include "core/formats/json_reader.h"
+#include "core/formats/json_writer.h"
 #include "core/log.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/byte_buffer.h"
-#include "core/byte_reader.h"
-#include "core/serializable_res_object_group.h"
-#include "tests/support/object_stream_sample.h"
+#include "core/streams/byte_buffer.h"
+#include "core/streams/byte_reader.h"
+#include "core/streams/serializable_res_object_group.h"
+#include "tests/support/object_stream_sample_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

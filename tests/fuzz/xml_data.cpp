@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/data_table.h"
-#include "core/json_reader.h"
-#include "core/json_writer.h"
+#include "core/data/data_table.h"
+#include "core/formats/json_reader.h"
+#include "core/formats/json_writer.h"
 #include "core/log.h"
-#include "core/xml_data.h"
+#include "core/formats/xml_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {

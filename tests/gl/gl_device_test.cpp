@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_platform.h"
+#include "support/gl_support.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
 

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "core/application.h"
-#include "core/file_manager.h"
-#include "core/rect.h"
-#include "core/zerova.h"
-#include "core/zerova_impl.h"
-#include "gl_test_platform.h"
+#include "core/engine/application.h"
+#include "core/files/file_manager.h"
+#include "core/maths/rect.h"
+#include "core/engine/zerova.h"
+#include "core/engine/zerova_impl.h"
+#include "support/gl_support.h"
 #include "platform/gl/gl_device.h"
-#include "scene/image_decode.h"
-#include "scene/render_impl.h"
-#include "scene/render_test_support.h"
-#include "scene/texture.h"
-#include "support/log_capture.h"
+#include "scene/textures/image_decode.h"
+#include "scene/render/render_impl.h"
+#include "support/render_support.h"
+#include "scene/textures/texture.h"
+#include "support/log_support.h"
 
 namespace {
 

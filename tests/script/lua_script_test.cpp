@@ -1,7 +1,7 @@
 // Script function references: snippets, sharing and release.
 #include "script/lua_script.h"
-#include "script_hub_fixture.h"
-#include "support/log_capture.h"
+#include "support/script_hub_support.h"
+#include "support/log_support.h"
 
 namespace {
 

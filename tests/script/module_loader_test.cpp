@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/file_manager.h"
-#include "core/file_test_env.h"
-#include "scene/name_registry.h"
-#include "scene/object.h"
-#include "scene/object_hub.h"
-#include "scene/object_kinds.h"
+#include "core/files/file_manager.h"
+#include "support/file_support.h"
+#include "scene/objects/name_registry.h"
+#include "scene/objects/object.h"
+#include "scene/objects/object_hub.h"
+#include "scene/objects/object_kinds.h"
 #include "script/module_loader.h"
-#include "script_hub_fixture.h"
-#include "support/log_capture.h"
+#include "support/script_hub_support.h"
+#include "support/log_support.h"
 
 namespace {
 

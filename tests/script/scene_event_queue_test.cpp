@@ -1,8 +1,8 @@
 // Scene objects queue their event scripts in the host without knowing it.
-#include "core/frame_time.h"
-#include "scene/script_event_queue.h"
-#include "scene/timer_object.h"
-#include "script_hub_fixture.h"
+#include "core/engine/frame_time.h"
+#include "scene/objects/script_event_queue.h"
+#include "scene/objects/timer_object.h"
+#include "support/script_hub_support.h"
 
 namespace {
 

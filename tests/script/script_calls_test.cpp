@@ -4,8 +4,8 @@
 
 #include "core/exception.h"
 #include "script/lua_script.h"
-#include "script_hub_fixture.h"
-#include "support/log_capture.h"
+#include "support/script_hub_support.h"
+#include "support/log_support.h"
 
 namespace {
 

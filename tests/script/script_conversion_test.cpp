@@ -2,8 +2,8 @@
 #include <cfloat>
 #include <limits>
 
-#include "script_hub_fixture.h"
-#include "support/log_capture.h"
+#include "support/script_hub_support.h"
+#include "support/log_support.h"
 
 namespace {
 

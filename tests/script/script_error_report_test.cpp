@@ -1,10 +1,10 @@
 // The report that every script error sends, and the script's own breakpoints.
 #include <set>
 
-#include "core/listener_base.h"
-#include "core/message_names.h"
-#include "script_hub_fixture.h"
-#include "support/log_capture.h"
+#include "core/messages/listener_base.h"
+#include "core/messages/message_names.h"
+#include "support/script_hub_support.h"
+#include "support/log_support.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Script functions as subscribers of the message bus, and message names as
 // script globals.
-#include "core/message_id.h"
-#include "core/message_names.h"
-#include "script_hub_fixture.h"
+#include "core/messages/message_id.h"
+#include "core/messages/message_names.h"
+#include "support/script_hub_support.h"
 
 namespace {
 

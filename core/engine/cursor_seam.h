@@ -1,0 +1,15 @@
+// The engine cursor as the engine's input routing and frame loop use it.
+#pragma once
+
+#include "core/engine/frame_time.h"
+
+class zR_CursorSeam {
+public:
+    virtual ~zR_CursorSeam() = default;
+
+    virtual void SetPosition(int nX, int nY) = 0;
+    virtual int GetX() const = 0;
+    virtual int GetY() const = 0;
+    // Drives the selected animated cursor while the system cursor is not in use.
+    virtual void Update(const zR_FrameTime& frameTime) = 0;
+};

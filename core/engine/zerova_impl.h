@@ -1,0 +1,63 @@
+// The engine on a platform: the window with its window procedure, the device
+// and the main loop with its frame pacing, focus watch and device check.
+#pragma once
+
+#include <memory>
+
+#include "core/engine/zerova.h"
+#include "platform/platform.h"
+
+class Zerova_Impl : public Zerova, public zR_WindowMessageSink {
+public:
+    explicit Zerova_Impl(zR_Platform& platform, const zR_EngineSeams& seams = {});
+    ~Zerova_Impl() override;
+
+    bool Init(zR_Application* pApplication) override;
+    // The rate measured by the main loop every 250 ms.
+    float GetFPS() override;
+    void Quit() override;
+    bool CreateDisplay(const zR_DisplayMode& mode) override;
+    bool SetDisplayMode(const zR_DisplayMode& mode) override;
+    void RunMainLoop() override;
+    void CreateRender() override;
+    void OnReleaseRender() override;
+
+    // The window procedure: window messages become input events, activation
+    // changes and the Alt+Enter switch.
+    void OnWindowMessage(const zR_WindowMessage& message) override;
+    // The virtual keys the engine passes on; every other code gives 0.
+    static int TranslateVirtualKey(int nCode);
+
+protected:
+    // Releases the renderer's device resources, resets the device for the
+    // mode and lets the renderer make them again.
+    virtual bool ResetDevice(const zR_DisplayMode& mode);
+
+private:
+    // Empties "save/logfile.txt" for this run; from then on lines go only there.
+    void StartLogFile();
+    void WaitForFrame(double dNow);
+    void WatchFocus();
+    void MeasureFrameRate(double dNow);
+    // False when this frame must not be drawn.
+    bool CheckDevice();
+    void SendInput(int32_t nType, int32_t nKey, int32_t nValue, float fX, float fY);
+    void OnActivateMessage(int32_t nClientWidth);
+    void OnDeactivateMessage();
+    void OnAltEnter();
+
+    zR_Platform& m_platform;
+    zR_Clock& m_clock;
+    std::unique_ptr<zR_Window> m_pWindow;
+    std::unique_ptr<zR_Device> m_pDevice;
+
+    double m_dLastFrameTime = 0.0;
+    int m_nFrameCount = 0;
+    float m_fMeasuredFps = 0.0f;
+    double m_dLastMeasureTime = 0.0;
+    bool m_bMeasured = false;
+    double m_dRunTime = 0.0;
+    bool m_bFocus = true;
+    bool m_bActive = false;
+    bool m_bLogStarted = false;
+};

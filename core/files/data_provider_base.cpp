@@ -1,0 +1,137 @@
+#include "core/files/data_provider_base.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/files/in_file_stream.h"
+#include "core/files/logical_path.h"
+
+namespace {
+
+std::string CurrentDirectory()
+{
+    std::vector<char> buffer(1024);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+} // namespace
+
+zR_DataProviderBase::~zR_DataProviderBase() = default;
+
+std::string zR_DataProviderBase::MapUnderRoot(const std::string& path, const char* root, std::string* rest)
+{
+    const std::string normalized = zR_LogicalPath::Normalize(path);
+    if (zR_LogicalPath::IsUnsafe(normalized)) {
+        zR_LogicalPath::ReportRefused(path);
+        return std::string();
+    }
+    if (!zR_LogicalPath::SplitRoot(normalized, root, rest))
+        return std::string();
+    return normalized;
+}
+
+std::string zR_DataProviderBase::GetFullPath(const std::string& path)
+{
+    std::string rest;
+    const std::string normalized = MapUnderRoot(path, "assets", &rest);
+    if (normalized.empty())
+        return std::string();
+    const std::string directory = CurrentDirectory();
+    if (directory.empty())
+        return std::string();
+    return directory + "/" + normalized;
+}
+
+bool zR_DataProviderBase::IsExist(const std::string& path)
+{
+    const std::string fullPath = GetFullPath(path);
+    return !fullPath.empty() && IsExistFullPath(fullPath);
+}
+
+bool zR_DataProviderBase::ReadFile(const std::string& path, std::vector<std::uint8_t>& vBytes)
+{
+    vBytes.clear();
+    // OpenRead refuses a missing path itself; the archive, whose IsExist
+    // narrows the inherited opens, reads through its own ReadFile.
+    zR_FilePtr file = OpenRead(path);
+    if (!file)
+        return false;
+    if (fseeko(file.get(), 0, SEEK_END) != 0)
+        return false;
+    const off_t size = ftello(file.get());
+    if (size <= 0)
+        return false;
+    std::rewind(file.get());
+    vBytes.resize(static_cast<size_t>(size));
+    if (std::fread(vBytes.data(), 1, vBytes.size(), file.get()) != vBytes.size()) {
+        vBytes.clear();
+        return false;
+    }
+    return true;
+}
+
+zR_FilePtr zR_DataProviderBase::OpenFile(const std::string& path)
+{
+    if (!IsExist(path))
+        return nullptr;
+    return OpenRead(path);
+}
+
+zR_InStreamPtr zR_DataProviderBase::OpenStream(const std::string& path)
+{
+    if (!IsExist(path))
+        return nullptr;
+    zR_FilePtr file = OpenRead(path);
+    if (!file)
+        return nullptr;
+    return std::make_shared<zR_InFileStream>(std::move(file));
+}
+
+bool zR_DataProviderBase::WriteFile(const std::string&, const std::vector<std::uint8_t>&, bool)
+{
+    return false;
+}
+
+bool zR_DataProviderBase::DeleteFile(const std::string&)
+{
+    return false;
+}
+
+bool zR_DataProviderBase::MakeDir(const std::string&)
+{
+    return false;
+}
+
+bool zR_DataProviderBase::RemoveDir(const std::string&)
+{
+    return false;
+}
+
+bool zR_DataProviderBase::HasFreeSpace(const std::string&, std::uint32_t)
+{
+    return false;
+}
+
+bool zR_DataProviderBase::IsExistFullPath(const std::string& fullPath)
+{
+    return access(fullPath.c_str(), F_OK) == 0;
+}
+
+zR_FilePtr zR_DataProviderBase::OpenRead(const std::string& path)
+{
+    const std::string fullPath = GetFullPath(path);
+    if (fullPath.empty())
+        return nullptr;
+    // A folder opens as a file on Linux and then reads as garbage sizes.
+    struct stat info;
+    if (stat(fullPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    return zR_FilePtr(std::fopen(fullPath.c_str(), "rbe"));
+}

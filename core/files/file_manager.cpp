@@ -1,0 +1,197 @@
+#include "core/files/file_manager.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "build_settings.h"
+#include "core/streams/byte_buffer.h"
+#include "core/files/codec.h"
+#include "core/files/data_provider_archive.h"
+#include "core/files/data_provider_save.h"
+#include "core/log.h"
+#include "core/files/logical_path.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = 16;
+const char* const kLogFile = "save/logfile.txt";
+
+zR_FileManager* g_pInstance = nullptr;
+
+// The header holds the byte sum as an unsigned 32-bit number: below 2^31 that
+// is the signed sum itself, above it the digits still fit the 16 characters.
+std::uint32_t PayloadSum(const std::uint8_t* pBytes, size_t nLength)
+{
+    return static_cast<std::uint32_t>(ByteSumChecksum(pBytes, nLength));
+}
+
+bool HeaderMatches(const std::vector<std::uint8_t>& vBytes)
+{
+    char header[kHeaderSize + 1] = {};
+    std::memcpy(header, vBytes.data(), kHeaderSize);
+    const long long nStored = std::strtoll(header, nullptr, 10);
+    return nStored == static_cast<long long>(PayloadSum(vBytes.data() + kHeaderSize, vBytes.size() - kHeaderSize));
+}
+
+} // namespace
+
+zR_FileManager* zR_FileManager::GetInstance()
+{
+    return g_pInstance;
+}
+
+zR_FileManager::zR_FileManager()
+{
+    g_pInstance = this;
+}
+
+zR_FileManager::~zR_FileManager()
+{
+    if (g_pInstance == this)
+        g_pInstance = nullptr;
+}
+
+void zR_FileManager::Init()
+{
+    m_vReaders.push_back(std::make_shared<zR_DataProviderBase>());
+    m_vReaders.push_back(std::make_shared<zR_DataProviderSave>());
+    const std::string archivePath = "assets/data.pck";
+    for (auto it = m_vReaders.rbegin(); it != m_vReaders.rend(); ++it) {
+        if ((*it)->IsExist(archivePath)) {
+            m_vReaders.push_back(
+                std::make_shared<zR_DataProviderArchive>("assets/data", ZEROVA_ARCHIVE_PASSWORD, m_vReaders));
+            break;
+        }
+    }
+    m_vWriters.push_back(std::make_shared<zR_DataProviderSave>());
+}
+
+int zR_FileManager::ReadFile(const std::string& path, std::vector<std::uint8_t>& vBytes, int nMode)
+{
+    zR_PathRefusalScope scope;
+    bool bFound = false;
+    for (auto it = m_vReaders.rbegin(); it != m_vReaders.rend() && !bFound; ++it)
+        bFound = (*it)->ReadFile(path, vBytes);
+    if (!bFound) {
+        vBytes.clear();
+        if (!m_bQuiet)
+            LogPrintf("Error: file not found %s.", path.c_str());
+        return Read_NotFound;
+    }
+    if (IsScrambledFileMode(nMode))
+        ScrambleSaveData(vBytes.data(), vBytes.size(), zR_ScrambleDirection::Remove);
+    if (!IsCheckedFileMode(nMode))
+        return Read_Ok;
+    // An empty payload is stored as its header alone and reads back empty.
+    if (vBytes.size() < kHeaderSize || !HeaderMatches(vBytes))
+        return Read_Damaged;
+    vBytes.erase(vBytes.begin(), vBytes.begin() + kHeaderSize);
+    return Read_Ok;
+}
+
+bool zR_FileManager::WriteFile(const std::string& path, std::vector<std::uint8_t>& vBytes, int nMode, bool bAppend)
+{
+    zR_PathRefusalScope scope;
+    std::string publisher;
+    std::string game;
+    if (!zR_DataProviderSave::GetFolderNames(&publisher, &game))
+        return false;
+    if (bAppend && nMode != zR_FileMode_Plain) {
+        // Checked and scrambled files are rewritten whole.
+        std::vector<std::uint8_t> vOld;
+        if (ReadFile(path, vOld, nMode) == Read_Ok)
+            vBytes.insert(vBytes.begin(), vOld.begin(), vOld.end());
+        bAppend = false;
+    }
+    if (IsCheckedFileMode(nMode)) {
+        char header[kHeaderSize + 1];
+        std::snprintf(header, sizeof header, "%.16" PRIu32, PayloadSum(vBytes.data(), vBytes.size()));
+        vBytes.insert(vBytes.begin(), header, header + kHeaderSize);
+    }
+    if (IsScrambledFileMode(nMode))
+        ScrambleSaveData(vBytes.data(), vBytes.size(), zR_ScrambleDirection::Apply);
+    for (auto it = m_vWriters.rbegin(); it != m_vWriters.rend(); ++it) {
+        if ((*it)->WriteFile(path, vBytes, bAppend))
+            return true;
+    }
+    // The log never reports a failure of its own file.
+    if (!m_bQuiet && path != kLogFile)
+        LogPrintf("Error while saving data to file %s.", path.c_str());
+    return false;
+}
+
+int zR_FileManager::ReadToBuffer(const std::string& path, zR_ByteBuffer& buffer)
+{
+    const int nResult = ReadFile(path, buffer.GetStorage(), zR_FileMode_Plain);
+    if (nResult != Read_Ok)
+        return nResult;
+    buffer.AdoptStorage();
+    return Read_Ok;
+}
+
+int zR_FileManager::FindFile(const std::string& path)
+{
+    zR_PathRefusalScope scope;
+    for (auto it = m_vReaders.rbegin(); it != m_vReaders.rend(); ++it) {
+        if ((*it)->IsExist(path))
+            return 0;
+    }
+    return 1;
+}
+
+int zR_FileManager::GetFullPath(const std::string& path, std::string& fullPath)
+{
+    zR_PathRefusalScope scope;
+    for (auto it = m_vReaders.rbegin(); it != m_vReaders.rend(); ++it) {
+        std::string answer = (*it)->GetFullPath(path);
+        if (!answer.empty()) {
+            fullPath = std::move(answer);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int zR_FileManager::OpenFile(const std::string& path, zR_FilePtr& file)
+{
+    zR_PathRefusalScope scope;
+    for (auto it = m_vReaders.rbegin(); it != m_vReaders.rend(); ++it) {
+        file = (*it)->OpenFile(path);
+        if (file)
+            return 0;
+    }
+    return 1;
+}
+
+bool zR_FileManager::OpenStream(const std::string& path, zR_InStreamPtr& stream)
+{
+    zR_PathRefusalScope scope;
+    for (auto it = m_vReaders.rbegin(); it != m_vReaders.rend(); ++it) {
+        stream = (*it)->OpenStream(path);
+        if (stream)
+            return false;
+    }
+    return true;
+}
+
+bool zR_FileManager::DeleteFile(const std::string& path)
+{
+    zR_PathRefusalScope scope;
+    for (auto it = m_vWriters.rbegin(); it != m_vWriters.rend(); ++it) {
+        if ((*it)->DeleteFile(path))
+            return true;
+    }
+    return false;
+}
+
+bool zR_FileManager::HasFreeSpace(const std::string& path, std::uint32_t nBytes)
+{
+    zR_PathRefusalScope scope;
+    for (auto it = m_vWriters.rbegin(); it != m_vWriters.rend(); ++it) {
+        if ((*it)->HasFreeSpace(path, nBytes))
+            return true;
+    }
+    return false;
+}

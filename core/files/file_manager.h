@@ -1,0 +1,62 @@
+// Every file the system reads or writes: logical paths handed to the data
+// providers, plus the file modes of saved data (core/file_mode.h).
+//
+// Result senses differ per operation: ReadFile, ReadToBuffer, FindFile,
+// GetFullPath and OpenFile answer 0 for success; OpenStream answers false for
+// success; WriteFile and HasFreeSpace answer true for success.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/files/data_provider_base.h"
+#include "core/files/file_mode.h"
+#include "core/files/in_stream_interface.h"
+
+class zR_ByteBuffer;
+
+class zR_FileManager {
+public:
+    enum ReadResult : int { Read_Ok = 0, Read_NotFound = 1, Read_Damaged = 2 };
+
+    // The process-wide manager, null outside its lifetime. The bootstrap (and
+    // a test) creates one and calls Init.
+    static zR_FileManager* GetInstance();
+
+    zR_FileManager();
+    virtual ~zR_FileManager();
+    zR_FileManager(const zR_FileManager&) = delete;
+    zR_FileManager& operator=(const zR_FileManager&) = delete;
+
+    // Readers: install folder, save folder and, when "assets/data.pck"
+    // exists, the archive, asked in the opposite order. One writer: the save
+    // folder.
+    void Init();
+
+    int ReadFile(const std::string& path, std::vector<std::uint8_t>& vBytes, int nMode);
+    // Transforms vBytes in place into the stored form.
+    bool WriteFile(const std::string& path, std::vector<std::uint8_t>& vBytes, int nMode, bool bAppend);
+    int ReadToBuffer(const std::string& path, zR_ByteBuffer& buffer);
+    int FindFile(const std::string& path);
+    int GetFullPath(const std::string& path, std::string& fullPath);
+    // Loose files only, opened with mode "rb".
+    int OpenFile(const std::string& path, zR_FilePtr& file);
+    // Loose files only.
+    bool OpenStream(const std::string& path, zR_InStreamPtr& stream);
+    // True when a writer deleted the file.
+    bool DeleteFile(const std::string& path);
+    bool HasFreeSpace(const std::string& path, std::uint32_t nBytes);
+
+    // While set, the not-found and not-saved lines are not logged.
+    void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
+    bool IsQuiet() const { return m_bQuiet; }
+
+    const std::vector<zR_DataProviderPtr>& GetReaders() const { return m_vReaders; }
+    const std::vector<zR_DataProviderPtr>& GetWriters() const { return m_vWriters; }
+
+private:
+    bool m_bQuiet = false;
+    std::vector<zR_DataProviderPtr> m_vReaders;
+    std::vector<zR_DataProviderPtr> m_vWriters;
+};

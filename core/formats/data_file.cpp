@@ -1,0 +1,32 @@
+#include "core/formats/data_file.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "core/files/file_manager.h"
+#include "core/formats/json_reader.h"
+#include "core/formats/json_writer.h"
+
+void SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bool bCompact)
+{
+    zR_FileManager* files = zR_FileManager::GetInstance();
+    if (!files)
+        return;
+    std::string text;
+    ToJsonText(data, text, bCompact);
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    files->WriteFile(sPath, bytes, nMode, false);
+}
+
+zR_Data* LoadDataFromFile(const std::string& sPath, int nMode)
+{
+    zR_FileManager* files = zR_FileManager::GetInstance();
+    if (!files)
+        return nullptr;
+    std::vector<std::uint8_t> bytes;
+    if (files->ReadFile(sPath, bytes, nMode) != zR_FileManager::Read_Ok)
+        return nullptr;
+    const char* begin = reinterpret_cast<const char*>(bytes.data());
+    zR_JsonParser parser(begin, begin + bytes.size());
+    return parser.ReadValue();
+}

@@ -1,0 +1,347 @@
+#include "core/formats/json_reader.h"
+
+#include <cfloat>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/data/data_tree.h"
+#include "core/log.h"
+#include "core/formats/utf8_string.h"
+
+namespace {
+
+const char kErrorPrefix[] = "Error. zR_JsonParser : ";
+
+// Objects and arrays nest by recursion; a hostile file must not exhaust the stack.
+const int kMaxDepth = 1000;
+
+bool IsNumberByte(char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+} // namespace
+
+zR_JsonParser::zR_JsonParser(const char* pBegin, const char* pEnd)
+    : m_pBegin(pBegin), m_pEnd(pEnd), m_pCurrent(pBegin)
+{
+}
+
+zR_Data* zR_JsonParser::ReadValue()
+{
+    return ReadValue(ScanToken());
+}
+
+void zR_JsonParser::SkipSpaces()
+{
+    while (m_pCurrent != m_pEnd) {
+        const char c = *m_pCurrent;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            break;
+        ++m_pCurrent;
+    }
+}
+
+bool zR_JsonParser::Match(const char* szPattern, int nLength)
+{
+    if (m_pEnd - m_pCurrent < nLength)
+        return false;
+    for (int i = 0; i < nLength; ++i) {
+        if (m_pCurrent[i] != szPattern[i])
+            return false;
+    }
+    m_pCurrent += nLength;
+    return true;
+}
+
+zR_JsonParser::Token zR_JsonParser::ScanToken()
+{
+    SkipSpaces();
+    Token token;
+    token.pStart = m_pCurrent;
+    if (m_pCurrent == m_pEnd) {
+        token.nType = Token_End;
+        token.pEnd = m_pCurrent;
+        return token;
+    }
+    const char c = *m_pCurrent++;
+    switch (c) {
+    case '\0': token.nType = Token_End; break;
+    case '{': token.nType = Token_ObjectBegin; break;
+    case '}': token.nType = Token_ObjectEnd; break;
+    case '[': token.nType = Token_ArrayBegin; break;
+    case ']': token.nType = Token_ArrayEnd; break;
+    case ',': token.nType = Token_ArraySeparator; break;
+    case ':': token.nType = Token_MemberSeparator; break;
+    case '"': {
+        token.nType = Token_Error;
+        while (m_pCurrent != m_pEnd) {
+            const char next = *m_pCurrent++;
+            if (next == '\\') {
+                if (m_pCurrent != m_pEnd)
+                    ++m_pCurrent;
+            } else if (next == '"') {
+                token.nType = Token_String;
+                break;
+            }
+        }
+        break;
+    }
+    case 't': token.nType = Match("rue", 3) ? Token_True : Token_Error; break;
+    case 'f': token.nType = Match("alse", 4) ? Token_False : Token_Error; break;
+    case 'n': token.nType = Match("ull", 3) ? Token_Null : Token_Error; break;
+    case '/':
+        token.nType = Token_Error;
+        token.pEnd = m_pCurrent;
+        ReportError("Comments are not compatible", token);
+        break;
+    default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            token.nType = Token_Number;
+            while (m_pCurrent != m_pEnd && IsNumberByte(*m_pCurrent))
+                ++m_pCurrent;
+        } else {
+            token.nType = Token_Error;
+        }
+        break;
+    }
+    token.pEnd = m_pCurrent;
+    return token;
+}
+
+zR_Data* zR_JsonParser::ReadValue(const Token& token)
+{
+    switch (token.nType) {
+    case Token_ObjectBegin:
+    case Token_ArrayBegin: {
+        if (m_nDepth >= kMaxDepth) {
+            ReportError("Nesting too deep", token);
+            return nullptr;
+        }
+        ++m_nDepth;
+        zR_Data* container = token.nType == Token_ObjectBegin ? ReadObject(token) : ReadArray();
+        --m_nDepth;
+        return container;
+    }
+    case Token_String: {
+        std::string text;
+        if (!DecodeString(token, text))
+            return nullptr;
+        return new zR_DataString(std::move(text));
+    }
+    case Token_Number: return DecodeNumber(token);
+    case Token_True: return new zR_DataBool(true);
+    case Token_False: return new zR_DataBool(false);
+    case Token_Null: return new zR_Data();
+    default:
+        ReportError("Syntax error: value, object or array expected", token);
+        return nullptr;
+    }
+}
+
+zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
+{
+    auto table = std::make_unique<zR_DataTable>();
+    // The name outlives its member: a "}" after a comma is taken as the end
+    // only when the previous member's name was empty.
+    std::string name;
+    for (;;) {
+        Token token = ScanToken();
+        if (token.nType == Token_ObjectEnd && name.empty())
+            return table.release();
+        if (token.nType != Token_String) {
+            ReportError("Missing '}' or object member name", openToken);
+            return nullptr;
+        }
+        name.clear();
+        if (!DecodeString(token, name))
+            return nullptr;
+
+        token = ScanToken();
+        if (token.nType != Token_MemberSeparator) {
+            ReportError("Missing ':' after object member name", openToken);
+            return nullptr;
+        }
+        zR_Data* value = ReadValue();
+        if (!value)
+            return nullptr;
+        table->Set(name, value);
+
+        token = ScanToken();
+        if (token.nType == Token_ObjectEnd)
+            return table.release();
+        if (token.nType != Token_ArraySeparator) {
+            ReportError("Missing ',' or '}' in object declaration", openToken);
+            return nullptr;
+        }
+    }
+}
+
+zR_Data* zR_JsonParser::ReadArray()
+{
+    auto array = std::make_unique<zR_DataArray>();
+    SkipSpaces();
+    if (m_pCurrent != m_pEnd && *m_pCurrent == ']') {
+        ScanToken();
+        return array.release();
+    }
+    for (;;) {
+        zR_Data* value = ReadValue();
+        if (!value)
+            return nullptr;
+        array->PushBack(value);
+        const Token token = ScanToken();
+        if (token.nType == Token_ArrayEnd)
+            return array.release();
+        if (token.nType != Token_ArraySeparator) {
+            ReportError("Missing ',' or ']' in array declaration", token);
+            return nullptr;
+        }
+    }
+}
+
+zR_Data* zR_JsonParser::DecodeNumber(const Token& token)
+{
+    bool isReal = false;
+    for (const char* p = token.pStart; p != token.pEnd; ++p) {
+        const char c = *p;
+        if (c == '+' || c == '.' || c == 'e' || c == 'E' || (c == '-' && p != token.pStart)) {
+            isReal = true;
+            break;
+        }
+    }
+    if (isReal) {
+        // The token holds only digits, signs, points and exponent letters, so
+        // strtod reads what "%lf" would: the longest leading number.
+        const std::string text(token.pStart, token.pEnd);
+        char* parsedEnd = nullptr;
+        const double value = std::strtod(text.c_str(), &parsedEnd);
+        if (parsedEnd == text.c_str()) {
+            ReportError("string is not a number", token);
+            return nullptr;
+        }
+        if (value >= FLT_MIN && value <= FLT_MAX)
+            return new zR_DataFloat(static_cast<float>(value));
+        return new zR_DataDouble(value);
+    }
+
+    // Overlong integers wrap like 64-bit two's complement arithmetic; the
+    // arithmetic is unsigned so that the wrap is defined.
+    const char* p = token.pStart;
+    const bool negative = p != token.pEnd && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t magnitude = 0;
+    for (; p != token.pEnd; ++p)
+        magnitude = magnitude * 10u + static_cast<uint64_t>(*p - '0');
+    if (negative)
+        magnitude = 0u - magnitude;
+    const int64_t value = static_cast<int64_t>(magnitude);
+    if (value >= INT32_MIN && value <= INT32_MAX)
+        return new zR_DataInt(static_cast<int32_t>(value));
+    return new zR_DataLong(value);
+}
+
+bool zR_JsonParser::DecodeString(const Token& token, std::string& sOut)
+{
+    const char* cursor = token.pStart + 1;
+    const char* end = token.pEnd - 1; // the closing quote
+    sOut.reserve(static_cast<size_t>(end - cursor));
+    while (cursor < end) {
+        const char c = *cursor++;
+        if (c != '\\') {
+            sOut += c;
+            continue;
+        }
+        if (cursor == end) {
+            ReportError("Empty escape sequence in string", token);
+            return false;
+        }
+        const char escape = *cursor++;
+        switch (escape) {
+        case '"': sOut += '"'; break;
+        case '/': sOut += '/'; break;
+        case '\\': sOut += '\\'; break;
+        case 'b': sOut += '\b'; break;
+        case 'f': sOut += '\f'; break;
+        case 'n': sOut += '\n'; break;
+        case 'r': sOut += '\r'; break;
+        case 't': sOut += '\t'; break;
+        case 'u': {
+            unsigned int codePoint = 0;
+            if (!DecodeUnicodeCodePoint(token, cursor, end, codePoint)) {
+                ReportError("Bad unicode sequence in string", token);
+                return false;
+            }
+            sOut += Utf8FromCodePoint(codePoint);
+            break;
+        }
+        default:
+            ReportError("Bad escape sequence in string", token);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool zR_JsonParser::DecodeUnicodeCodePoint(const Token& token, const char*& pCursor, const char* pEnd,
+                                           unsigned int& nCodePoint)
+{
+    if (!DecodeUnicodeEscape(token, pCursor, pEnd, nCodePoint))
+        return false;
+    if (nCodePoint < 0xD800 || nCodePoint > 0xDBFF)
+        return true;
+    if (pEnd - pCursor < 6) {
+        ReportError("additional six characters expected to parse unicode surrogate pair", token);
+        return false;
+    }
+    if (pCursor[0] != '\\' || pCursor[1] != 'u') {
+        ReportError("expecting another \\u token to begin the second half of a unicode surrogate pair",
+                    token);
+        return false;
+    }
+    pCursor += 2;
+    unsigned int low = 0;
+    if (!DecodeUnicodeEscape(token, pCursor, pEnd, low))
+        return false;
+    nCodePoint = 0x10000 + ((nCodePoint & 0x3FF) << 10) + (low & 0x3FF);
+    return true;
+}
+
+bool zR_JsonParser::DecodeUnicodeEscape(const Token& token, const char*& pCursor, const char* pEnd,
+                                        unsigned int& nValue)
+{
+    if (pEnd - pCursor < 4) {
+        ReportError("Bad unicode escape sequence in string: four digits expected", token);
+        return false;
+    }
+    nValue = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = *pCursor++;
+        nValue <<= 4;
+        if (c >= '0' && c <= '9') {
+            nValue += static_cast<unsigned int>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            nValue += static_cast<unsigned int>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            nValue += static_cast<unsigned int>(c - 'A' + 10);
+        } else {
+            ReportError("Bad unicode escape sequence in string: hexadecimal digit expected", token);
+            return false;
+        }
+    }
+    return true;
+}
+
+void zR_JsonParser::ReportError(const char* szMessage, const Token& token) const
+{
+    const size_t tokenLength = static_cast<size_t>(token.pEnd - token.pStart);
+    const std::string tokenText(token.pStart, tokenLength < 500 ? tokenLength : 500);
+    const std::string message = std::string(kErrorPrefix) + szMessage;
+    char line[1024];
+    std::snprintf(line, sizeof(line), "%.500s.1 Pos: %d Error token: %s", message.c_str(),
+                  static_cast<int>(m_pCurrent - m_pBegin), tokenText.c_str());
+    LogPrintf("%s", line);
+}

@@ -1,0 +1,15 @@
+#include "scene/objects/object_kinds.h"
+
+#include "scene/objects/grid.h"
+#include "scene/objects/object.h"
+#include "scene/objects/object_factory.h"
+#include "scene/objects/sprite.h"
+#include "scene/objects/timer_object.h"
+
+void RegisterEngineObjectKinds()
+{
+    RegisterObjectType("obj", MakerOf<zR_Object>());
+    RegisterObjectType("spr", MakerOf<zR_Sprite>());
+    RegisterObjectType("grid", MakerOf<zR_Grid>());
+    RegisterObjectType("timer", MakerOf<zR_TimerObj>());
+}

@@ -1,0 +1,62 @@
+#include "scene/render/vertex_list.h"
+
+#include <cmath>
+
+namespace {
+
+bool NeedsWrap(float fU, float fV)
+{
+    return std::fabs(fU) > 1.0f || std::fabs(fV) > 1.0f;
+}
+
+float ClampUnit(float fValue)
+{
+    // NaN fails both tests and stays NaN; the colour conversion treats it as 0.
+    if (fValue < 0.0f)
+        return 0.0f;
+    if (fValue > 1.0f)
+        return 1.0f;
+    return fValue;
+}
+
+} // namespace
+
+zR_VertexList::zR_VertexList()
+{
+    m_vValues.reserve(kReservedFloats);
+}
+
+std::unique_ptr<zR_VertexList> zR_VertexList::Create()
+{
+    return std::make_unique<zR_VertexList>();
+}
+
+void zR_VertexList::Clear()
+{
+    m_vValues.clear();
+    m_bWrap = false;
+}
+
+void zR_VertexList::AddVertex(float fX, float fY, float fU, float fV, float fR, float fG, float fB, float fA)
+{
+    m_vValues.insert(m_vValues.end(), {fX, fY, fU, fV, fR, fG, fB, ClampUnit(fA)});
+    if (NeedsWrap(fU, fV))
+        m_bWrap = true;
+}
+
+void zR_VertexList::Append(const zR_VertexList& other)
+{
+    m_vValues.insert(m_vValues.end(), other.m_vValues.begin(), other.m_vValues.end());
+    if (other.m_bWrap)
+        m_bWrap = true;
+}
+
+void zR_VertexList::CopyVertexTo(std::size_t nIndex, zR_VertexList& destination) const
+{
+    if (nIndex >= GetVertexCount())
+        return;
+    const float* pVertex = GetVertex(nIndex);
+    destination.m_vValues.insert(destination.m_vValues.end(), pVertex, pVertex + kFloatsPerVertex);
+    if (NeedsWrap(pVertex[2], pVertex[3]))
+        destination.m_bWrap = true;
+}

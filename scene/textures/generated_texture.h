@@ -1,0 +1,32 @@
+// Textures the program makes rather than loads: rendered text, video frames,
+// puzzle pieces, the renderer's overlays and its render targets.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/maths/bit_mask.h"
+#include "scene/textures/texture.h"
+
+class zR_GeneratedTexture : public zR_Texture {
+public:
+    // A new empty zR_GeneratedTexture_Impl; null when it cannot be allocated.
+    static std::shared_ptr<zR_GeneratedTexture> Create();
+
+    zR_GeneratedTexture() = default;
+    ~zR_GeneratedTexture() override;
+
+    // Each call replaces the device texture. The colour is r, g, b in 0..1, or none.
+    virtual bool Create(int nWidth, int nHeight, const float* pColor) = 0;
+    virtual bool CreateFromPixels(const std::uint8_t* pPixels, int nWidth, int nHeight) = 0;
+
+    // Without a hit mask the texture is opaque everywhere; outside the mask is transparent.
+    bool IsTransparentAt(int nX, int nY) const override;
+    // Takes ownership; the previous mask is freed.
+    void SetAlphaMask(BitMask* pMask);
+
+protected:
+    BitMask* m_pHitMask = nullptr;
+};
+
+using zR_GeneratedTexturePtr = std::shared_ptr<zR_GeneratedTexture>;

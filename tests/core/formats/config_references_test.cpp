@@ -1,0 +1,143 @@
+#include "core/formats/config.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data/data_tree.h"
+#include "core/exception.h"
+#include "core/files/file_manager.h"
+#include "support/file_support.h"
+#include "core/formats/json_reader.h"
+#include "core/formats/json_writer.h"
+#include "support/log_support.h"
+
+namespace {
+
+std::shared_ptr<zR_DataTable> Table(const std::string& json)
+{
+    zR_JsonParser parser(json.data(), json.data() + json.size());
+    zR_Data* data = parser.ReadValue();
+    EXPECT_NE(data, nullptr) << json;
+    EXPECT_NE(data->AsTable(), nullptr) << json;
+    return std::shared_ptr<zR_DataTable>(static_cast<zR_DataTable*>(data));
+}
+
+std::string Compact(const zR_Data& data)
+{
+    std::string text;
+    ToJsonText(data, text, true);
+    return text;
+}
+
+struct ResolveCase {
+    const char* name;
+    std::string json;
+    std::string resolved;
+};
+
+TEST(ConfigReferencesTest, ResolvedOnceInKeyOrder)
+{
+    const std::vector<ResolveCase> cases = {
+        {"whole value copied", "{\"a\":{\"x\":1},\"b\":\"@a\"}", "{\"a\":{\"x\":1},\"b\":{\"x\":1}}"},
+        {"any kind copied", "{\"a\":[1,2],\"b\":\"@a.1\",\"c\":\"@d\",\"d\":true}",
+         "{\"a\":[1,2],\"b\":2,\"c\":true,\"d\":true}"},
+        {"braced text", "{\"name\":\"Demo\",\"title\":\"{@name} 2\"}", "{\"name\":\"Demo\",\"title\":\"Demo 2\"}"},
+        {"braced missing path", "{\"title\":\"{@missing} 2\"}", "{\"title\":\"missing 2\"}"},
+        {"braced table gives its path", "{\"t\":{},\"s\":\"<{@t}>\"}", "{\"s\":\"<t>\",\"t\":{}}"},
+        {"braced numbers and several", "{\"n\":7,\"f\":0.5,\"s\":\"{@n}/{@f}/{@n}\"}",
+         "{\"f\":0.5,\"n\":7,\"s\":\"7/0.5/7\"}"},
+        {"unclosed brace", "{\"n\":7,\"s\":\"{@n\"}", "{\"n\":7,\"s\":\"{@n\"}"},
+        {"brace without at", "{\"n\":7,\"s\":\"{n}\"}", "{\"n\":7,\"s\":\"{n}\"}"},
+        {"inside an array stays", "{\"name\":\"x\",\"list\":[\"@name\",\"{@name}\"]}",
+         "{\"list\":[\"@name\",\"{@name}\"],\"name\":\"x\"}"},
+        {"missing path stays", "{\"s\":\"@nothing.here\"}", "{\"s\":\"@nothing.here\"}"},
+        {"reference chain in key order", "{\"a\":\"@b\",\"b\":\"@c\",\"c\":5}", "{\"a\":\"@c\",\"b\":5,\"c\":5}"},
+        {"earlier table already walked", "{\"a\":{\"v\":\"@c\"},\"b\":\"@a.v\",\"c\":3}",
+         "{\"a\":{\"v\":3},\"b\":3,\"c\":3}"},
+        {"nested tables resolve from the root", "{\"x\":{\"y\":{\"z\":\"{@top}!\"}},\"top\":\"T\"}",
+         "{\"top\":\"T\",\"x\":{\"y\":{\"z\":\"T!\"}}}"},
+    };
+    for (const ResolveCase& c : cases) {
+        zR_Config config(Table(c.json));
+        EXPECT_EQ(Compact(*config.GetRoot()), c.resolved) << c.name;
+    }
+}
+
+TEST(ConfigReferencesTest, CopiesAreIndependent)
+{
+    zR_Config config(Table("{\"a\":{\"x\":1},\"b\":\"@a\"}"));
+    zR_DataTable* copy = config.GetRoot()->AtKey("b")->AsTable();
+    ASSERT_NE(copy, nullptr);
+    copy->SetInt("x", 2);
+    EXPECT_EQ(GetIntByPath(config.GetRoot().get(), "a.x", 0), 1);
+    EXPECT_EQ(GetIntByPath(config.GetRoot().get(), "b.x", 0), 2);
+}
+
+TEST(ConfigGettersTest, StringsByPath)
+{
+    zR_Config config(Table("{\"Zerova\":{\"gameName\":\"Demo\",\"fps\":60,\"ratio\":1.5e300},\"empty\":\"\"}"));
+    EXPECT_EQ(zR_Config::GetInstance(), &config);
+    EXPECT_EQ(config.GetString("Zerova.gameName", "x"), "Demo");
+    EXPECT_EQ(config.GetString("Zerova.fps", "x"), "60");
+    EXPECT_EQ(config.GetString("Zerova.ratio", "x"), "x"); // a double found by path gives the default
+    EXPECT_EQ(config.GetString("Zerova.none", "x"), "x");
+    EXPECT_EQ(config.GetRequiredString("Zerova.gameName"), "Demo");
+    EXPECT_EQ(config.GetRequiredString("Zerova.fps"), "60");
+
+    LogCapture log;
+    EXPECT_EQ(config.GetRequiredString("empty"), "");
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(ConfigGettersTest, MissingRequiredValueLogsAndThrows)
+{
+    zR_Config config(Table("{\"Zerova\":{\"strings\":[\"a\"]},\"n\":null}"));
+    for (const std::string key : {"Zerova.start", "Zerova", "Zerova.strings", "n", "100% sure"}) {
+        const std::string message = "Error: The option '" + key + "' is not found.";
+        LogCapture log;
+        try {
+            config.GetRequiredString(key);
+            ADD_FAILURE() << "no exception for " << key;
+        } catch (const zR_Exception& exception) {
+            EXPECT_EQ(std::string(exception.what()), message);
+        }
+        // Once by the getter, once by the exception.
+        EXPECT_EQ(log.Lines(), std::vector<std::string>({message, message}));
+    }
+}
+
+TEST(ConfigGettersTest, InstanceLivesWithTheObject)
+{
+    EXPECT_EQ(zR_Config::GetInstance(), nullptr);
+    {
+        zR_Config config(std::make_shared<zR_DataTable>());
+        EXPECT_EQ(zR_Config::GetInstance(), &config);
+        EXPECT_EQ(config.GetString("anything", "d"), "d");
+    }
+    EXPECT_EQ(zR_Config::GetInstance(), nullptr);
+}
+
+TEST(ConfigLoadTest, LoadJsonTableReadsTablesOnly)
+{
+    file_test::Sandbox sandbox;
+    zR_FileManager files;
+    files.Init();
+    file_test::WriteHostFile(sandbox.Assets() / "config.json",
+                             "{\"Zerova\":{\"gameName\":\"Demo\",\"title\":\"{@Zerova.gameName} II\"}}");
+    file_test::WriteHostFile(sandbox.Assets() / "list.json", "[1]");
+    file_test::WriteHostFile(sandbox.Assets() / "broken.json", "{");
+
+    zR_Config config(LoadJsonTable("assets/config"));
+    EXPECT_EQ(config.GetString("Zerova.title"), "Demo II");
+
+    LogCapture log;
+    EXPECT_EQ(LoadJsonTable("assets/list")->GetSize(), 0u);
+    EXPECT_EQ(LoadJsonTable("assets/broken")->GetSize(), 0u);
+    EXPECT_EQ(LoadJsonTable("assets/missing")->GetSize(), 0u);
+    EXPECT_TRUE(log.Contains("Error: file not found assets/missing.json."));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "core/formats/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/data/data_tree.h"
+#include "core/files/file_manager.h"
+#include "core/files/file_mode.h"
+#include "support/file_support.h"
+#include "support/log_support.h"
+
+namespace {
+
+using file_test::ReadHostFile;
+using file_test::Sandbox;
+using file_test::WriteHostFile;
+
+class DataFileTest : public ::testing::Test {
+protected:
+    DataFileTest() { m_files.Init(); }
+
+    static zR_DataTable Settings()
+    {
+        zR_DataTable table;
+        table.SetFloat("env_volume", 0.7f);
+        table.SetBool("fullscreen", true);
+        table.SetInt("gamma", 1);
+        return table;
+    }
+
+    Sandbox m_sandbox;
+    zR_FileManager m_files;
+};
+
+TEST_F(DataFileTest, StyledPlainFileHoldsExactlyTheWriterText)
+{
+    SaveDataToFile(Settings(), "save/settings.json", zR_FileMode_Plain, false);
+    EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "settings.json"),
+              "\n{\n\t\"env_volume\" : 0.7,\n\t\"fullscreen\" : true,\n\t\"gamma\" : 1\n}");
+
+    std::unique_ptr<zR_Data> back(LoadDataFromFile("save/settings.json", zR_FileMode_Plain));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->AsTable(), nullptr);
+    EXPECT_EQ(back->AtKey("env_volume")->GetFloat(), 0.7f);
+    EXPECT_TRUE(back->AtKey("fullscreen")->GetBool());
+    EXPECT_EQ(back->AtKey("gamma")->GetInt(), 1);
+}
+
+TEST_F(DataFileTest, CheckedCompactFileRoundTripsAndRefusesDamage)
+{
+    zR_DataTable save;
+    save.SetString("level", "hall");
+    SaveDataToFile(save, "save/p1.json", zR_FileMode_Checked, true);
+    const std::string payload = "{\"level\":\"hall\"}";
+    int sum = 0;
+    for (const char c : payload)
+        sum += static_cast<unsigned char>(c);
+    char header[17];
+    std::snprintf(header, sizeof(header), "%.16d", sum);
+    const auto path = m_sandbox.SaveFolder() / "p1.json";
+    EXPECT_EQ(ReadHostFile(path), std::string(header) + payload);
+
+    std::unique_ptr<zR_Data> back(LoadDataFromFile("save/p1.json", zR_FileMode_Checked));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->AtKey("level")->GetString(), "hall");
+
+    // A changed payload byte no longer matches the sum: null, nothing logged.
+    WriteHostFile(path, std::string(header) + "{\"level\":\"hell\"}");
+    LogCapture log;
+    EXPECT_EQ(LoadDataFromFile("save/p1.json", zR_FileMode_Checked), nullptr);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(DataFileTest, MissingAndBrokenFilesGiveNull)
+{
+    LogCapture log;
+    EXPECT_EQ(LoadDataFromFile("save/none.json", zR_FileMode_Plain), nullptr);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({"Error: file not found save/none.json."}));
+
+    log.Clear();
+    WriteHostFile(m_sandbox.Assets() / "broken.json", "{\"a\" 1}");
+    EXPECT_EQ(LoadDataFromFile("assets/broken.json", zR_FileMode_Plain), nullptr);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>(
+                               {"Error. zR_JsonParser : Missing ':' after object member name.1 Pos: 6 Error token: {"}));
+
+    // Any top-level kind is handed back; the caller checks it.
+    WriteHostFile(m_sandbox.Assets() / "list.json", "[1, 2]");
+    std::unique_ptr<zR_Data> list(LoadDataFromFile("assets/list.json", zR_FileMode_Plain));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetType(), Data_Array);
+}
+
+TEST(DataFileNoManagerTest, NothingHappensWithoutAFileManager)
+{
+    ASSERT_EQ(zR_FileManager::GetInstance(), nullptr);
+    SaveDataToFile(zR_DataInt(1), "save/x.json", zR_FileMode_Plain, true);
+    EXPECT_EQ(LoadDataFromFile("save/x.json", zR_FileMode_Plain), nullptr);
+}
+
+} // namespace

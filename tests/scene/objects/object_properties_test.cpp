@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/data/data_array.h"
+#include "core/data/data_table.h"
+#include "support/object_support.h"
+#include "support/log_support.h"
+
+namespace {
+
+using ObjectPropertiesTest = SceneTest;
+
+// Every key that Save writes without the run-time keys, each with a value
+// that differs from the default.
+zR_DataTable MakeFullTable()
+{
+    zR_DataTable t;
+    t.SetString("name", "box");
+    t.SetFloat("pos_x", 1.5f);
+    t.SetFloat("pos_y", -2.0f);
+    t.SetFloat("pos_z", 3.0f);
+    t.SetFloat("ang", 0.25f);
+    t.SetFloat("scale_x", 2.0f);
+    t.SetFloat("scale_y", 0.5f);
+    t.SetFloat("alp", 0.75f);
+    t.SetFloat("color_r", 0.1f);
+    t.SetFloat("color_g", 0.2f);
+    t.SetFloat("color_b", 0.3f);
+    t.SetInt("blendmode", 2);
+    t.SetFloat("blur_radius", 4.0f);
+    t.SetBool("grayscale", true);
+    t.SetInt("attachtype", 1);
+    t.SetString("anim_tag", "hand");
+    t.SetBool("active", false);
+    t.SetBool("input", false);
+    t.SetBool("visible", false);
+    t.SetBool("drag", true);
+    t.SetBool("realdrag", true);
+    t.SetBool("inputrect_init", true);
+    t.SetFloat("inputrect_x", 1.0f);
+    t.SetFloat("inputrect_y", 2.0f);
+    t.SetFloat("inputrect_w", 3.0f);
+    t.SetFloat("inputrect_h", 4.0f);
+    t.SetBool("croprect_init", true);
+    t.SetFloat("croprect_x", 5.0f);
+    t.SetFloat("croprect_y", 6.0f);
+    t.SetFloat("croprect_w", 7.0f);
+    t.SetFloat("croprect_h", 8.0f);
+    t.SetFloat("drawoff_x", 9.0f);
+    t.SetFloat("drawoff_y", 10.0f);
+    for (const char* szKey : {"event_mdown", "event_mup", "event_menter", "event_mleave", "event_menter_drag",
+                              "event_mleave_drag", "event_dragdrop", "event_drag", "event_startdrag"})
+        t.SetClone(szKey, MakeScript(std::string("box.") + szKey));
+    t.SetString("res", "pics/box");
+    return t;
+}
+
+void ExpectSameTables(const zR_DataTable& expected, const zR_DataTable& actual)
+{
+    for (const auto& [sKey, pValue] : expected) {
+        const zR_Data* pActual = actual.AtKey(sKey);
+        ASSERT_NE(pActual, nullptr) << sKey;
+        EXPECT_EQ(pActual->GetTypeName(), std::string(pValue->GetTypeName())) << sKey;
+        EXPECT_EQ(pActual->GetString(), pValue->GetString()) << sKey;
+    }
+    std::set<std::string> extra;
+    for (const auto& item : actual) {
+        if (!expected.HasKey(item.first))
+            extra.insert(item.first);
+    }
+    EXPECT_TRUE(extra.empty()) << "unexpected key " << *extra.begin();
+}
+
+TEST_F(ObjectPropertiesTest, SaveThenLoadReproducesEveryKey)
+{
+    const zR_DataTable full = MakeFullTable();
+    zR_Object first;
+    first.Load(full);
+
+    zR_DataTable saved;
+    first.Save(saved, false);
+    ExpectSameTables(full, saved);
+
+    zR_Object second;
+    second.Load(saved);
+    zR_DataTable again;
+    second.Save(again, false);
+    ExpectSameTables(full, again);
+
+    // The values reach the fields they belong to.
+    EXPECT_EQ(second.GetDrawStateRef().m_nBlendMode, 2);
+    EXPECT_FLOAT_EQ(second.GetDrawStateRef().m_fOffsetY, 10.0f);
+    EXPECT_EQ(second.GetCropRect(), zR_Rect(5.0f, 6.0f, 7.0f, 8.0f));
+    EXPECT_EQ(second.GetEventScript(zR_Event_StartDrag).GetString(), "box.event_startdrag");
+    EXPECT_EQ(second.GetEventScript(zR_Event_DragDrop).GetString(), "box.event_dragdrop");
+    EXPECT_EQ(second.GetEventScript(zR_Event_Drag).GetString(), "box.event_drag");
+}
+
+TEST_F(ObjectPropertiesTest, DefaultObjectSavesEmptyScriptsAndNoRectangles)
+{
+    zR_Object object;
+    zR_DataTable saved;
+    object.Save(saved, false);
+
+    EXPECT_EQ(saved.GetSize(), 35u);
+    EXPECT_FALSE(saved.HasKey("inputrect_x"));
+    EXPECT_FALSE(saved.HasKey("croprect_h"));
+    ASSERT_TRUE(saved.HasKey("event_mdown"));
+    EXPECT_EQ(saved.AtKey("event_mdown")->GetType(), Data_ScriptFunction);
+    EXPECT_FALSE(saved.HasKey("user_data"));
+    EXPECT_FALSE(saved.HasKey("draw_width"));
+}
+
+TEST_F(ObjectPropertiesTest, RuntimeKeysOnlyWithRuntime)
+{
+    TracedObject object("pic", nullptr);
+    object.m_rect = zR_Rect(0.0f, 0.0f, 64.0f, 32.0f);
+    zR_DataTable user;
+    user.SetInt("coins", 3);
+    user.AddTable("bag")->SetString("item", "key");
+    zR_DataTable input;
+    input.SetClone("user_data", user);
+    object.Load(input);
+
+    zR_DataTable plain;
+    object.Save(plain, false);
+    EXPECT_FALSE(plain.HasKey("user_data"));
+    EXPECT_FALSE(plain.HasKey("draw_width"));
+    EXPECT_FALSE(plain.HasKey("draw_height"));
+
+    zR_DataTable runtime;
+    object.Save(runtime, true);
+    ASSERT_NE(runtime.AtKey("user_data"), nullptr);
+    const zR_DataTable* pSavedUser = runtime.AtKey("user_data")->AsTable();
+    ASSERT_NE(pSavedUser, nullptr);
+    EXPECT_EQ(pSavedUser->AtKey("bag")->AtKey("item")->GetString(), "key");
+    EXPECT_FLOAT_EQ(runtime.AtKey("draw_width")->GetFloat(), 64.0f);
+    EXPECT_FLOAT_EQ(runtime.AtKey("draw_height")->GetFloat(), 32.0f);
+
+    // The object holds its own deep copy.
+    ASSERT_NE(object.GetUserData(), nullptr);
+    EXPECT_NE(object.GetUserData(), input.AtKey("user_data"));
+    EXPECT_EQ(object.GetUserData()->AtKey("coins")->GetInt(), 3);
+}
+
+TEST_F(ObjectPropertiesTest, UserDataThatIsNoTableLeavesNone)
+{
+    zR_Object object;
+    zR_DataTable withTable;
+    withTable.AddTable("user_data")->SetInt("a", 1);
+    object.Load(withTable);
+    ASSERT_NE(object.GetUserData(), nullptr);
+
+    zR_DataTable withNumber;
+    withNumber.SetInt("user_data", 5);
+    object.Load(withNumber);
+    EXPECT_EQ(object.GetUserData(), nullptr);
+}
+
+struct ConversionRow {
+    const char* szKey;
+    const char* szTarget;
+};
+
+TEST_F(ObjectPropertiesTest, UnconvertibleValuesAreLoggedAndSkipped)
+{
+    const std::vector<ConversionRow> rows = {
+        {"name", "Data_String"},         {"pos_x", "Data_Float"},    {"scale_y", "Data_Float"},
+        {"alp", "Data_Float"},           {"blendmode", "Data_Int"},  {"attachtype", "Data_Int"},
+        {"grayscale", "Data_Bool"},      {"visible", "Data_Bool"},   {"anim_tag", "Data_String"},
+        {"inputrect_w", "Data_Float"},   {"drawoff_x", "Data_Float"}, {"event_mup", "Data_ScriptFunction"},
+        {"event_startdrag", "Data_ScriptFunction"}, {"res", "Data_String"},
+    };
+    zR_DataTable defaults;
+    {
+        zR_Object reference("same");
+        reference.SetInputRectInit(true);
+        reference.Save(defaults, false);
+    }
+    for (const ConversionRow& row : rows) {
+        SCOPED_TRACE(row.szKey);
+        zR_Object object("same");
+        object.SetInputRectInit(true);
+        zR_DataTable input;
+        input.AddArray(row.szKey);
+
+        LogCapture log;
+        object.Load(input);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{std::string("Error: Can not convert a value of '") +
+                                                        row.szKey + "' (Data_Array) to " + row.szTarget});
+
+        zR_DataTable saved;
+        object.Save(saved, false);
+        EXPECT_EQ(saved.AtKey(row.szKey)->GetString(), defaults.AtKey(row.szKey)->GetString());
+    }
+}
+
+TEST_F(ObjectPropertiesTest, ConvertibleKindsAreConverted)
+{
+    zR_DataTable input;
+    input.SetString("pos_x", "3.5");
+    input.SetInt("alp", 0);
+    input.SetFloat("blendmode", 2.0f);
+    input.SetInt("name", 7);
+    input.SetString("active", "false");
+    zR_Object object;
+    LogCapture log;
+    object.Load(input);
+
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FLOAT_EQ(object.GetPosX(), 3.5f);
+    EXPECT_FLOAT_EQ(object.GetDrawStateRef().m_fAlpha, 0.0f);
+    EXPECT_EQ(object.GetDrawStateRef().m_nBlendMode, 2);
+    EXPECT_EQ(object.GetName(), "7");
+}
+
+TEST_F(ObjectPropertiesTest, RectangleKeysCountOnlyWhileTheirFlagIsSet)
+{
+    zR_Object object;
+    object.SetInputRect(zR_Rect(1.0f, 1.0f, 1.0f, 1.0f));
+
+    zR_DataTable ignored;
+    ignored.SetBool("inputrect_init", false);
+    ignored.SetFloat("inputrect_x", 50.0f);
+    ignored.SetFloat("croprect_w", 50.0f);
+    object.Load(ignored);
+    EXPECT_EQ(object.GetInputRect(), zR_Rect(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(object.GetCropRect(), zR_Rect());
+
+    zR_DataTable flags;
+    flags.SetBool("inputrect_init", true);
+    flags.SetBool("croprect_init", true);
+    object.Load(flags);
+    EXPECT_EQ(object.GetInputRect(), zR_Rect(1.0f, 1.0f, 1.0f, 1.0f));
+
+    // The flags set by the earlier Load let a lone rectangle key through.
+    zR_DataTable lone;
+    lone.SetFloat("inputrect_x", 20.0f);
+    lone.SetFloat("croprect_h", 30.0f);
+    object.Load(lone);
+    EXPECT_EQ(object.GetInputRect(), zR_Rect(20.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(object.GetCropRect(), zR_Rect(0.0f, 0.0f, 0.0f, 30.0f));
+}
+
+TEST_F(ObjectPropertiesTest, ResourceNameReloadsOnlyWhenItChanges)
+{
+    std::vector<std::string> journal;
+    TracedObject object("pic", &journal);
+    object.LoadGraphic();
+    journal.clear();
+
+    zR_DataTable input;
+    input.SetString("res", "pics\\rooms\\hall");
+    object.Load(input);
+    EXPECT_EQ(object.GetRes(), "pics/rooms/hall");
+    EXPECT_EQ(journal, (std::vector<std::string>{"pic UnloadGraphic", "pic UnloadResource", "pic LoadResource",
+                                                 "pic LoadGraphic"}));
+
+    journal.clear();
+    input.SetString("res", "pics/rooms/hall");
+    object.Load(input);
+    EXPECT_TRUE(journal.empty());
+
+    object.UnloadGraphic();
+    journal.clear();
+    object.SetRes("pics/other");
+    EXPECT_EQ(journal, (std::vector<std::string>{"pic UnloadResource", "pic LoadResource"}));
+    EXPECT_FALSE(object.IsGraphicLoaded());
+}
+
+TEST_F(ObjectPropertiesTest, EventTextsAreCompiledByTheHost)
+{
+    NamingHost host;
+    zR_DataTable input;
+    input.SetString("event_mdown", "OnPress()");
+    input.SetString("event_drag", "");
+    zR_Object object;
+    object.Load(input);
+
+    EXPECT_EQ(object.GetEventScript(zR_Event_MouseDown).GetString(), "OnPress()");
+    EXPECT_TRUE(object.GetEventScript(zR_Event_Drag).IsEmpty());
+}
+
+TEST_F(ObjectPropertiesTest, LoadMarksTheLocalMatrixDirty)
+{
+    zR_Object object;
+    object.GetWorldMatrix();
+    EXPECT_FALSE(object.IsDirty());
+    object.Load(zR_DataTable());
+    EXPECT_TRUE(object.IsDirty());
+}
+
+} // namespace
