@@ -1,23 +1,16 @@
 #include "script/script_hub.h"
 
-#include <algorithm>
-#include <cfloat>
-#include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <limits>
-#include <utility>
 
 #include <lua.hpp>
 
-#include "core/data/data_number.h"
 #include "core/data/data_tree.h"
 #include "core/log.h"
 #include "core/messages/mediator.h"
-#include "core/messages/message_names.h"
 #include "script/lua_script.h"
+#include "script/script_errors.h"
+#include "script/script_values.h"
 
 namespace {
 
@@ -25,229 +18,12 @@ zR_ScriptHub* g_pScriptHub = nullptr;
 
 const char kBreakpointName[] = "__breakpoint";
 
-// Levels that a report or a call-stack text walks at most. Finding a level
-// costs as much as its depth, so the whole stack of a runaway recursion (some
-// 200000 levels at the stack overflow) would hold the game for minutes.
-const int kMaxReportedLevels = 200;
-
-// The number that a 32-bit float stands for: the double nearest to its
-// shortest decimal form, so 0.7f reaches scripts as 0.7.
-double FloatToLuaNumber(float fValue)
-{
-    if (!std::isfinite(fValue))
-        return fValue;
-    char szText[32];
-    const auto written = std::to_chars(szText, szText + sizeof(szText), fValue);
-    double fResult = fValue;
-    std::from_chars(szText, written.ptr, fResult);
-    return fResult;
-}
-
-// Every number leaving a script passes through a 32-bit float first.
-zR_Data* NumberToData(lua_State* L, int nIndex)
-{
-    float fValue;
-    if (lua_isinteger(L, nIndex))
-        fValue = static_cast<float>(lua_tointeger(L, nIndex));
-    else
-        fValue = zR_DataNumber::ToFloat(lua_tonumber(L, nIndex));
-
-    // Integral values beyond the int range (and infinities) fall through to
-    // the float and double kinds instead of a truncation without meaning.
-    if (std::trunc(fValue) == fValue && fValue >= -2147483648.0f && fValue < 2147483648.0f)
-        return new zR_DataInt(static_cast<int32_t>(fValue));
-    // Negative numbers land here too: below the smallest positive normal.
-    if (fValue < FLT_MIN || fValue > FLT_MAX)
-        return new zR_DataDouble(fValue);
-    return new zR_DataFloat(fValue);
-}
-
-// Tables nested deeper than this convert to null: the conversion recurses
-// once per level, and a long linked list would overflow the native stack.
-const size_t kMaxTableDepth = 1000;
-
-// The tables on the way from the converted value down to the current one.
-struct PopContext {
-    std::vector<const void*> vPath;
-    bool bWarned = false;
-    bool bDepthWarned = false;
-};
-
-std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context);
-
-std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
-{
-    const void* pTable = lua_topointer(L, -1);
-    if (std::find(context.vPath.begin(), context.vPath.end(), pTable) != context.vPath.end()) {
-        if (!context.bWarned) {
-            LogPrintf("Warning: a script table contains itself; the repeated table converts to null");
-            context.bWarned = true;
-        }
-        lua_pop(L, 1);
-        return std::make_unique<zR_Data>();
-    }
-    if (context.vPath.size() >= kMaxTableDepth) {
-        if (!context.bDepthWarned) {
-            LogPrintf("Warning: a script table nests deeper than %d levels; the deeper tables convert to null",
-                      static_cast<int>(kMaxTableDepth));
-            context.bDepthWarned = true;
-        }
-        lua_pop(L, 1);
-        return std::make_unique<zR_Data>();
-    }
-    context.vPath.push_back(pTable);
-    luaL_checkstack(L, 3, "script table too deep to convert");
-
-    std::unique_ptr<zR_DataTable> pResultTable;
-    std::unique_ptr<zR_DataArray> pResultArray;
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        if (!pResultTable && !pResultArray) {
-            if (lua_type(L, -2) == LUA_TSTRING)
-                pResultTable = std::make_unique<zR_DataTable>();
-            else
-                pResultArray = std::make_unique<zR_DataArray>();
-        }
-        if (pResultArray) {
-            pResultArray->PushBack(PopValue(L, context).release());
-            continue;
-        }
-        // The key's text comes from a copy: converting the key itself would
-        // turn a number key into a string and derail lua_next.
-        const int nKeyType = lua_type(L, -2);
-        std::string sKey;
-        if (nKeyType == LUA_TSTRING || nKeyType == LUA_TNUMBER) {
-            lua_pushvalue(L, -2);
-            sKey = lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-        std::unique_ptr<zR_Data> pValue = PopValue(L, context);
-        // Keys without a text form (booleans, tables, functions) are skipped.
-        if (nKeyType == LUA_TSTRING || nKeyType == LUA_TNUMBER)
-            pResultTable->Set(sKey, pValue.release());
-    }
-    context.vPath.pop_back();
-    lua_pop(L, 1);
-    if (pResultArray)
-        return pResultArray;
-    if (pResultTable)
-        return pResultTable;
-    return std::make_unique<zR_DataTable>();
-}
-
-std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context)
-{
-    switch (lua_type(L, -1)) {
-    case LUA_TBOOLEAN: {
-        const bool bValue = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-        return std::make_unique<zR_DataBool>(bValue);
-    }
-    case LUA_TNUMBER: {
-        std::unique_ptr<zR_Data> pValue(NumberToData(L, -1));
-        lua_pop(L, 1);
-        return pValue;
-    }
-    case LUA_TSTRING: {
-        auto pValue = std::make_unique<zR_DataString>(lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return pValue;
-    }
-    case LUA_TTABLE:
-        return PopTable(L, context);
-    case LUA_TFUNCTION: {
-        const int nReference = luaL_ref(L, LUA_REGISTRYINDEX);
-        return std::make_unique<zR_DataScriptFunction>(std::make_shared<zR_LuaScript>(nReference, L));
-    }
-    default:
-        lua_pop(L, 1);
-        return std::make_unique<zR_Data>();
-    }
-}
-
-// Pushes the value a script of L's state names; false, with nothing pushed,
-// for an empty script or one of another state.
-bool PushScriptValue(const zR_ScriptInterface* pScript, lua_State* L)
-{
-    const auto* pLuaScript = dynamic_cast<const zR_LuaScript*>(pScript);
-    if (!pLuaScript || pLuaScript->IsEmpty())
-        return false;
-    lua_State* pState = pLuaScript->GetState();
-    if (pState != L && pState != GetMainLuaState(L))
-        return false;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, pLuaScript->GetReference());
-    return true;
-}
-
 void PushGlobalRaw(lua_State* L, const char* szName)
 {
     lua_pushglobaltable(L);
     lua_pushstring(L, szName);
     lua_rawget(L, -2);
     lua_remove(L, -2);
-}
-
-std::string ErrorText(lua_State* L, int nIndex)
-{
-    const int nType = lua_type(L, nIndex);
-    if (nType == LUA_TSTRING || nType == LUA_TNUMBER)
-        return lua_tostring(L, nIndex);
-    return std::string("(error object is a ") + luaL_typename(L, nIndex) + " value)";
-}
-
-std::string EscapeLocalName(const char* szName)
-{
-    std::string sEscaped;
-    for (const char* p = szName; *p; ++p) {
-        switch (*p) {
-        case '(':
-            sEscaped += "lb_";
-            break;
-        case ')':
-            sEscaped += "_rb";
-            break;
-        case ' ':
-            break;
-        case '*':
-            sEscaped += "asterisk";
-            break;
-        default:
-            sEscaped += *p;
-            break;
-        }
-    }
-    return sEscaped;
-}
-
-// One entry per stack level from nLevel outwards, kMaxReportedLevels at most.
-void AddCallStack(lua_State* L, int nLevel, zR_DataTable& report)
-{
-    zR_DataArray* pStack = report.AddArray("callstack");
-    // Each local is popped again before the next one is pushed.
-    luaL_checkstack(L, 2, nullptr);
-    lua_Debug info;
-    for (const int nEnd = nLevel + kMaxReportedLevels; nLevel < nEnd && lua_getstack(L, nLevel, &info); ++nLevel) {
-        lua_getinfo(L, "nSl", &info);
-        zR_DataTable* pEntry = pStack->AddTable();
-        pEntry->SetString("funcname", info.name ? info.name : "unknown");
-        pEntry->SetString("runtype", info.what ? info.what : "");
-        pEntry->SetString("chunkname", info.source ? info.source : "");
-        pEntry->SetInt("line", info.currentline);
-        zR_DataTable* pLocals = pEntry->AddTable("locals");
-        for (int nLocal = 1;; ++nLocal) {
-            const char* szName = lua_getlocal(L, &info, nLocal);
-            if (!szName)
-                break;
-            const std::string sName = EscapeLocalName(szName);
-            pLocals->Set(sName, zR_ScriptHub::PopData(L));
-        }
-    }
-}
-
-void SendReport(zR_DataTable& report)
-{
-    if (zR_Mediator* pMediator = zR_Mediator::GetInstance())
-        pMediator->Send(Event_Zerova_ScriptHub_Script_Error, &report);
 }
 
 // A module name pasted into the wrapper's source, as a string literal so that
@@ -359,109 +135,9 @@ zR_ScriptHub* zR_ScriptHub::GetInstance()
     return g_pScriptHub;
 }
 
-void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
-{
-    luaL_checkstack(L, 2, "data tree too deep to convert");
-    if (!pValue) {
-        lua_pushnil(L);
-        return;
-    }
-    switch (pValue->GetType()) {
-    case Data_ScriptFunction: {
-        const auto& function = static_cast<const zR_DataScriptFunction&>(*pValue);
-        const std::shared_ptr<zR_ScriptInterface> pScript = function.GetScript();
-        if (!PushScriptValue(pScript.get(), L))
-            lua_pushnil(L);
-        break;
-    }
-    case Data_Int:
-        lua_pushinteger(L, pValue->GetInt());
-        break;
-    case Data_Long:
-        lua_pushinteger(L, pValue->GetLong());
-        break;
-    case Data_Float:
-        lua_pushnumber(L, FloatToLuaNumber(pValue->GetFloat()));
-        break;
-    case Data_Double:
-        lua_pushnumber(L, FloatToLuaNumber(zR_DataNumber::ToFloat(pValue->GetDouble())));
-        break;
-    case Data_Bool:
-        lua_pushboolean(L, pValue->GetBool());
-        break;
-    case Data_String:
-        lua_pushstring(L, static_cast<const zR_DataString&>(*pValue).GetValue().c_str());
-        break;
-    case Data_Array: {
-        const std::vector<zR_Data*>& vItems = pValue->AsArray()->GetItems();
-        lua_createtable(L, static_cast<int>(vItems.size()), 0);
-        lua_Integer nKey = 0;
-        for (const zR_Data* pItem : vItems) {
-            ++nKey;
-            // A null element leaves a hole; the later ones keep their keys.
-            if (!pItem || pItem->GetType() == Data_Null)
-                continue;
-            PushData(pItem, L);
-            lua_rawseti(L, -2, nKey);
-        }
-        break;
-    }
-    case Data_Table: {
-        const zR_DataTable* pTable = pValue->AsTable();
-        lua_createtable(L, 0, static_cast<int>(pTable->GetSize()));
-        for (const auto& entry : *pTable) {
-            PushData(entry.second, L);
-            lua_setfield(L, -2, entry.first.c_str());
-        }
-        break;
-    }
-    default:
-        lua_pushnil(L);
-        break;
-    }
-}
-
-zR_Data* zR_ScriptHub::PopData(lua_State* L)
-{
-    PopContext context;
-    return PopValue(L, context).release();
-}
-
-void zR_ScriptHub::SetGlobal(const zR_Data* pValue, const std::string& sName, lua_State* L)
-{
-    PushData(pValue, L);
-    lua_setglobal(L, sName.c_str());
-}
-
-zR_Data* zR_ScriptHub::GetGlobal(const std::string& sName, lua_State* L)
-{
-    lua_getglobal(L, sName.c_str());
-    return PopData(L);
-}
-
 zR_DataScriptFunction zR_ScriptHub::CompileFunction(const std::string& sSource)
 {
     return zR_DataScriptFunction(CompileScript(sSource));
-}
-
-std::string zR_ScriptHub::GetCallStack(lua_State* L)
-{
-    if (!L)
-        L = m_pState;
-    std::string sStack;
-    lua_Debug info;
-    for (int nLevel = 0; nLevel < kMaxReportedLevels && lua_getstack(L, nLevel, &info); ++nLevel) {
-        lua_getinfo(L, "nSl", &info);
-        sStack += info.what ? info.what : "";
-        sStack += '\t';
-        sStack += info.source ? info.source : "";
-        sStack += '\t';
-        sStack += info.name ? info.name : "unknown";
-        sStack += '\t';
-        sStack += std::to_string(info.currentline);
-        sStack += "\t\n";
-    }
-    return sStack;
 }
 
 void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string& sModuleName)
@@ -545,6 +221,12 @@ void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptHandler 
         lua_settop(L, nClosure);
     }
     lua_settop(L, nTop);
+}
+
+void zR_ScriptHub::RegisterFunctions(const zR_ScriptFunctionRow* pRows, size_t nCount, void* pUserValue)
+{
+    for (size_t i = 0; i < nCount; ++i)
+        RegisterFunction(pRows[i].szNames, pRows[i].handler, pUserValue);
 }
 
 int zR_ScriptHub::InvokeNative(lua_State* L)
@@ -636,43 +318,6 @@ void zR_ScriptHub::RunDeferredCalls()
         CallEvent(call.function, call.sSender, false);
 }
 
-int zR_ScriptHub::ReportScriptError(lua_State* L)
-{
-    const int nArgs = lua_gettop(L);
-    zR_DataTable report;
-    int nLevel = 0;
-    if (nArgs >= 2 && lua_type(L, 1) == LUA_TSTRING && lua_type(L, 2) == LUA_TNUMBER) {
-        // A script's own breakpoint: report where it stands and the next line
-        // it reaches, then let go of the hook.
-        const std::string sModule = lua_tostring(L, 1);
-        report.SetString("module", sModule);
-        report.Set("line", new zR_DataLong(zR_DataNumber::ToInt64(lua_tonumber(L, 2))));
-        if (zR_ScriptHub* pHub = GetInstance())
-            pHub->m_sBreakModule = sModule;
-        lua_sethook(L, &zR_ScriptHub::StepHook, LUA_MASKLINE, 0);
-        nLevel = 1;
-    } else {
-        report.SetString("crash", "1");
-    }
-    AddCallStack(L, nLevel, report);
-    SendReport(report);
-    if (nArgs == 0)
-        return 0;
-    lua_settop(L, 1);
-    return 1;
-}
-
-void zR_ScriptHub::StepHook(lua_State* L, lua_Debug* pInfo)
-{
-    lua_sethook(L, nullptr, 0, 0);
-    zR_DataTable report;
-    zR_ScriptHub* pHub = GetInstance();
-    report.SetString("module", pHub ? pHub->m_sBreakModule : std::string());
-    report.Set("line", new zR_DataLong(pInfo->currentline));
-    AddCallStack(L, 0, report);
-    SendReport(report);
-}
-
 std::shared_ptr<zR_ScriptInterface> zR_ScriptHub::CompileScript(const std::string& sSource)
 {
     return std::make_shared<zR_LuaScript>(sSource, m_pState);
@@ -717,4 +362,10 @@ void RegisterScriptFunction(const std::string& sNames, zR_ScriptHandler handler,
 {
     if (zR_ScriptHub* pHub = zR_ScriptHub::GetInstance())
         pHub->RegisterFunction(sNames, handler, pUserValue);
+}
+
+void RegisterScriptFunctions(const zR_ScriptFunctionRow* pRows, size_t nCount, void* pUserValue)
+{
+    if (zR_ScriptHub* pHub = zR_ScriptHub::GetInstance())
+        pHub->RegisterFunctions(pRows, nCount, pUserValue);
 }

@@ -2,6 +2,7 @@
 // subscriptions and triggers run in.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,13 @@ public:
     // Names are separated by runs of ";" and blanks; a dotted name creates the
     // tables on its way. All names share one Lua function.
     void RegisterFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue);
+    // Every row of a group's table, each with the same user value.
+    void RegisterFunctions(const zR_ScriptFunctionRow* pRows, size_t nCount, void* pUserValue);
+    template <size_t N>
+    void RegisterFunctions(const zR_ScriptFunctionRow (&rows)[N], void* pUserValue)
+    {
+        RegisterFunctions(rows, N, pUserValue);
+    }
 
     // Protected call with the array's elements as arguments; results are
     // dropped. False when the function is empty or the call failed.
@@ -111,3 +119,10 @@ private:
 
 // RegisterFunction on the instance; does nothing without one.
 void RegisterScriptFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue);
+// RegisterFunctions on the instance; does nothing without one.
+void RegisterScriptFunctions(const zR_ScriptFunctionRow* pRows, size_t nCount, void* pUserValue);
+template <size_t N>
+void RegisterScriptFunctions(const zR_ScriptFunctionRow (&rows)[N], void* pUserValue)
+{
+    RegisterScriptFunctions(rows, N, pUserValue);
+}

@@ -90,6 +90,27 @@ TEST_F(ScriptCallsTest, TheGameRegistersThroughTheInstance)
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST_F(ScriptCallsTest, ATableOfRowsRegistersEveryRowWithTheGroupsUserValue)
+{
+    static const zR_ScriptFunctionRow kRows[] = {
+        {"zr.t.First; TFirst", &Echo},
+        {"zr.t.Second", &Echo},
+        {"TThird", &Echo},
+    };
+    m_pHub->RegisterFunctions(kRows, reinterpret_cast<void*>(intptr_t{7}));
+    ASSERT_TRUE(Run("Capture(rawequal(zr.t.First, TFirst), zr.t.Second('a'), TThird(), rawequal(zr.t.First, TThird))"));
+    EXPECT_EQ(Captured(), (std::vector<std::string>{"[bool:true,str:a,int:7,bool:false]"}));
+
+    static const zR_ScriptFunctionRow kGameRows[] = {{"za.t.Echo", &Echo}};
+    RegisterScriptFunctions(kGameRows, nullptr);
+    ASSERT_TRUE(Run("Capture(za.t.Echo())"));
+    EXPECT_EQ(Captured().back(), "[int:0]");
+    m_pHub.reset();
+    LogCapture log;
+    RegisterScriptFunctions(kGameRows, nullptr);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST_F(ScriptCallsTest, AScriptOfAnotherStateIsNeitherPushedNorCalled)
 {
     lua_State* pOther = luaL_newstate();

@@ -1,0 +1,252 @@
+// Conversion between data-tree values and Lua values.
+#include "script/script_values.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "core/data/data_number.h"
+#include "core/data/data_tree.h"
+#include "core/log.h"
+#include "script/lua_script.h"
+#include "script/script_hub.h"
+
+namespace {
+
+// The number that a 32-bit float stands for: the double nearest to its
+// shortest decimal form, so 0.7f reaches scripts as 0.7.
+double FloatToLuaNumber(float fValue)
+{
+    if (!std::isfinite(fValue))
+        return fValue;
+    char szText[32];
+    const auto written = std::to_chars(szText, szText + sizeof(szText), fValue);
+    double fResult = fValue;
+    std::from_chars(szText, written.ptr, fResult);
+    return fResult;
+}
+
+// Every number leaving a script passes through a 32-bit float first.
+zR_Data* NumberToData(lua_State* L, int nIndex)
+{
+    float fValue;
+    if (lua_isinteger(L, nIndex))
+        fValue = static_cast<float>(lua_tointeger(L, nIndex));
+    else
+        fValue = zR_DataNumber::ToFloat(lua_tonumber(L, nIndex));
+
+    // Integral values beyond the int range (and infinities) fall through to
+    // the float and double kinds instead of a truncation without meaning.
+    if (std::trunc(fValue) == fValue && fValue >= -2147483648.0f && fValue < 2147483648.0f)
+        return new zR_DataInt(static_cast<int32_t>(fValue));
+    // Negative numbers land here too: below the smallest positive normal.
+    if (fValue < FLT_MIN || fValue > FLT_MAX)
+        return new zR_DataDouble(fValue);
+    return new zR_DataFloat(fValue);
+}
+
+// Tables nested deeper than this convert to null: the conversion recurses
+// once per level, and a long linked list would overflow the native stack.
+const size_t kMaxTableDepth = 1000;
+
+// The tables on the way from the converted value down to the current one.
+struct PopContext {
+    std::vector<const void*> vPath;
+    bool bWarned = false;
+    bool bDepthWarned = false;
+};
+
+std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context);
+
+std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
+{
+    const void* pTable = lua_topointer(L, -1);
+    if (std::find(context.vPath.begin(), context.vPath.end(), pTable) != context.vPath.end()) {
+        if (!context.bWarned) {
+            LogPrintf("Warning: a script table contains itself; the repeated table converts to null");
+            context.bWarned = true;
+        }
+        lua_pop(L, 1);
+        return std::make_unique<zR_Data>();
+    }
+    if (context.vPath.size() >= kMaxTableDepth) {
+        if (!context.bDepthWarned) {
+            LogPrintf("Warning: a script table nests deeper than %d levels; the deeper tables convert to null",
+                      static_cast<int>(kMaxTableDepth));
+            context.bDepthWarned = true;
+        }
+        lua_pop(L, 1);
+        return std::make_unique<zR_Data>();
+    }
+    context.vPath.push_back(pTable);
+    luaL_checkstack(L, 3, "script table too deep to convert");
+
+    std::unique_ptr<zR_DataTable> pResultTable;
+    std::unique_ptr<zR_DataArray> pResultArray;
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        if (!pResultTable && !pResultArray) {
+            if (lua_type(L, -2) == LUA_TSTRING)
+                pResultTable = std::make_unique<zR_DataTable>();
+            else
+                pResultArray = std::make_unique<zR_DataArray>();
+        }
+        if (pResultArray) {
+            pResultArray->PushBack(PopValue(L, context).release());
+            continue;
+        }
+        // The key's text comes from a copy: converting the key itself would
+        // turn a number key into a string and derail lua_next.
+        const int nKeyType = lua_type(L, -2);
+        std::string sKey;
+        if (nKeyType == LUA_TSTRING || nKeyType == LUA_TNUMBER) {
+            lua_pushvalue(L, -2);
+            sKey = lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        std::unique_ptr<zR_Data> pValue = PopValue(L, context);
+        // Keys without a text form (booleans, tables, functions) are skipped.
+        if (nKeyType == LUA_TSTRING || nKeyType == LUA_TNUMBER)
+            pResultTable->Set(sKey, pValue.release());
+    }
+    context.vPath.pop_back();
+    lua_pop(L, 1);
+    if (pResultArray)
+        return pResultArray;
+    if (pResultTable)
+        return pResultTable;
+    return std::make_unique<zR_DataTable>();
+}
+
+std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context)
+{
+    switch (lua_type(L, -1)) {
+    case LUA_TBOOLEAN: {
+        const bool bValue = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return std::make_unique<zR_DataBool>(bValue);
+    }
+    case LUA_TNUMBER: {
+        std::unique_ptr<zR_Data> pValue(NumberToData(L, -1));
+        lua_pop(L, 1);
+        return pValue;
+    }
+    case LUA_TSTRING: {
+        auto pValue = std::make_unique<zR_DataString>(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return pValue;
+    }
+    case LUA_TTABLE:
+        return PopTable(L, context);
+    case LUA_TFUNCTION: {
+        const int nReference = luaL_ref(L, LUA_REGISTRYINDEX);
+        return std::make_unique<zR_DataScriptFunction>(std::make_shared<zR_LuaScript>(nReference, L));
+    }
+    default:
+        lua_pop(L, 1);
+        return std::make_unique<zR_Data>();
+    }
+}
+
+} // namespace
+
+// Pushes the value a script of L's state names; false, with nothing pushed,
+// for an empty script or one of another state.
+bool PushScriptValue(const zR_ScriptInterface* pScript, lua_State* L)
+{
+    const auto* pLuaScript = dynamic_cast<const zR_LuaScript*>(pScript);
+    if (!pLuaScript || pLuaScript->IsEmpty())
+        return false;
+    lua_State* pState = pLuaScript->GetState();
+    if (pState != L && pState != GetMainLuaState(L))
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, pLuaScript->GetReference());
+    return true;
+}
+
+void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
+{
+    luaL_checkstack(L, 2, "data tree too deep to convert");
+    if (!pValue) {
+        lua_pushnil(L);
+        return;
+    }
+    switch (pValue->GetType()) {
+    case Data_ScriptFunction: {
+        const auto& function = static_cast<const zR_DataScriptFunction&>(*pValue);
+        const std::shared_ptr<zR_ScriptInterface> pScript = function.GetScript();
+        if (!PushScriptValue(pScript.get(), L))
+            lua_pushnil(L);
+        break;
+    }
+    case Data_Int:
+        lua_pushinteger(L, pValue->GetInt());
+        break;
+    case Data_Long:
+        lua_pushinteger(L, pValue->GetLong());
+        break;
+    case Data_Float:
+        lua_pushnumber(L, FloatToLuaNumber(pValue->GetFloat()));
+        break;
+    case Data_Double:
+        lua_pushnumber(L, FloatToLuaNumber(zR_DataNumber::ToFloat(pValue->GetDouble())));
+        break;
+    case Data_Bool:
+        lua_pushboolean(L, pValue->GetBool());
+        break;
+    case Data_String:
+        lua_pushstring(L, static_cast<const zR_DataString&>(*pValue).GetValue().c_str());
+        break;
+    case Data_Array: {
+        const std::vector<zR_Data*>& vItems = pValue->AsArray()->GetItems();
+        lua_createtable(L, static_cast<int>(vItems.size()), 0);
+        lua_Integer nKey = 0;
+        for (const zR_Data* pItem : vItems) {
+            ++nKey;
+            // A null element leaves a hole; the later ones keep their keys.
+            if (!pItem || pItem->GetType() == Data_Null)
+                continue;
+            PushData(pItem, L);
+            lua_rawseti(L, -2, nKey);
+        }
+        break;
+    }
+    case Data_Table: {
+        const zR_DataTable* pTable = pValue->AsTable();
+        lua_createtable(L, 0, static_cast<int>(pTable->GetSize()));
+        for (const auto& entry : *pTable) {
+            PushData(entry.second, L);
+            lua_setfield(L, -2, entry.first.c_str());
+        }
+        break;
+    }
+    default:
+        lua_pushnil(L);
+        break;
+    }
+}
+
+zR_Data* zR_ScriptHub::PopData(lua_State* L)
+{
+    PopContext context;
+    return PopValue(L, context).release();
+}
+
+void zR_ScriptHub::SetGlobal(const zR_Data* pValue, const std::string& sName, lua_State* L)
+{
+    PushData(pValue, L);
+    lua_setglobal(L, sName.c_str());
+}
+
+zR_Data* zR_ScriptHub::GetGlobal(const std::string& sName, lua_State* L)
+{
+    lua_getglobal(L, sName.c_str());
+    return PopData(L);
+}
+
