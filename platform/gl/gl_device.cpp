@@ -7,20 +7,12 @@
 
 #include <SDL2/SDL_video.h>
 
+#include "platform/device_checks.h"
 #include "platform/gl/gl_api.h"
+#include "platform/gl/gl_resources.h"
 #include "platform/letterbox.h"
 
-// What the device and the objects it made share. Objects may outlive the
-// device; once it is gone they no longer touch GL.
-struct zR_GlShared {
-    zR_GlDevice* pDevice = nullptr;
-    zR_GlApi gl;
-    int nLiveDefault = 0;
-};
-
 namespace {
-
-using SharedPtr = std::shared_ptr<zR_GlShared>;
 
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -52,220 +44,6 @@ void main()
     fragColor = uTextured != 0 ? texture(uTexture, vTexCoord) * vColor : vColor;
 }
 )";
-
-bool IsPixelFormat(zR_DevFormat format)
-{
-    return format == zR_DevFormat::A8R8G8B8 || format == zR_DevFormat::X8R8G8B8;
-}
-
-// Counts itself among the live objects of the default pool for as long as it lives.
-class PoolMember {
-public:
-    PoolMember(SharedPtr pShared, bool bCounted) : m_pShared(std::move(pShared)), m_bCounted(bCounted)
-    {
-        if (m_bCounted)
-            ++m_pShared->nLiveDefault;
-    }
-    virtual ~PoolMember()
-    {
-        if (m_bCounted)
-            --m_pShared->nLiveDefault;
-    }
-    PoolMember(const PoolMember&) = delete;
-    PoolMember& operator=(const PoolMember&) = delete;
-
-protected:
-    bool HasContext() const { return m_pShared->pDevice != nullptr; }
-    const zR_GlApi& Gl() const { return m_pShared->gl; }
-
-    SharedPtr m_pShared;
-    bool m_bCounted;
-};
-
-class GlTexture : public zR_DevTexture, public PoolMember, public std::enable_shared_from_this<GlTexture> {
-public:
-    GlTexture(SharedPtr pShared, zR_DevSurfaceDesc desc, bool bCounted)
-        : PoolMember(std::move(pShared), bCounted), m_desc(desc)
-    {
-        if (!IsRenderTarget())
-            m_vShadow.assign(static_cast<std::size_t>(desc.width) * desc.height * 4, 0);
-    }
-    ~GlTexture() override
-    {
-        if (!HasContext())
-            return;
-        if (m_nFramebuffer != 0)
-            Gl().DeleteFramebuffers(1, &m_nFramebuffer);
-        if (m_nTexture != 0)
-            Gl().DeleteTextures(1, &m_nTexture);
-    }
-
-    // Makes the GL objects; an error code when GL refuses.
-    zR_DevResult Make()
-    {
-        const zR_GlApi& gl = Gl();
-        // Errors left over from earlier calls must not count against this texture.
-        while (gl.GetError() != GL_NO_ERROR) {
-        }
-        gl.GenTextures(1, &m_nTexture);
-        gl.ActiveTexture(GL_TEXTURE0);
-        gl.BindTexture(GL_TEXTURE_2D, m_nTexture);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        if (m_desc.format == zR_DevFormat::X8R8G8B8)
-            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_desc.width, m_desc.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                      m_vShadow.empty() ? nullptr : m_vShadow.data());
-        zR_DevResult result = ZR_DEV_OK;
-        if (gl.GetError() != GL_NO_ERROR)
-            result = ZR_DEVERR_OUTOFVIDEOMEMORY;
-        if (DevSucceeded(result) && IsRenderTarget()) {
-            gl.GenFramebuffers(1, &m_nFramebuffer);
-            gl.BindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
-            gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_nTexture, 0);
-            if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                result = ZR_DEVERR_NOTAVAILABLE;
-        }
-        return result;
-    }
-
-    zR_DevResult GetLevelDesc(std::uint32_t nLevel, zR_DevSurfaceDesc& desc) const override
-    {
-        return DevLevelDesc(m_desc, nLevel, desc);
-    }
-    zR_DevResult LockRect(std::uint32_t nLevel, zR_DevLockedRect& locked, std::uint32_t nFlags) override
-    {
-        // Render targets live in video memory only.
-        if (nLevel != 0 || IsRenderTarget() || m_bLocked)
-            return ZR_DEVERR_INVALIDCALL;
-        m_bLocked = true;
-        m_nLockFlags = nFlags;
-        locked.pitch = m_desc.width * 4;
-        locked.pBits = m_vShadow.data();
-        return ZR_DEV_OK;
-    }
-    zR_DevResult UnlockRect(std::uint32_t nLevel) override
-    {
-        if (nLevel != 0 || !m_bLocked)
-            return ZR_DEVERR_INVALIDCALL;
-        m_bLocked = false;
-        if ((m_nLockFlags & ZR_DEVLOCK_READONLY) == 0 && HasContext()) {
-            const zR_GlApi& gl = Gl();
-            gl.ActiveTexture(GL_TEXTURE0);
-            gl.BindTexture(GL_TEXTURE_2D, m_nTexture);
-            gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_desc.width, m_desc.height, GL_BGRA, GL_UNSIGNED_BYTE,
-                             m_vShadow.data());
-        }
-        return ZR_DEV_OK;
-    }
-    zR_DevResult GetSurfaceLevel(std::uint32_t nLevel, zR_DevSurfacePtr& surface) override;
-    zR_RenderDevice* GetDevice() const override { return m_pShared->pDevice; }
-
-    bool IsRenderTarget() const { return (m_desc.usage & ZR_DEVUSAGE_RENDERTARGET) != 0; }
-    const zR_DevSurfaceDesc& Desc() const { return m_desc; }
-    GLuint GetTexture() const { return m_nTexture; }
-    GLuint GetFramebuffer() const { return m_nFramebuffer; }
-
-private:
-    zR_DevSurfaceDesc m_desc;
-    std::vector<std::uint8_t> m_vShadow;
-    GLuint m_nTexture = 0;
-    GLuint m_nFramebuffer = 0;
-    bool m_bLocked = false;
-    std::uint32_t m_nLockFlags = 0;
-};
-
-// Level 0 of a texture (it keeps the texture alive), or a block of system memory.
-class GlSurface : public zR_DevSurface, public PoolMember {
-public:
-    GlSurface(SharedPtr pShared, std::shared_ptr<GlTexture> pOwner)
-        : PoolMember(std::move(pShared), false), m_desc(pOwner->Desc()), m_pOwner(std::move(pOwner))
-    {
-    }
-    GlSurface(SharedPtr pShared, zR_DevSurfaceDesc desc)
-        : PoolMember(std::move(pShared), desc.pool == zR_DevPool::Default), m_desc(desc),
-          m_vBytes(static_cast<std::size_t>(desc.width) * desc.height * 4, 0)
-    {
-    }
-
-    zR_DevSurfaceDesc GetDesc() const override { return m_desc; }
-    zR_DevResult LockRect(zR_DevLockedRect& locked, std::uint32_t nFlags) override
-    {
-        if (m_pOwner)
-            return m_pOwner->LockRect(0, locked, nFlags);
-        if (m_bLocked)
-            return ZR_DEVERR_INVALIDCALL;
-        m_bLocked = true;
-        locked.pitch = m_desc.width * 4;
-        locked.pBits = m_vBytes.data();
-        return ZR_DEV_OK;
-    }
-    zR_DevResult UnlockRect() override
-    {
-        if (m_pOwner)
-            return m_pOwner->UnlockRect(0);
-        if (!m_bLocked)
-            return ZR_DEVERR_INVALIDCALL;
-        m_bLocked = false;
-        return ZR_DEV_OK;
-    }
-
-    // The framebuffer to draw into or read from; 0 when this is no render target.
-    GLuint GetFramebuffer() const { return m_pOwner && m_pOwner->IsRenderTarget() ? m_pOwner->GetFramebuffer() : 0; }
-    bool IsSystemMemory() const { return !m_pOwner; }
-    std::vector<std::uint8_t>& Bytes() { return m_vBytes; }
-    const GlTexture* GetOwner() const { return m_pOwner.get(); }
-
-private:
-    zR_DevSurfaceDesc m_desc;
-    std::shared_ptr<GlTexture> m_pOwner;
-    std::vector<std::uint8_t> m_vBytes;
-    bool m_bLocked = false;
-};
-
-zR_DevResult GlTexture::GetSurfaceLevel(std::uint32_t nLevel, zR_DevSurfacePtr& surface)
-{
-    surface.reset();
-    if (nLevel != 0)
-        return ZR_DEVERR_INVALIDCALL;
-    surface = std::make_shared<GlSurface>(m_pShared, shared_from_this());
-    return ZR_DEV_OK;
-}
-
-// Vertices and indices stay in system memory; a draw streams what it reads.
-class GlBuffer : public zR_DevBuffer, public PoolMember {
-public:
-    GlBuffer(SharedPtr pShared, zR_DevPool pool, std::uint32_t nBytes)
-        : PoolMember(std::move(pShared), pool == zR_DevPool::Default), m_vBytes(nBytes, 0)
-    {
-    }
-
-    zR_DevResult Lock(std::uint32_t nOffset, std::uint32_t nSize, void** ppData, std::uint32_t) override
-    {
-        if (nOffset == 0 && nSize == 0)
-            nSize = static_cast<std::uint32_t>(m_vBytes.size());
-        if (m_bLocked || !ppData || static_cast<std::uint64_t>(nOffset) + nSize > m_vBytes.size())
-            return ZR_DEVERR_INVALIDCALL;
-        m_bLocked = true;
-        *ppData = m_vBytes.data() + nOffset;
-        return ZR_DEV_OK;
-    }
-    zR_DevResult Unlock() override
-    {
-        if (!m_bLocked)
-            return ZR_DEVERR_INVALIDCALL;
-        m_bLocked = false;
-        return ZR_DEV_OK;
-    }
-    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(m_vBytes.size()); }
-
-    const std::vector<std::uint8_t>& Bytes() const { return m_vBytes; }
-
-private:
-    std::vector<std::uint8_t> m_vBytes;
-    bool m_bLocked = false;
-};
 
 GLenum BlendFactor(std::uint32_t nBlend)
 {
@@ -497,22 +275,17 @@ bool zR_GlDevice::MakeBackBuffer(std::int32_t nWidth, std::int32_t nHeight)
     m_pTarget.reset();
     m_pBackBuffer.reset();
     m_pBackBufferTexture.reset();
-    zR_DevSurfaceDesc desc;
-    desc.width = nWidth;
-    desc.height = nHeight;
-    desc.format = zR_DevFormat::X8R8G8B8;
-    desc.pool = zR_DevPool::Default;
-    desc.usage = ZR_DEVUSAGE_RENDERTARGET;
+    const zR_DevSurfaceDesc desc =
+        DevSurfaceDescOf(static_cast<std::uint32_t>(nWidth), static_cast<std::uint32_t>(nHeight),
+                         zR_DevFormat::X8R8G8B8, zR_DevPool::Default, ZR_DEVUSAGE_RENDERTARGET);
     // The back buffer belongs to the device: it does not hold a reset back.
-    auto pTexture = std::make_shared<GlTexture>(m_pShared, desc, false);
+    auto pTexture = std::make_shared<zR_GlTexture>(m_pShared, desc, false);
     if (!DevSucceeded(pTexture->Make()))
         return false;
     m_pBackBufferTexture = pTexture;
-    m_pBackBuffer = std::make_shared<GlSurface>(m_pShared, pTexture);
+    m_pBackBuffer = std::make_shared<zR_GlSurface>(m_pShared, pTexture);
     m_pTarget = m_pBackBuffer;
-    m_viewport = zR_DevViewport();
-    m_viewport.width = static_cast<std::uint32_t>(nWidth);
-    m_viewport.height = static_cast<std::uint32_t>(nHeight);
+    m_viewport = DevWholeViewport(desc);
     BindTarget();
     return true;
 }
@@ -525,7 +298,7 @@ bool zR_GlDevice::IsBackBufferHeldOutside() const
 
 void zR_GlDevice::BindTarget()
 {
-    const auto* pTarget = static_cast<const GlSurface*>(m_pTarget.get());
+    const auto* pTarget = static_cast<const zR_GlSurface*>(m_pTarget.get());
     m_pShared->gl.BindFramebuffer(GL_FRAMEBUFFER, pTarget ? pTarget->GetFramebuffer() : 0);
 }
 
@@ -551,7 +324,7 @@ bool zR_GlDevice::Reset(bool, std::int32_t nWidth, std::int32_t nHeight)
 void zR_GlDevice::Present()
 {
     const zR_GlApi& gl = m_pShared->gl;
-    const auto* pBack = static_cast<const GlTexture*>(m_pBackBufferTexture.get());
+    const auto* pBack = static_cast<const zR_GlTexture*>(m_pBackBufferTexture.get());
     if (!pBack)
         return;
     int nWindowWidth = 0;
@@ -579,19 +352,13 @@ zR_DevResult zR_GlDevice::CreateTexture(std::uint32_t nWidth, std::uint32_t nHei
                                         zR_DevTexturePtr& texture)
 {
     texture.reset();
-    const bool bTarget = (nUsage & ZR_DEVUSAGE_RENDERTARGET) != 0;
-    const auto nMax = static_cast<std::uint32_t>(m_nMaxTextureSize);
-    if (nWidth == 0 || nHeight == 0 || nWidth > nMax || nHeight > nMax || !IsPixelFormat(format) ||
-        pool == zR_DevPool::SystemMem || (bTarget && pool != zR_DevPool::Default))
-        return ZR_DEVERR_INVALIDCALL;
-    zR_DevSurfaceDesc desc;
-    desc.width = static_cast<std::int32_t>(nWidth);
-    desc.height = static_cast<std::int32_t>(nHeight);
-    desc.format = format;
-    desc.pool = pool;
-    desc.usage = nUsage;
-    auto pTexture = std::make_shared<GlTexture>(m_pShared, desc, pool == zR_DevPool::Default);
-    const zR_DevResult result = pTexture->Make();
+    zR_DevResult result =
+        DevCheckTexture(nWidth, nHeight, nUsage, format, pool, static_cast<std::uint32_t>(m_nMaxTextureSize));
+    if (!DevSucceeded(result))
+        return result;
+    auto pTexture = std::make_shared<zR_GlTexture>(m_pShared, DevSurfaceDescOf(nWidth, nHeight, format, pool, nUsage),
+                                                   pool == zR_DevPool::Default);
+    result = pTexture->Make();
     BindTarget();
     if (!DevSucceeded(result))
         return result;
@@ -603,9 +370,10 @@ zR_DevResult zR_GlDevice::CreateVertexBuffer(std::uint32_t nBytes, std::uint32_t
                                              zR_DevBufferPtr& buffer)
 {
     buffer.reset();
-    if (nBytes == 0)
-        return ZR_DEVERR_INVALIDCALL;
-    buffer = std::make_shared<GlBuffer>(m_pShared, pool, nBytes);
+    const zR_DevResult result = DevCheckVertexBuffer(nBytes);
+    if (!DevSucceeded(result))
+        return result;
+    buffer = std::make_shared<zR_GlBuffer>(m_pShared, pool, nBytes);
     return ZR_DEV_OK;
 }
 
@@ -613,9 +381,10 @@ zR_DevResult zR_GlDevice::CreateIndexBuffer(std::uint32_t nBytes, std::uint32_t,
                                             zR_DevPool pool, zR_DevBufferPtr& buffer)
 {
     buffer.reset();
-    if (nBytes == 0 || format != zR_DevFormat::Index16)
-        return ZR_DEVERR_INVALIDCALL;
-    buffer = std::make_shared<GlBuffer>(m_pShared, pool, nBytes);
+    const zR_DevResult result = DevCheckIndexBuffer(nBytes, format);
+    if (!DevSucceeded(result))
+        return result;
+    buffer = std::make_shared<zR_GlBuffer>(m_pShared, pool, nBytes);
     return ZR_DEV_OK;
 }
 
@@ -624,14 +393,11 @@ zR_DevResult zR_GlDevice::CreateOffscreenPlainSurface(std::uint32_t nWidth, std:
                                                       zR_DevSurfacePtr& surface)
 {
     surface.reset();
-    if (nWidth == 0 || nHeight == 0 || !IsPixelFormat(format) || pool == zR_DevPool::Managed)
-        return ZR_DEVERR_INVALIDCALL;
-    zR_DevSurfaceDesc desc;
-    desc.width = static_cast<std::int32_t>(nWidth);
-    desc.height = static_cast<std::int32_t>(nHeight);
-    desc.format = format;
-    desc.pool = pool;
-    surface = std::make_shared<GlSurface>(m_pShared, desc);
+    const zR_DevResult result =
+        DevCheckOffscreenSurface(nWidth, nHeight, format, pool, static_cast<std::uint32_t>(m_nMaxTextureSize));
+    if (!DevSucceeded(result))
+        return result;
+    surface = std::make_shared<zR_GlSurface>(m_pShared, DevSurfaceDescOf(nWidth, nHeight, format, pool, 0));
     return ZR_DEV_OK;
 }
 
@@ -646,22 +412,19 @@ zR_DevResult zR_GlDevice::GetRenderTarget(std::uint32_t nIndex, zR_DevSurfacePtr
 
 zR_DevResult zR_GlDevice::SetRenderTarget(std::uint32_t nIndex, const zR_DevSurfacePtr& surface)
 {
-    const auto* pSurface = dynamic_cast<const GlSurface*>(surface.get());
+    const auto* pSurface = dynamic_cast<const zR_GlSurface*>(surface.get());
     if (nIndex != 0 || !pSurface || pSurface->GetFramebuffer() == 0)
         return ZR_DEVERR_INVALIDCALL;
     m_pTarget = surface;
-    const zR_DevSurfaceDesc desc = surface->GetDesc();
-    m_viewport = zR_DevViewport();
-    m_viewport.width = static_cast<std::uint32_t>(desc.width);
-    m_viewport.height = static_cast<std::uint32_t>(desc.height);
+    m_viewport = DevWholeViewport(surface->GetDesc());
     BindTarget();
     return ZR_DEV_OK;
 }
 
 zR_DevResult zR_GlDevice::GetRenderTargetData(const zR_DevSurfacePtr& target, const zR_DevSurfacePtr& destination)
 {
-    const auto* pTarget = dynamic_cast<const GlSurface*>(target.get());
-    auto* pDestination = dynamic_cast<GlSurface*>(destination.get());
+    const auto* pTarget = dynamic_cast<const zR_GlSurface*>(target.get());
+    auto* pDestination = dynamic_cast<zR_GlSurface*>(destination.get());
     if (!pTarget || !pDestination || pTarget->GetFramebuffer() == 0 || !pDestination->IsSystemMemory())
         return ZR_DEVERR_INVALIDCALL;
     const zR_DevSurfaceDesc source = pTarget->GetDesc();
@@ -683,43 +446,31 @@ zR_DevResult zR_GlDevice::GetRenderTargetData(const zR_DevSurfacePtr& target, co
 
 zR_DevResult zR_GlDevice::SetRenderState(zR_DevRenderState state, std::uint32_t nValue)
 {
-    if (state >= zR_DevRenderState::Count)
-        return ZR_DEVERR_INVALIDCALL;
-    m_aRenderStates[static_cast<int>(state)] = nValue;
-    return ZR_DEV_OK;
+    return DevStoreState(m_aRenderStates, state, nValue);
 }
 
 zR_DevResult zR_GlDevice::SetSamplerState(std::uint32_t nSampler, zR_DevSamplerState state, std::uint32_t nValue)
 {
-    if (nSampler != 0 || state >= zR_DevSamplerState::Count)
+    if (nSampler != 0)
         return ZR_DEVERR_INVALIDCALL;
-    m_aSamplerStates[static_cast<int>(state)] = nValue;
-    return ZR_DEV_OK;
+    return DevStoreState(m_aSamplerStates, state, nValue);
 }
 
 zR_DevResult zR_GlDevice::SetTextureStageState(std::uint32_t nStage, zR_DevStageState state, std::uint32_t nValue)
 {
-    if (nStage != 0 || state >= zR_DevStageState::Count)
+    if (nStage != 0)
         return ZR_DEVERR_INVALIDCALL;
-    m_aStageStates[static_cast<int>(state)] = nValue;
-    return ZR_DEV_OK;
+    return DevStoreState(m_aStageStates, state, nValue);
 }
 
 zR_DevResult zR_GlDevice::SetTransform(zR_DevTransform transform, const zR_DevMatrix& matrix)
 {
-    if (transform >= zR_DevTransform::Count)
-        return ZR_DEVERR_INVALIDCALL;
-    m_aTransforms[static_cast<int>(transform)] = matrix;
-    return ZR_DEV_OK;
+    return DevStoreState(m_aTransforms, transform, matrix);
 }
 
 zR_DevResult zR_GlDevice::SetViewport(const zR_DevViewport& viewport)
 {
-    if (!m_pTarget)
-        return ZR_DEVERR_INVALIDCALL;
-    const zR_DevSurfaceDesc desc = m_pTarget->GetDesc();
-    if (static_cast<std::uint64_t>(viewport.x) + viewport.width > static_cast<std::uint64_t>(desc.width) ||
-        static_cast<std::uint64_t>(viewport.y) + viewport.height > static_cast<std::uint64_t>(desc.height))
+    if (!m_pTarget || !DevViewportFits(viewport, m_pTarget->GetDesc()))
         return ZR_DEVERR_INVALIDCALL;
     m_viewport = viewport;
     return ZR_DEV_OK;
@@ -760,7 +511,7 @@ zR_DevResult zR_GlDevice::EndScene()
 
 zR_DevResult zR_GlDevice::SetTexture(std::uint32_t nStage, const zR_DevTexturePtr& texture)
 {
-    if (nStage != 0 || (texture && !dynamic_cast<const GlTexture*>(texture.get())))
+    if (nStage != 0 || (texture && !dynamic_cast<const zR_GlTexture*>(texture.get())))
         return ZR_DEVERR_INVALIDCALL;
     m_pTexture = texture;
     return ZR_DEV_OK;
@@ -769,7 +520,7 @@ zR_DevResult zR_GlDevice::SetTexture(std::uint32_t nStage, const zR_DevTexturePt
 zR_DevResult zR_GlDevice::SetStreamSource(std::uint32_t nStream, const zR_DevBufferPtr& buffer,
                                           std::uint32_t nOffset, std::uint32_t nStride)
 {
-    if (nStream != 0 || (buffer && !dynamic_cast<const GlBuffer*>(buffer.get())))
+    if (nStream != 0 || (buffer && !dynamic_cast<const zR_GlBuffer*>(buffer.get())))
         return ZR_DEVERR_INVALIDCALL;
     m_pStream = buffer;
     m_nStreamOffset = nOffset;
@@ -785,7 +536,7 @@ zR_DevResult zR_GlDevice::SetFVF(std::uint32_t nFvf)
 
 zR_DevResult zR_GlDevice::SetIndices(const zR_DevBufferPtr& buffer)
 {
-    if (buffer && !dynamic_cast<const GlBuffer*>(buffer.get()))
+    if (buffer && !dynamic_cast<const zR_GlBuffer*>(buffer.get()))
         return ZR_DEVERR_INVALIDCALL;
     m_pIndices = buffer;
     return ZR_DEV_OK;
@@ -817,7 +568,7 @@ void zR_GlDevice::ApplyDrawState()
         gl.Disable(GL_BLEND);
     }
 
-    const auto* pTexture = static_cast<const GlTexture*>(m_pTexture.get());
+    const auto* pTexture = static_cast<const zR_GlTexture*>(m_pTexture.get());
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, pTexture ? pTexture->GetTexture() : 0);
     gl.Uniform1i(m_nTexturedLocation, pTexture ? 1 : 0);
@@ -840,7 +591,7 @@ void zR_GlDevice::ApplyDrawState()
 zR_DevResult zR_GlDevice::Draw(zR_DevPrimitive type, std::uint32_t nPrimitiveCount, std::uint32_t nFirstVertex,
                                const std::uint16_t* pIndices, std::int32_t nBaseVertex)
 {
-    const auto* pStream = static_cast<const GlBuffer*>(m_pStream.get());
+    const auto* pStream = static_cast<const zR_GlBuffer*>(m_pStream.get());
     if (!m_pTarget || !pStream || m_nFvf != ZR_DEVFVF_SPRITE || m_nStreamStride != sizeof(zR_DevVertex) || nPrimitiveCount == 0)
         return ZR_DEVERR_INVALIDCALL;
     const bool bLines = type == zR_DevPrimitive::LineStrip;
@@ -884,7 +635,7 @@ zR_DevResult zR_GlDevice::DrawIndexedPrimitive(zR_DevPrimitive type, std::int32_
                                                std::uint32_t, std::uint32_t nStartIndex,
                                                std::uint32_t nPrimitiveCount)
 {
-    const auto* pIndices = static_cast<const GlBuffer*>(m_pIndices.get());
+    const auto* pIndices = static_cast<const zR_GlBuffer*>(m_pIndices.get());
     if (!pIndices || type != zR_DevPrimitive::TriangleList)
         return ZR_DEVERR_INVALIDCALL;
     const std::uint64_t nEnd = (static_cast<std::uint64_t>(nStartIndex) + nPrimitiveCount * 3ull) * 2;

@@ -5,213 +5,16 @@
 #include <new>
 #include <utility>
 
-struct zR_RecordingShared {
-    zR_RecordingDevice* pDevice = nullptr;
-    std::uint32_t nNextId = 1;
-    int nLiveDefault = 0;
-    int nLiveTextures = 0;
-    bool bFailLocks = false;
-};
+#include "platform/device_checks.h"
+#include "platform/recording/recording_resources.h"
 
 namespace {
-
-using SharedPtr = std::shared_ptr<zR_RecordingShared>;
-
-// The pixels of a texture level or a surface; the lock belongs to the block,
-// so a texture and its level surface cannot both hold it.
-struct PixelBlock {
-    std::int32_t nWidth = 0;
-    std::int32_t nHeight = 0;
-    std::vector<std::uint8_t> vBytes;
-    bool bLocked = false;
-};
 
 bool IsPow2(std::uint32_t n)
 {
     return n != 0 && (n & (n - 1)) == 0;
 }
 
-void RecordOn(const SharedPtr& pShared, std::string sName, std::vector<std::int64_t> vArgs, zR_DevResult result)
-{
-    if (pShared->pDevice)
-        pShared->pDevice->Record(std::move(sName), std::move(vArgs), result);
-}
-
-// Counts itself among the live objects of its pool for as long as it lives.
-class PoolMember {
-public:
-    PoolMember(SharedPtr pShared, zR_DevPool pool) : m_pShared(std::move(pShared)), m_pool(pool)
-    {
-        m_nId = m_pShared->nNextId++;
-        if (m_pool == zR_DevPool::Default)
-            ++m_pShared->nLiveDefault;
-    }
-    virtual ~PoolMember()
-    {
-        if (m_pool == zR_DevPool::Default)
-            --m_pShared->nLiveDefault;
-    }
-    PoolMember(const PoolMember&) = delete;
-    PoolMember& operator=(const PoolMember&) = delete;
-
-    std::uint32_t GetObjectId() const { return m_nId; }
-
-protected:
-    SharedPtr m_pShared;
-    zR_DevPool m_pool;
-    std::uint32_t m_nId = 0;
-};
-
-zR_DevResult LockBlock(const SharedPtr& pShared, PixelBlock& block, bool bLockable, zR_DevLockedRect& locked)
-{
-    if (!bLockable || block.bLocked || pShared->bFailLocks)
-        return ZR_DEVERR_INVALIDCALL;
-    block.bLocked = true;
-    locked.pitch = block.nWidth * 4;
-    locked.pBits = block.vBytes.data();
-    return ZR_DEV_OK;
-}
-
-zR_DevResult UnlockBlock(PixelBlock& block)
-{
-    if (!block.bLocked)
-        return ZR_DEVERR_INVALIDCALL;
-    block.bLocked = false;
-    return ZR_DEV_OK;
-}
-
-class RecSurface : public zR_DevSurface, public PoolMember {
-public:
-    // pOwner keeps the texture whose level this is alive; it is null for the
-    // back buffer and offscreen surfaces, which own their block. A level
-    // counts through its texture, the back buffer through the device.
-    RecSurface(SharedPtr pShared, zR_DevSurfaceDesc desc, std::shared_ptr<PixelBlock> pBlock,
-               std::shared_ptr<zR_DevTexture> pOwner, std::uint32_t nOwnerId, bool bCounted)
-        : PoolMember(std::move(pShared), bCounted ? desc.pool : zR_DevPool::Managed), m_desc(desc),
-          m_pBlock(std::move(pBlock)), m_pOwner(std::move(pOwner))
-    {
-        if (nOwnerId != 0)
-            m_nId = nOwnerId;
-    }
-
-    zR_DevSurfaceDesc GetDesc() const override { return m_desc; }
-    zR_DevResult LockRect(zR_DevLockedRect& locked, std::uint32_t nFlags) override
-    {
-        // Render targets live in video memory and cannot be locked.
-        const zR_DevResult result = LockBlock(m_pShared, *m_pBlock, !IsRenderTarget(), locked);
-        RecordOn(m_pShared, "Surface.LockRect", {m_nId, nFlags}, result);
-        return result;
-    }
-    zR_DevResult UnlockRect() override
-    {
-        const zR_DevResult result = UnlockBlock(*m_pBlock);
-        RecordOn(m_pShared, "Surface.UnlockRect", {m_nId}, result);
-        return result;
-    }
-
-    bool IsRenderTarget() const { return (m_desc.usage & ZR_DEVUSAGE_RENDERTARGET) != 0; }
-    PixelBlock& Block() { return *m_pBlock; }
-
-private:
-    zR_DevSurfaceDesc m_desc;
-    std::shared_ptr<PixelBlock> m_pBlock;
-    std::shared_ptr<zR_DevTexture> m_pOwner;
-};
-
-class RecTexture : public zR_DevTexture, public PoolMember, public std::enable_shared_from_this<RecTexture> {
-public:
-    RecTexture(SharedPtr pShared, zR_DevSurfaceDesc desc)
-        : PoolMember(std::move(pShared), desc.pool), m_desc(desc), m_pBlock(std::make_shared<PixelBlock>())
-    {
-        m_pBlock->nWidth = desc.width;
-        m_pBlock->nHeight = desc.height;
-        m_pBlock->vBytes.assign(static_cast<std::size_t>(desc.width) * desc.height * 4, 0);
-        ++m_pShared->nLiveTextures;
-    }
-    ~RecTexture() override { --m_pShared->nLiveTextures; }
-
-    zR_DevResult GetLevelDesc(std::uint32_t nLevel, zR_DevSurfaceDesc& desc) const override
-    {
-        return DevLevelDesc(m_desc, nLevel, desc);
-    }
-    zR_DevResult LockRect(std::uint32_t nLevel, zR_DevLockedRect& locked, std::uint32_t nFlags) override
-    {
-        const bool bLockable = nLevel == 0 && (m_desc.usage & ZR_DEVUSAGE_RENDERTARGET) == 0;
-        const zR_DevResult result = LockBlock(m_pShared, *m_pBlock, bLockable, locked);
-        RecordOn(m_pShared, "Texture.LockRect", {m_nId, nLevel, nFlags}, result);
-        return result;
-    }
-    zR_DevResult UnlockRect(std::uint32_t nLevel) override
-    {
-        const zR_DevResult result = nLevel == 0 ? UnlockBlock(*m_pBlock) : ZR_DEVERR_INVALIDCALL;
-        RecordOn(m_pShared, "Texture.UnlockRect", {m_nId, nLevel}, result);
-        return result;
-    }
-    zR_DevResult GetSurfaceLevel(std::uint32_t nLevel, zR_DevSurfacePtr& surface) override
-    {
-        surface.reset();
-        if (nLevel != 0)
-            return ZR_DEVERR_INVALIDCALL;
-        surface = std::make_shared<RecSurface>(m_pShared, m_desc, m_pBlock, shared_from_this(), m_nId, false);
-        return ZR_DEV_OK;
-    }
-    zR_RenderDevice* GetDevice() const override { return m_pShared->pDevice; }
-
-    const std::vector<std::uint8_t>& Pixels() const { return m_pBlock->vBytes; }
-
-private:
-    zR_DevSurfaceDesc m_desc;
-    std::shared_ptr<PixelBlock> m_pBlock;
-};
-
-class RecBuffer : public zR_DevBuffer, public PoolMember {
-public:
-    RecBuffer(SharedPtr pShared, zR_DevPool pool, std::uint32_t nBytes, const char* szKind)
-        : PoolMember(std::move(pShared), pool), m_vBytes(nBytes, 0), m_szKind(szKind)
-    {
-    }
-
-    zR_DevResult Lock(std::uint32_t nOffset, std::uint32_t nSize, void** ppData, std::uint32_t nFlags) override
-    {
-        zR_DevResult result = ZR_DEV_OK;
-        if (nOffset == 0 && nSize == 0)
-            nSize = static_cast<std::uint32_t>(m_vBytes.size());
-        if (m_bLocked || !ppData || static_cast<std::uint64_t>(nOffset) + nSize > m_vBytes.size())
-            result = ZR_DEVERR_INVALIDCALL;
-        if (DevSucceeded(result)) {
-            m_bLocked = true;
-            *ppData = m_vBytes.data() + nOffset;
-        }
-        RecordOn(m_pShared, std::string(m_szKind) + ".Lock", {m_nId, nOffset, nSize, nFlags}, result);
-        return result;
-    }
-    zR_DevResult Unlock() override
-    {
-        const zR_DevResult result = m_bLocked ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
-        m_bLocked = false;
-        RecordOn(m_pShared, std::string(m_szKind) + ".Unlock", {m_nId}, result);
-        return result;
-    }
-    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(m_vBytes.size()); }
-
-    bool IsLocked() const { return m_bLocked; }
-    const std::vector<std::uint8_t>& Bytes() const { return m_vBytes; }
-
-private:
-    std::vector<std::uint8_t> m_vBytes;
-    const char* m_szKind;
-    bool m_bLocked = false;
-};
-
-// The state tables are sized by their enum's Count: out-of-range values are refused.
-template <typename T, std::size_t N>
-bool StoreAt(T (&aTable)[N], int nIndex, const T& value)
-{
-    if (nIndex < 0 || nIndex >= static_cast<int>(N))
-        return false;
-    aTable[nIndex] = value;
-    return true;
-}
 
 std::int64_t IdArg(std::uint32_t nId)
 {
@@ -274,21 +77,13 @@ void zR_RecordingDevice::ResetStates()
 
 void zR_RecordingDevice::MakeBackBuffer(std::int32_t nWidth, std::int32_t nHeight)
 {
-    zR_DevSurfaceDesc desc;
-    desc.width = nWidth > 0 ? nWidth : 1;
-    desc.height = nHeight > 0 ? nHeight : 1;
-    desc.format = zR_DevFormat::X8R8G8B8;
-    desc.pool = zR_DevPool::Default;
-    desc.usage = ZR_DEVUSAGE_RENDERTARGET;
-    auto pBlock = std::make_shared<PixelBlock>();
-    pBlock->nWidth = desc.width;
-    pBlock->nHeight = desc.height;
-    pBlock->vBytes.assign(static_cast<std::size_t>(desc.width) * desc.height * 4, 0);
-    m_pBackBuffer = std::make_shared<RecSurface>(m_pShared, desc, std::move(pBlock), nullptr, 0, false);
+    const zR_DevSurfaceDesc desc =
+        DevSurfaceDescOf(nWidth > 0 ? static_cast<std::uint32_t>(nWidth) : 1, nHeight > 0 ? static_cast<std::uint32_t>(nHeight) : 1,
+                         zR_DevFormat::X8R8G8B8, zR_DevPool::Default, ZR_DEVUSAGE_RENDERTARGET);
+    m_pBackBuffer = std::make_shared<zR_RecSurface>(m_pShared, desc, MakeRecPixelBlock(desc.width, desc.height),
+                                                    nullptr, 0, false);
     m_pTarget = m_pBackBuffer;
-    m_viewport = zR_DevViewport();
-    m_viewport.width = static_cast<std::uint32_t>(desc.width);
-    m_viewport.height = static_cast<std::uint32_t>(desc.height);
+    m_viewport = DevWholeViewport(desc);
 }
 
 bool zR_RecordingDevice::IsBackBufferHeldOutside() const
@@ -346,28 +141,15 @@ zR_DevResult zR_RecordingDevice::CreateTexture(std::uint32_t nWidth, std::uint32
 {
     texture.reset();
     const bool bTarget = (nUsage & ZR_DEVUSAGE_RENDERTARGET) != 0;
-    zR_DevResult result = ZR_DEV_OK;
-    if (nWidth == 0 || nHeight == 0 || nWidth > kMaxTextureSize || nHeight > kMaxTextureSize)
+    zR_DevResult result = DevCheckTexture(nWidth, nHeight, nUsage, format, pool, kMaxTextureSize);
+    if (DevSucceeded(result) && m_bRefuseNonPow2 && (!IsPow2(nWidth) || !IsPow2(nHeight)))
         result = ZR_DEVERR_INVALIDCALL;
-    else if (format != zR_DevFormat::A8R8G8B8 && format != zR_DevFormat::X8R8G8B8)
-        result = ZR_DEVERR_INVALIDCALL;
-    else if (bTarget && pool != zR_DevPool::Default)
-        result = ZR_DEVERR_INVALIDCALL;
-    else if (m_bRefuseNonPow2 && (!IsPow2(nWidth) || !IsPow2(nHeight)))
-        result = ZR_DEVERR_INVALIDCALL;
-    else if (!DevSucceeded(m_aCreateFailures[static_cast<int>(zR_RecordedCreate::Texture)]))
+    if (DevSucceeded(result))
         result = m_aCreateFailures[static_cast<int>(zR_RecordedCreate::Texture)];
-    else if (bTarget && !DevSucceeded(m_aCreateFailures[static_cast<int>(zR_RecordedCreate::RenderTarget)]))
+    if (DevSucceeded(result) && bTarget)
         result = m_aCreateFailures[static_cast<int>(zR_RecordedCreate::RenderTarget)];
-    if (DevSucceeded(result)) {
-        zR_DevSurfaceDesc desc;
-        desc.width = static_cast<std::int32_t>(nWidth);
-        desc.height = static_cast<std::int32_t>(nHeight);
-        desc.format = format;
-        desc.pool = pool;
-        desc.usage = nUsage;
-        texture = std::make_shared<RecTexture>(m_pShared, desc);
-    }
+    if (DevSucceeded(result))
+        texture = std::make_shared<zR_RecTexture>(m_pShared, DevSurfaceDescOf(nWidth, nHeight, format, pool, nUsage));
     Record("CreateTexture",
            {nWidth, nHeight, nLevels, nUsage, static_cast<std::int64_t>(format), static_cast<std::int64_t>(pool),
             IdArg(GetId(texture.get()))},
@@ -379,11 +161,11 @@ zR_DevResult zR_RecordingDevice::CreateVertexBuffer(std::uint32_t nBytes, std::u
                                                     zR_DevPool pool, zR_DevBufferPtr& buffer)
 {
     buffer.reset();
-    zR_DevResult result = m_aCreateFailures[static_cast<int>(zR_RecordedCreate::VertexBuffer)];
-    if (nBytes == 0)
-        result = ZR_DEVERR_INVALIDCALL;
+    zR_DevResult result = DevCheckVertexBuffer(nBytes);
     if (DevSucceeded(result))
-        buffer = std::make_shared<RecBuffer>(m_pShared, pool, nBytes, "VertexBuffer");
+        result = m_aCreateFailures[static_cast<int>(zR_RecordedCreate::VertexBuffer)];
+    if (DevSucceeded(result))
+        buffer = std::make_shared<zR_RecBuffer>(m_pShared, pool, nBytes, "VertexBuffer");
     Record("CreateVertexBuffer",
            {nBytes, nUsage, nFvf, static_cast<std::int64_t>(pool), IdArg(GetId(buffer.get()))}, result);
     return result;
@@ -393,11 +175,11 @@ zR_DevResult zR_RecordingDevice::CreateIndexBuffer(std::uint32_t nBytes, std::ui
                                                    zR_DevPool pool, zR_DevBufferPtr& buffer)
 {
     buffer.reset();
-    zR_DevResult result = m_aCreateFailures[static_cast<int>(zR_RecordedCreate::IndexBuffer)];
-    if (nBytes == 0 || format != zR_DevFormat::Index16)
-        result = ZR_DEVERR_INVALIDCALL;
+    zR_DevResult result = DevCheckIndexBuffer(nBytes, format);
     if (DevSucceeded(result))
-        buffer = std::make_shared<RecBuffer>(m_pShared, pool, nBytes, "IndexBuffer");
+        result = m_aCreateFailures[static_cast<int>(zR_RecordedCreate::IndexBuffer)];
+    if (DevSucceeded(result))
+        buffer = std::make_shared<zR_RecBuffer>(m_pShared, pool, nBytes, "IndexBuffer");
     Record("CreateIndexBuffer",
            {nBytes, nUsage, static_cast<std::int64_t>(format), static_cast<std::int64_t>(pool),
             IdArg(GetId(buffer.get()))},
@@ -410,21 +192,13 @@ zR_DevResult zR_RecordingDevice::CreateOffscreenPlainSurface(std::uint32_t nWidt
                                                              zR_DevSurfacePtr& surface)
 {
     surface.reset();
-    zR_DevResult result = m_aCreateFailures[static_cast<int>(zR_RecordedCreate::OffscreenSurface)];
-    if (nWidth == 0 || nHeight == 0 || nWidth > kMaxTextureSize || nHeight > kMaxTextureSize ||
-        pool == zR_DevPool::Managed)
-        result = ZR_DEVERR_INVALIDCALL;
+    zR_DevResult result = DevCheckOffscreenSurface(nWidth, nHeight, format, pool, kMaxTextureSize);
+    if (DevSucceeded(result))
+        result = m_aCreateFailures[static_cast<int>(zR_RecordedCreate::OffscreenSurface)];
     if (DevSucceeded(result)) {
-        zR_DevSurfaceDesc desc;
-        desc.width = static_cast<std::int32_t>(nWidth);
-        desc.height = static_cast<std::int32_t>(nHeight);
-        desc.format = format;
-        desc.pool = pool;
-        auto pBlock = std::make_shared<PixelBlock>();
-        pBlock->nWidth = desc.width;
-        pBlock->nHeight = desc.height;
-        pBlock->vBytes.assign(static_cast<std::size_t>(nWidth) * nHeight * 4, 0);
-        surface = std::make_shared<RecSurface>(m_pShared, desc, std::move(pBlock), nullptr, 0, true);
+        const zR_DevSurfaceDesc desc = DevSurfaceDescOf(nWidth, nHeight, format, pool, 0);
+        surface = std::make_shared<zR_RecSurface>(m_pShared, desc, MakeRecPixelBlock(desc.width, desc.height),
+                                                  nullptr, 0, true);
     }
     Record("CreateOffscreenPlainSurface",
            {nWidth, nHeight, static_cast<std::int64_t>(format), static_cast<std::int64_t>(pool),
@@ -444,16 +218,13 @@ zR_DevResult zR_RecordingDevice::GetRenderTarget(std::uint32_t nIndex, zR_DevSur
 
 zR_DevResult zR_RecordingDevice::SetRenderTarget(std::uint32_t nIndex, const zR_DevSurfacePtr& surface)
 {
-    auto* pSurface = dynamic_cast<RecSurface*>(surface.get());
+    auto* pSurface = dynamic_cast<zR_RecSurface*>(surface.get());
     zR_DevResult result = ZR_DEV_OK;
     if (nIndex != 0 || !pSurface || !pSurface->IsRenderTarget())
         result = ZR_DEVERR_INVALIDCALL;
     if (DevSucceeded(result)) {
         m_pTarget = surface;
-        const zR_DevSurfaceDesc desc = surface->GetDesc();
-        m_viewport = zR_DevViewport();
-        m_viewport.width = static_cast<std::uint32_t>(desc.width);
-        m_viewport.height = static_cast<std::uint32_t>(desc.height);
+        m_viewport = DevWholeViewport(surface->GetDesc());
     }
     return RecordResult("SetRenderTarget", {nIndex, IdArg(GetId(surface.get()))}, result);
 }
@@ -461,8 +232,8 @@ zR_DevResult zR_RecordingDevice::SetRenderTarget(std::uint32_t nIndex, const zR_
 zR_DevResult zR_RecordingDevice::GetRenderTargetData(const zR_DevSurfacePtr& target,
                                                      const zR_DevSurfacePtr& destination)
 {
-    auto* pTarget = dynamic_cast<RecSurface*>(target.get());
-    auto* pDestination = dynamic_cast<RecSurface*>(destination.get());
+    auto* pTarget = dynamic_cast<zR_RecSurface*>(target.get());
+    auto* pDestination = dynamic_cast<zR_RecSurface*>(destination.get());
     zR_DevResult result = ZR_DEV_OK;
     if (!pTarget || !pDestination || !pTarget->IsRenderTarget() ||
         pDestination->GetDesc().pool != zR_DevPool::SystemMem)
@@ -478,43 +249,34 @@ zR_DevResult zR_RecordingDevice::GetRenderTargetData(const zR_DevSurfacePtr& tar
 
 zR_DevResult zR_RecordingDevice::SetRenderState(zR_DevRenderState state, std::uint32_t nValue)
 {
-    const int nState = static_cast<int>(state);
-    const zR_DevResult result = StoreAt(m_aRenderStates, nState, nValue) ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
-    return RecordResult("SetRenderState", {nState, nValue}, result);
+    const zR_DevResult result = DevStoreState(m_aRenderStates, state, nValue);
+    return RecordResult("SetRenderState", {static_cast<int>(state), nValue}, result);
 }
 
 zR_DevResult zR_RecordingDevice::SetSamplerState(std::uint32_t nSampler, zR_DevSamplerState state,
                                                  std::uint32_t nValue)
 {
-    const int nState = static_cast<int>(state);
-    const zR_DevResult result =
-        nSampler == 0 && StoreAt(m_aSamplerStates, nState, nValue) ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
-    return RecordResult("SetSamplerState", {nSampler, nState, nValue}, result);
+    const zR_DevResult result = nSampler == 0 ? DevStoreState(m_aSamplerStates, state, nValue) : ZR_DEVERR_INVALIDCALL;
+    return RecordResult("SetSamplerState", {nSampler, static_cast<int>(state), nValue}, result);
 }
 
 zR_DevResult zR_RecordingDevice::SetTextureStageState(std::uint32_t nStage, zR_DevStageState state,
                                                       std::uint32_t nValue)
 {
-    const int nState = static_cast<int>(state);
-    const zR_DevResult result =
-        nStage == 0 && StoreAt(m_aStageStates, nState, nValue) ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
-    return RecordResult("SetTextureStageState", {nStage, nState, nValue}, result);
+    const zR_DevResult result = nStage == 0 ? DevStoreState(m_aStageStates, state, nValue) : ZR_DEVERR_INVALIDCALL;
+    return RecordResult("SetTextureStageState", {nStage, static_cast<int>(state), nValue}, result);
 }
 
 zR_DevResult zR_RecordingDevice::SetTransform(zR_DevTransform transform, const zR_DevMatrix& matrix)
 {
-    const int nTransform = static_cast<int>(transform);
-    const zR_DevResult result = StoreAt(m_aTransforms, nTransform, matrix) ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
-    return RecordResult("SetTransform", {nTransform}, result);
+    const zR_DevResult result = DevStoreState(m_aTransforms, transform, matrix);
+    return RecordResult("SetTransform", {static_cast<int>(transform)}, result);
 }
 
 zR_DevResult zR_RecordingDevice::SetViewport(const zR_DevViewport& viewport)
 {
-    const zR_DevSurfaceDesc desc = m_pTarget->GetDesc();
-    zR_DevResult result = ZR_DEV_OK;
-    if (static_cast<std::uint64_t>(viewport.x) + viewport.width > static_cast<std::uint64_t>(desc.width) ||
-        static_cast<std::uint64_t>(viewport.y) + viewport.height > static_cast<std::uint64_t>(desc.height))
-        result = ZR_DEVERR_INVALIDCALL;
+    const zR_DevResult result =
+        m_pTarget && DevViewportFits(viewport, m_pTarget->GetDesc()) ? ZR_DEV_OK : ZR_DEVERR_INVALIDCALL;
     if (DevSucceeded(result))
         m_viewport = viewport;
     return RecordResult("SetViewport", {viewport.x, viewport.y, viewport.width, viewport.height}, result);
@@ -522,9 +284,9 @@ zR_DevResult zR_RecordingDevice::SetViewport(const zR_DevViewport& viewport)
 
 zR_DevResult zR_RecordingDevice::Clear(std::uint32_t nFlags, std::uint32_t nColor, float fZ, std::uint32_t nStencil)
 {
-    auto* pTarget = dynamic_cast<RecSurface*>(m_pTarget.get());
+    auto* pTarget = dynamic_cast<zR_RecSurface*>(m_pTarget.get());
     if ((nFlags & ZR_DEVCLEAR_TARGET) != 0 && pTarget) {
-        PixelBlock& block = pTarget->Block();
+        zR_RecPixelBlock& block = pTarget->Block();
         const std::uint8_t aBgra[4] = {static_cast<std::uint8_t>(nColor), static_cast<std::uint8_t>(nColor >> 8),
                                        static_cast<std::uint8_t>(nColor >> 16),
                                        static_cast<std::uint8_t>(nColor >> 24)};
@@ -624,8 +386,8 @@ zR_DevResult zR_RecordingDevice::Draw(zR_RecordedCall call, std::uint32_t nFirst
     for (int i = 0; i < static_cast<int>(zR_DevTransform::Count); ++i)
         call.aTransforms[i] = m_aTransforms[i];
 
-    auto* pStream = dynamic_cast<RecBuffer*>(m_pStream.get());
-    auto* pIndices = dynamic_cast<RecBuffer*>(m_pIndices.get());
+    auto* pStream = dynamic_cast<zR_RecBuffer*>(m_pStream.get());
+    auto* pIndices = dynamic_cast<zR_RecBuffer*>(m_pIndices.get());
     const bool bIndexed = nIndexCount > 0;
     zR_DevResult result = ZR_DEV_OK;
     const std::uint64_t nVertexEnd =
@@ -718,35 +480,35 @@ int zR_RecordingDevice::GetLiveTextureCount() const
 
 const std::vector<std::uint8_t>& zR_RecordingDevice::GetBackBufferPixels() const
 {
-    return static_cast<RecSurface*>(m_pBackBuffer.get())->Block().vBytes;
+    return static_cast<zR_RecSurface*>(m_pBackBuffer.get())->Block().vBytes;
 }
 
 const std::vector<std::uint8_t>* zR_RecordingDevice::GetPixels(const zR_DevTexture* pTexture)
 {
-    const auto* pRec = dynamic_cast<const RecTexture*>(pTexture);
+    const auto* pRec = dynamic_cast<const zR_RecTexture*>(pTexture);
     return pRec ? &pRec->Pixels() : nullptr;
 }
 
 const std::vector<std::uint8_t>* zR_RecordingDevice::GetPixels(const zR_DevSurface* pSurface)
 {
-    auto* pRec = dynamic_cast<RecSurface*>(const_cast<zR_DevSurface*>(pSurface));
+    auto* pRec = dynamic_cast<zR_RecSurface*>(const_cast<zR_DevSurface*>(pSurface));
     return pRec ? &pRec->Block().vBytes : nullptr;
 }
 
 std::uint32_t zR_RecordingDevice::GetId(const zR_DevTexture* pTexture)
 {
-    const auto* pRec = dynamic_cast<const RecTexture*>(pTexture);
+    const auto* pRec = dynamic_cast<const zR_RecTexture*>(pTexture);
     return pRec ? pRec->GetObjectId() : 0;
 }
 
 std::uint32_t zR_RecordingDevice::GetId(const zR_DevSurface* pSurface)
 {
-    const auto* pRec = dynamic_cast<const RecSurface*>(pSurface);
+    const auto* pRec = dynamic_cast<const zR_RecSurface*>(pSurface);
     return pRec ? pRec->GetObjectId() : 0;
 }
 
 std::uint32_t zR_RecordingDevice::GetId(const zR_DevBuffer* pBuffer)
 {
-    const auto* pRec = dynamic_cast<const RecBuffer*>(pBuffer);
+    const auto* pRec = dynamic_cast<const zR_RecBuffer*>(pBuffer);
     return pRec ? pRec->GetObjectId() : 0;
 }

@@ -41,8 +41,6 @@ enum class zR_RecordedCreate {
     Count,
 };
 
-// The state the device and the objects it made share; it outlives the device
-// while objects are held, so releasing them late is harmless.
 struct zR_RecordingShared;
 
 class zR_RecordingDevice : public zR_RenderDevice {

@@ -16,6 +16,7 @@
 #include "support/gl_support.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
+#include "platform/recording/recording_device.h"
 
 namespace {
 
@@ -581,6 +582,67 @@ TEST_F(GlDeviceTest, RefusesWhatDirect3DRefuses)
     };
     for (const Refusal& refusal : vRefusals)
         EXPECT_EQ(refusal.call(), ZR_DEVERR_INVALIDCALL) << refusal.szName;
+}
+
+// Both devices apply one set of argument rules: the recording device stands in
+// for the GL one in the fast tests, so it must refuse exactly what GL refuses.
+TEST_F(GlDeviceTest, TheRecordingDeviceRefusesTheSameCreationsAsGl)
+{
+    using Create = std::function<zR_DevResult(zR_RenderDevice&)>;
+    auto texture = [](std::uint32_t nWidth, std::uint32_t nUsage, zR_DevFormat format, zR_DevPool pool) {
+        return Create([=](zR_RenderDevice& device) {
+            zR_DevTexturePtr p;
+            return device.CreateTexture(nWidth, 4, 1, nUsage, format, pool, p);
+        });
+    };
+    auto surface = [](std::uint32_t nWidth, zR_DevFormat format, zR_DevPool pool) {
+        return Create([=](zR_RenderDevice& device) {
+            zR_DevSurfacePtr p;
+            return device.CreateOffscreenPlainSurface(nWidth, 4, format, pool, p);
+        });
+    };
+    auto indices = [](std::uint32_t nBytes, zR_DevFormat format) {
+        return Create([=](zR_RenderDevice& device) {
+            zR_DevBufferPtr p;
+            return device.CreateIndexBuffer(nBytes, 0, format, zR_DevPool::Managed, p);
+        });
+    };
+    struct Row {
+        const char* szName;
+        Create create;
+        zR_DevResult expected;
+    };
+    const zR_DevFormat kArgb = zR_DevFormat::A8R8G8B8;
+    const std::vector<Row> vRows = {
+        {"managed texture", texture(4, 0, kArgb, zR_DevPool::Managed), ZR_DEV_OK},
+        {"texture of side 0", texture(0, 0, kArgb, zR_DevPool::Managed), ZR_DEVERR_INVALIDCALL},
+        {"texture of an index format", texture(4, 0, zR_DevFormat::Index16, zR_DevPool::Managed),
+         ZR_DEVERR_INVALIDCALL},
+        {"texture in system memory", texture(4, 0, kArgb, zR_DevPool::SystemMem), ZR_DEVERR_INVALIDCALL},
+        {"render target in the default pool", texture(4, ZR_DEVUSAGE_RENDERTARGET, kArgb, zR_DevPool::Default),
+         ZR_DEV_OK},
+        {"managed render target", texture(4, ZR_DEVUSAGE_RENDERTARGET, kArgb, zR_DevPool::Managed),
+         ZR_DEVERR_INVALIDCALL},
+        {"system-memory surface", surface(4, zR_DevFormat::X8R8G8B8, zR_DevPool::SystemMem), ZR_DEV_OK},
+        {"surface of side 0", surface(0, kArgb, zR_DevPool::SystemMem), ZR_DEVERR_INVALIDCALL},
+        {"surface of no pixel format", surface(4, zR_DevFormat::Unknown, zR_DevPool::SystemMem),
+         ZR_DEVERR_INVALIDCALL},
+        {"managed surface", surface(4, kArgb, zR_DevPool::Managed), ZR_DEVERR_INVALIDCALL},
+        {"16-bit indices", indices(12, zR_DevFormat::Index16), ZR_DEV_OK},
+        {"indices of a pixel format", indices(12, kArgb), ZR_DEVERR_INVALIDCALL},
+        {"index buffer of 0 bytes", indices(0, zR_DevFormat::Index16), ZR_DEVERR_INVALIDCALL},
+        {"vertex buffer of 0 bytes",
+         [](zR_RenderDevice& device) {
+             zR_DevBufferPtr p;
+             return device.CreateVertexBuffer(0, 0, ZR_DEVFVF_SPRITE, zR_DevPool::Managed, p);
+         },
+         ZR_DEVERR_INVALIDCALL},
+    };
+    zR_RecordingDevice recording(kWidth, kHeight);
+    for (const Row& row : vRows) {
+        EXPECT_EQ(row.create(Device()), row.expected) << row.szName;
+        EXPECT_EQ(row.create(recording), row.expected) << row.szName;
+    }
 }
 
 TEST_F(GlDeviceTest, ObjectsHeldPastTheDeviceAreReleasedSafely)
