@@ -1,4 +1,4 @@
-// One platform: its clock, and the factories of the window and the device
+// One platform: its clock, its desktop, and the factories of the window and the device
 // that the engine makes when the display is created.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/device.h"
 #include "platform/window.h"
 
@@ -25,4 +26,7 @@ public:
     // and "save" are found wherever it was started from. A platform without
     // a program folder leaves the working directory alone.
     virtual void EnterProgramFolder() {}
+    // The desktop services of this platform; it lives as long as the platform.
+    // A platform without a desktop of its own records what it is asked to run.
+    virtual zR_Desktop& GetDesktop();
 };

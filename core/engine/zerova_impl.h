@@ -22,6 +22,20 @@ public:
     void CreateRender() override;
     void OnReleaseRender() override;
 
+    // The desktop services, on the platform's desktop layer.
+    zR_ScreenMode GetDesktopMode() override;
+    zR_ScreenMode GetMaxScreenMode() override;
+    std::string GetInterfaceOrientation() override;
+    std::string GetInterfaceParadigm() override;
+    // The file or folder below "assets/" copied into Documents/<game name>;
+    // the copy's path, also when the copy failed; empty when refused.
+    std::string CopyFileToMyDocs(const std::string& sPath) override;
+    void SetWallpaper(const std::string& sPath) override;
+    // Copies the screensaver's folder; nothing is registered or run.
+    void SetScreensaver(const std::string& sPath) override;
+    // Web pages only, opened with xdg-open.
+    void OpenBrowser(const std::string& sUrl) override;
+
     // The window procedure: window messages become input events, activation
     // changes and the Alt+Enter switch.
     void OnWindowMessage(const zR_WindowMessage& message) override;

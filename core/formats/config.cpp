@@ -84,6 +84,21 @@ std::string zR_Config::GetString(const std::string& sKey, const std::string& sDe
     return GetStringByPath(m_pRoot.get(), sKey, sDefault);
 }
 
+int32_t zR_Config::GetInt(const std::string& sKey, int32_t nDefault) const
+{
+    return GetIntByPath(m_pRoot.get(), sKey, nDefault);
+}
+
+float zR_Config::GetFloat(const std::string& sKey, float fDefault) const
+{
+    return GetFloatByPath(m_pRoot.get(), sKey, fDefault);
+}
+
+bool zR_Config::GetBool(const std::string& sKey, bool bDefault) const
+{
+    return GetBoolByPath(m_pRoot.get(), sKey, bDefault);
+}
+
 std::string zR_Config::GetRequiredString(const std::string& sKey) const
 {
     const std::string text = GetStringByPath(m_pRoot.get(), sKey, std::string());

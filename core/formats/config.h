@@ -4,6 +4,7 @@
 // arrays stay as written.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,12 @@ public:
 
     // The text at the dotted path (numbers and bools as text), else the default.
     std::string GetString(const std::string& sKey, const std::string& sDefault = std::string()) const;
+    // A Data_Int, or a Data_Float truncated toward zero; else the default.
+    int32_t GetInt(const std::string& sKey, int32_t nDefault) const;
+    // A Data_Float or a Data_Int; else the default.
+    float GetFloat(const std::string& sKey, float fDefault) const;
+    // Only a Data_Bool counts: an int 0 or 1 gives the default.
+    bool GetBool(const std::string& sKey, bool bDefault) const;
     // Logs and throws zR_Exception when there is no text at the path and the
     // value there is not a string; an empty string is returned as it is.
     std::string GetRequiredString(const std::string& sKey) const;

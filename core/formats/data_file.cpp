@@ -7,15 +7,15 @@
 #include "core/formats/json_reader.h"
 #include "core/formats/json_writer.h"
 
-void SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bool bCompact)
+bool SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bool bCompact)
 {
     zR_FileManager* files = zR_FileManager::GetInstance();
     if (!files)
-        return;
+        return false;
     std::string text;
     ToJsonText(data, text, bCompact);
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    files->WriteFile(sPath, bytes, nMode, false);
+    return files->WriteFile(sPath, bytes, nMode, false);
 }
 
 zR_Data* LoadDataFromFile(const std::string& sPath, int nMode)

@@ -6,8 +6,9 @@
 
 class zR_Data;
 
-// Writes the tree as JSON; a failed write is logged by the file manager only.
-void SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bool bCompact);
+// Writes the tree as JSON; a failed write is logged by the file manager and
+// answers false.
+bool SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bool bCompact);
 
 // A new tree owned by the caller, or null for a missing, damaged or
 // unparsable file. The caller checks the kind.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/posix/monotonic_clock.h"
+#include "platform/sdl/sdl_desktop.h"
 #include "platform/platform.h"
 
 class zR_SdlPlatform : public zR_Platform {
@@ -21,10 +22,12 @@ public:
     std::unique_ptr<zR_Device> CreateDevice(zR_Window& window, bool bFullscreen, int32_t nWidth,
                                             int32_t nHeight) override;
     void EnterProgramFolder() override;
+    zR_Desktop& GetDesktop() override { return m_desktop; }
 
     bool IsVideoReady() const { return m_bVideo; }
 
 private:
     zR_MonotonicClock m_clock;
+    zR_SdlDesktop m_desktop;
     bool m_bVideo = false;
 };

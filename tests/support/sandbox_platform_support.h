@@ -23,6 +23,8 @@ public:
         return m_sdl.CreateDevice(window, bFullscreen, nWidth, nHeight);
     }
 
+    zR_Desktop& GetDesktop() override { return m_sdl.GetDesktop(); }
+
 private:
     zR_SdlPlatform& m_sdl;
 };

@@ -1,0 +1,21 @@
+// The rules the engine's desktop services (and the game's desktop functions)
+// apply before anything reaches the desktop layer.
+#pragma once
+
+#include <string>
+
+// An install-folder path with '\' turned into '/', empty and "." components
+// dropped. False for anything that is not a file or folder below "assets/":
+// absolute paths, drive letters, ".." components, NUL bytes, "assets" itself.
+bool NormaliseDesktopSourcePath(const std::string& sPath, std::string& sNormalised);
+
+// Only web pages are opened: "http://" or "https://" in any case, followed by
+// something, with no control characters.
+bool IsWebAddress(const std::string& sUrl);
+
+// A file URI with every byte outside the unreserved set percent-encoded.
+std::string FileUri(const std::string& sAbsolutePath);
+
+// The name of the marker file that the engine leaves in every folder it
+// copies into Documents: only such a folder is ever replaced.
+extern const char* const g_szDesktopCopyMarker;

@@ -1,0 +1,68 @@
+// The player profiles: the list in "save/profile_list.json" (names in Base64)
+// and one save per profile, "save/<id>.json" in file mode 2, holding the
+// script global "za_global".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct zA_ProfileEntry {
+    std::string sId;   // "p_" and six digits
+    std::string sName; // UTF-8, as the player typed it
+};
+
+class zA_Profiles {
+public:
+    // The state codes that stand in the current index.
+    static constexpr int32_t kNoProfile = -1;
+    static constexpr int32_t kListUnreadable = -2;
+    static constexpr int32_t kListUnusable = -3;
+
+    // An empty list, then Load.
+    zA_Profiles();
+
+    static zA_Profiles* GetInstance();
+    static void SetInstance(zA_Profiles* pInstance);
+
+    // Reads the list file. A list that is there but can not be used is kept
+    // as "save/profile_list.json.bad" before anything can overwrite it.
+    void Load();
+    int32_t GetCount() const { return static_cast<int32_t>(m_vEntries.size()); }
+    int32_t GetCurrentIndex() const { return m_nCurrent; }
+    const std::vector<zA_ProfileEntry>& GetEntries() const { return m_vEntries; }
+    // The entry's name; "za_noprofiles" for -1, "za_error" for -2 and -3,
+    // else empty.
+    std::string GetProfileName(int32_t nIndex) const;
+    std::string GetCurrentProfileName() const { return GetProfileName(m_nCurrent); }
+    bool IsCheater() const;
+    void SelectByName(const std::string& sName);
+    // False for a name that is taken. The new id's number follows the largest
+    // in the list and never names a save file that is already there.
+    bool AddProfile(const std::string& sName);
+    void DeleteProfile(const std::string& sName);
+    // Sets "za_global" from the current profile's save. False for no current
+    // profile, a missing, damaged or malformed save ("za_global" unchanged).
+    bool LoadCurrentProfile();
+    // Writes the list, then the game state into the profile it was loaded
+    // for (or that had no save yet when it was loaded), whichever profile is
+    // current: another player's save is never overwritten. False when a write
+    // failed or there was nothing to save.
+    bool SaveCurrentProfile();
+    bool SaveList();
+
+    // The id whose save "za_global" holds; empty when none.
+    const std::string& GetLoadedId() const { return m_sLoadedId; }
+
+private:
+    int32_t FindByName(const std::string& sName) const;
+    int32_t FindById(const std::string& sId) const;
+    void KeepDamagedList();
+
+    std::vector<zA_ProfileEntry> m_vEntries;
+    int32_t m_nCurrent = kNoProfile;
+    std::string m_sLoadedId;
+};
+
+// "p_" followed by exactly six digits.
+bool IsProfileId(const std::string& sId);

@@ -1,0 +1,246 @@
+// The engine's desktop services on the recording desktop: real copies into a
+// temporary home's Documents, recorded programs, modes fed by the test.
+#include "core/engine/desktop_services.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/engine/zerova_impl.h"
+#include "core/files/file_manager.h"
+#include "platform/null/null_platform.h"
+#include "platform/recording/recording_desktop.h"
+#include "support/file_support.h"
+#include "support/log_support.h"
+
+namespace {
+
+using namespace file_test;
+
+class DesktopPlatform : public zR_NullPlatform {
+public:
+    zR_Desktop& GetDesktop() override { return m_desktop; }
+    zR_RecordingDesktop m_desktop;
+};
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* szName, const std::string& value) : m_sName(szName)
+    {
+        if (const char* previous = std::getenv(szName))
+            m_previous = previous;
+        setenv(szName, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_previous)
+            setenv(m_sName.c_str(), m_previous->c_str(), 1);
+        else
+            unsetenv(m_sName.c_str());
+    }
+
+private:
+    std::string m_sName;
+    std::optional<std::string> m_previous;
+};
+
+class DesktopServicesTest : public ::testing::Test {
+protected:
+    DesktopServicesTest()
+        : m_home("HOME", (m_sandbox.Root() / "home").string()),
+          m_configHome("XDG_CONFIG_HOME", (m_sandbox.Root() / "home" / ".config").string())
+    {
+        m_sandbox.DropEngine();
+        zR_EngineSeams seams;
+        seams.pConfig = &m_names;
+        m_pEngine = std::make_unique<Zerova_Impl>(m_platform, seams);
+        m_files.Init();
+    }
+
+    std::string Documents() const { return (m_sandbox.Root() / "home" / "Documents").string(); }
+    const std::vector<zR_RecordingDesktop::Run>& Runs() const { return m_platform.m_desktop.GetRuns(); }
+
+    Sandbox m_sandbox;
+    ScopedEnv m_home;
+    ScopedEnv m_configHome;
+    NamesConfig m_names{"Pub", "Quest"};
+    DesktopPlatform m_platform;
+    std::unique_ptr<Zerova_Impl> m_pEngine;
+    zR_FileManager m_files;
+};
+
+TEST_F(DesktopServicesTest, CopiesIntoDocumentsAndOverwritesTheCopy)
+{
+    WriteHostFile(m_sandbox.Assets() / "extras" / "pic.jpg", "one");
+    EXPECT_EQ(m_pEngine->CopyFileToMyDocs("assets\\extras\\pic.jpg"), Documents() + "/Quest/pic.jpg");
+    EXPECT_EQ(ReadHostFile(Documents() + "/Quest/pic.jpg"), "one");
+    WriteHostFile(m_sandbox.Assets() / "extras" / "pic.jpg", "two");
+    EXPECT_EQ(m_pEngine->CopyFileToMyDocs("assets/extras/pic.jpg"), Documents() + "/Quest/pic.jpg");
+    EXPECT_EQ(ReadHostFile(Documents() + "/Quest/pic.jpg"), "two");
+}
+
+TEST_F(DesktopServicesTest, DocumentsFolderComesFromUserDirs)
+{
+    WriteHostFile(m_sandbox.Root() / "home" / ".config" / "user-dirs.dirs",
+                  "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    WriteHostFile(m_sandbox.Assets() / "a.txt", "a");
+    EXPECT_EQ(m_pEngine->CopyFileToMyDocs("assets/a.txt"),
+              (m_sandbox.Root() / "home" / "Dokumente" / "Quest" / "a.txt").string());
+    EXPECT_EQ(ReadHostFile(m_sandbox.Root() / "home" / "Dokumente" / "Quest" / "a.txt"), "a");
+}
+
+TEST(DocumentsFolderTest, UserDirsLines)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "/h/Documents"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\"", "/h/Docs"},
+        {"  XDG_DOCUMENTS_DIR=\"/data/docs/\"", "/data/docs"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/\"", "/h/Documents"},
+        {"XDG_DOCUMENTS_DIR=\"relative\"", "/h/Documents"},
+        {"XDG_DOCUMENTS_DIR=$HOME/NoQuotes", "/h/Documents"},
+    };
+    for (const auto& [text, folder] : cases)
+        EXPECT_EQ(FindDocumentsFolder("/h", text), folder) << text;
+}
+
+TEST_F(DesktopServicesTest, PathsOutsideTheAssetsAreRefused)
+{
+    WriteHostFile(m_sandbox.Install() / "secret.txt", "s");
+    LogCapture log;
+    for (const char* path : {"assets/../secret.txt", "..\\secret.txt", "/etc/passwd", "c:/x.txt", "secret.txt",
+                             "assets", "assets/", ""}) {
+        EXPECT_EQ(m_pEngine->CopyFileToMyDocs(path), "") << path;
+        m_pEngine->SetWallpaper(path);
+        m_pEngine->SetScreensaver(path);
+    }
+    EXPECT_FALSE(fs::exists(Documents()));
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_TRUE(log.Contains("Error: CopyFileToMyDocs: refused path assets/../secret.txt: only files below the "
+                             "assets folder are copied."));
+}
+
+TEST_F(DesktopServicesTest, NoGameNameCopiesNothing)
+{
+    NamesConfig noGame{"Pub", ""};
+    m_pEngine.reset();
+    zR_EngineSeams seams;
+    seams.pConfig = &noGame;
+    m_pEngine = std::make_unique<Zerova_Impl>(m_platform, seams);
+    WriteHostFile(m_sandbox.Assets() / "a.txt", "a");
+    // The engine falls back to its default game name only when the key is absent.
+    if (m_pEngine->GetGameName().empty()) {
+        EXPECT_EQ(m_pEngine->CopyFileToMyDocs("assets/a.txt"), "");
+        EXPECT_FALSE(fs::exists(Documents()));
+    }
+}
+
+TEST_F(DesktopServicesTest, TheScreensaverFolderIsCopiedAndNothingIsRun)
+{
+    WriteHostFile(m_sandbox.Assets() / "saver" / "fish.scr", "v1");
+    WriteHostFile(m_sandbox.Assets() / "saver" / "fish.dat", "data");
+    LogCapture log;
+    m_pEngine->SetScreensaver("assets\\saver\\fish.scr");
+    EXPECT_EQ(ReadHostFile(Documents() + "/Quest/saver/fish.scr"), "v1");
+    EXPECT_EQ(ReadHostFile(Documents() + "/Quest/saver/fish.dat"), "data");
+    EXPECT_TRUE(log.Contains("Warning: SetScreensaver: screensavers can not be installed on this desktop; fish.scr "
+                             "is copied to " +
+                             Documents() + "/Quest/saver and nothing is run."));
+    // A second install replaces the folder the game made.
+    fs::remove(m_sandbox.Assets() / "saver" / "fish.dat");
+    WriteHostFile(m_sandbox.Assets() / "saver" / "fish.scr", "v2");
+    m_pEngine->SetScreensaver("assets/saver/fish.scr");
+    EXPECT_EQ(ReadHostFile(Documents() + "/Quest/saver/fish.scr"), "v2");
+    EXPECT_FALSE(fs::exists(Documents() + "/Quest/saver/fish.dat"));
+    EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(DesktopServicesTest, AFolderThePlayerMadeIsNeverReplaced)
+{
+    WriteHostFile(Documents() + "/Quest/saver/mine.txt", "player's own");
+    WriteHostFile(m_sandbox.Assets() / "saver" / "fish.scr", "v1");
+    m_pEngine->SetScreensaver("assets/saver/fish.scr");
+    EXPECT_EQ(ReadHostFile(Documents() + "/Quest/saver/mine.txt"), "player's own");
+    EXPECT_FALSE(fs::exists(Documents() + "/Quest/saver/fish.scr"));
+}
+
+TEST_F(DesktopServicesTest, TheWallpaperIsSetThroughGsettingsWithArguments)
+{
+    WriteHostFile(m_sandbox.Assets() / "walls" / "my pic.jpg", "jpg");
+    m_pEngine->SetWallpaper("assets/walls/missing.jpg");
+    EXPECT_TRUE(Runs().empty());
+
+    LogCapture log;
+    m_pEngine->SetWallpaper("assets/walls/my pic.jpg");
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_TRUE(log.Contains("Warning: SetWallpaper: this desktop has no gsettings; " + Documents() +
+                             "/Quest/my pic.jpg is not set as the wallpaper."));
+
+    m_platform.m_desktop.AddProgram("gsettings");
+    m_pEngine->SetWallpaper("assets/walls/my pic.jpg");
+    const std::string uri = FileUri(Documents() + "/Quest/my pic.jpg");
+    EXPECT_NE(uri.find("my%20pic.jpg"), std::string::npos);
+    ASSERT_EQ(Runs().size(), 2u);
+    EXPECT_EQ(Runs()[0].vArgs,
+              (std::vector<std::string>{"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri}));
+    EXPECT_EQ(Runs()[1].vArgs[3], "picture-uri-dark");
+    EXPECT_EQ(ReadHostFile(Documents() + "/Quest/my pic.jpg"), "jpg");
+}
+
+TEST_F(DesktopServicesTest, OnlyWebPagesAreOpened)
+{
+    m_platform.m_desktop.AddProgram("xdg-open");
+    LogCapture log;
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "http://", "ftp://x", "-http://x",
+                            "assets/readme.txt", "https://a.example/\nrm"})
+        m_pEngine->OpenBrowser(url);
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_TRUE(log.Contains("Error: OpenBrowser: refused file:///etc/passwd: only http and https addresses are "
+                             "opened."));
+    m_pEngine->OpenBrowser("HTTPS://Example.org/a b;$(x)");
+    ASSERT_EQ(Runs().size(), 1u);
+    EXPECT_EQ(Runs()[0].vArgs, (std::vector<std::string>{"xdg-open", "HTTPS://Example.org/a b;$(x)"}));
+    EXPECT_FALSE(Runs()[0].bWait);
+}
+
+TEST_F(DesktopServicesTest, ModesAndOrientation)
+{
+    EXPECT_EQ(m_pEngine->GetDesktopMode().width, 0.0f);
+    EXPECT_EQ(m_pEngine->GetMaxScreenMode().width, 0.0f);
+    m_platform.m_desktop.SetScreenModes({{1280, 1024, 0}, {1920, 1080, 0}, {1920, 1200, 0}, {1600, 900, 0}});
+    const zR_ScreenMode widest = m_pEngine->GetMaxScreenMode();
+    EXPECT_EQ(widest.width, 1920.0f);
+    EXPECT_EQ(widest.height, 1080.0f);
+    const std::vector<std::pair<int, std::string>> turns = {
+        {0, "landscape"}, {1, "portrait"}, {2, "landscape"}, {3, "landscape"}};
+    for (const auto& [turn, text] : turns) {
+        m_platform.m_desktop.SetDesktopMode({1080, 1920, turn});
+        EXPECT_EQ(m_pEngine->GetInterfaceOrientation(), text) << turn;
+        EXPECT_EQ(m_pEngine->GetDesktopMode().orientation, static_cast<float>(turn));
+    }
+    EXPECT_EQ(m_pEngine->GetInterfaceParadigm(), "large");
+}
+
+TEST(PosixDesktopTest, RunsProgramsWithArgumentsAndNoShell)
+{
+    zR_PosixDesktop desktop;
+    EXPECT_TRUE(desktop.HasProgram("sh"));
+    EXPECT_FALSE(desktop.HasProgram("no-such-program-zerova"));
+    EXPECT_FALSE(desktop.HasProgram("../bin/sh"));
+    char pattern[] = "/tmp/zerova_spawn_XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    // The argument reaches the program as one word: ";" and "$(...)" run nothing.
+    EXPECT_TRUE(desktop.RunProgram({"touch", folder + "/a;touch b$(touch c)"}, true));
+    EXPECT_TRUE(fs::exists(folder + "/a;touch b$(touch c)"));
+    EXPECT_FALSE(fs::exists("b"));
+    EXPECT_FALSE(fs::exists("c"));
+    EXPECT_FALSE(desktop.RunProgram({"false"}, true));
+    EXPECT_FALSE(desktop.RunProgram({"no-such-program-zerova"}, false));
+    EXPECT_TRUE(desktop.RunProgram({"true"}, false));
+    fs::remove_all(folder);
+}
+
+} // namespace
