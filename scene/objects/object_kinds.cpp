@@ -5,6 +5,7 @@
 #include "scene/objects/object_factory.h"
 #include "scene/objects/sprite.h"
 #include "scene/objects/timer_object.h"
+#include "scene/video/video.h"
 
 void RegisterEngineObjectKinds()
 {
@@ -12,4 +13,5 @@ void RegisterEngineObjectKinds()
     RegisterObjectType("spr", MakerOf<zR_Sprite>());
     RegisterObjectType("grid", MakerOf<zR_Grid>());
     RegisterObjectType("timer", MakerOf<zR_TimerObj>());
+    RegisterObjectType("video", MakerOf<zR_Video>());
 }

@@ -1,0 +1,57 @@
+// One Ogg file holding one Theora logical stream, read through an engine
+// input stream: the Ogg pages and packets, the three headers and the decoder
+// with the picture it last put out.
+#pragma once
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
+#include <memory>
+
+#include "core/files/in_stream_interface.h"
+
+class zR_TheoraStream {
+public:
+    // Null when the input does not begin with the three Theora headers, the
+    // frame rate has a zero term or the decoder cannot be made.
+    static std::unique_ptr<zR_TheoraStream> Open(const zR_InStreamPtr& pInput);
+
+    ~zR_TheoraStream();
+    zR_TheoraStream(const zR_TheoraStream&) = delete;
+    zR_TheoraStream& operator=(const zR_TheoraStream&) = delete;
+
+    // False at the end of the input. A later page that begins a stream
+    // switches to that stream, so the file must hold a single one.
+    bool NextPacket(ogg_packet& packet);
+    // The next packet into the picture; false at the end or when the decoder
+    // refuses the packet.
+    bool DecodeNext();
+    // The next packet decoded without picture output.
+    bool SkipNext();
+    // The next packet is then the first frame again.
+    void Rewind();
+    void Close();
+
+    const th_info& GetInfo() const { return m_info; }
+    // Three planes; their data is null until a frame was decoded.
+    const th_img_plane* GetPicture() const { return m_picture; }
+
+private:
+    explicit zR_TheoraStream(zR_InStreamPtr pInput);
+    bool ReadHeaders();
+    // The decoder keeps the setup of the first reading: giving it the headers
+    // again would only allocate a new setup record on every rewind.
+    bool SkipHeaders();
+    bool DecodePacket(bool bPicture);
+    int ReadInput(char* pBuffer, int nSize);
+    void RewindInput();
+
+    zR_InStreamPtr m_pInput;
+    ogg_sync_state m_sync;
+    ogg_stream_state m_stream;
+    bool m_bStreamInit = false;
+    th_info m_info;
+    th_comment m_comment;
+    th_dec_ctx* m_pDecoder = nullptr;
+    th_ycbcr_buffer m_picture = {};
+};

@@ -1,0 +1,270 @@
+#include "scene/video/video.h"
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "core/data/data_table.h"
+#include "core/files/file_manager.h"
+#include "core/log.h"
+#include "scene/objects/script_event_queue.h"
+#include "scene/render/render.h"
+#include "scene/video/video_impl_ogg.h"
+
+namespace {
+
+// The whole frames in fElapsed, kept inside the int range.
+std::int64_t FramesIn(float fElapsed, float fPeriod)
+{
+    const double fFrames = static_cast<double>(fElapsed) / static_cast<double>(fPeriod);
+    if (!(fFrames > 0.0))
+        return 0;
+    return fFrames >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<std::int64_t>(fFrames);
+}
+
+} // namespace
+
+zR_Video::zR_Video()
+{
+    Init();
+}
+
+zR_Video::zR_Video(const std::string& sName) : zR_Object(sName)
+{
+    Init();
+}
+
+zR_Video::~zR_Video()
+{
+    UnloadGraphic();
+}
+
+void zR_Video::Init()
+{
+    zR_Object::Init();
+    m_pDecoder.reset();
+    m_pSubtitles.reset();
+    m_bPlaying = false;
+    m_bLooped = false;
+    m_fElapsed = 0.0f;
+    m_fFramePeriod = 0.0f;
+    m_nCurrentFrame = 0;
+}
+
+zR_TexturePtr zR_Video::GetTexture()
+{
+    return m_pFrameTexture;
+}
+
+void zR_Video::Load(const zR_DataTable& table)
+{
+    zR_Object::Load(table);
+    table.ReadBool("playing", m_bPlaying);
+    table.ReadBool("looped", m_bLooped);
+    table.ReadScriptFunction("endtrig", m_endTrigger);
+    int32_t nFrame = 0;
+    if (table.ReadInt("frame", nFrame)) {
+        // A restored video that was playing plays on from its frame.
+        const bool bPlaying = m_bPlaying;
+        SetFrame(nFrame);
+        m_bPlaying = bPlaying;
+    }
+}
+
+void zR_Video::Save(zR_DataTable& table, bool bWithRuntime)
+{
+    zR_Object::Save(table, bWithRuntime);
+    table.WriteBool("playing", m_bPlaying);
+    table.WriteBool("looped", m_bLooped);
+    table.WriteScriptFunction("endtrig", m_endTrigger);
+    table.WriteInt("frame", m_nCurrentFrame);
+}
+
+std::string zR_Video::GetTypeName() const
+{
+    return "video";
+}
+
+zR_Rect zR_Video::GetRect()
+{
+    return m_pFrameTexture ? m_pFrameTexture->GetFrameRect(m_drawState.m_nFrame) : zR_Object::GetRect();
+}
+
+void zR_Video::UpdateTextures(bool bRecursive)
+{
+    zR_Object::UpdateTextures(bRecursive);
+    if (!m_pDecoder)
+        return;
+    m_pDecoder->SeekToFrame(m_nCurrentFrame);
+    ShowNextFrame();
+    if (m_bPlaying)
+        ++m_nCurrentFrame;
+    m_fElapsed = static_cast<float>(m_nCurrentFrame) * m_fFramePeriod;
+}
+
+void zR_Video::LoadGraphic()
+{
+    if (m_bGraphicLoaded)
+        return;
+    m_bGraphicLoaded = true;
+    zR_FileManager* pFiles = zR_FileManager::GetInstance();
+    if (!pFiles || pFiles->FindFile(m_sRes + ".ogg") != 0)
+        return;
+
+    auto pDecoder = std::make_unique<zR_VideoImpl_Ogg>();
+    pDecoder->SetOwner(this);
+    pDecoder->Open(m_sRes);
+    m_pDecoder = std::move(pDecoder);
+    const float fFps = m_pDecoder->GetFps();
+    m_fFramePeriod = fFps > 0.0f ? 1.0f / fFps : 0.0f;
+    // The frame before the current one is the picture: it was the last shown.
+    m_pDecoder->SeekToFrame(m_nCurrentFrame > 0 ? m_nCurrentFrame - 1 : 0);
+    ShowNextFrame();
+    m_fElapsed = static_cast<float>(m_nCurrentFrame) * m_fFramePeriod;
+
+    if (pFiles->FindFile(m_sRes + ".srt") == 0) {
+        m_pSubtitles = std::make_unique<zR_SubtitleTrack>();
+        m_pSubtitles->Load(m_sRes);
+    }
+    if (m_pFrameTexture && !m_bInputRectInit)
+        SetInputRect(m_pFrameTexture->GetFrameRect(m_drawState.m_nFrame));
+}
+
+void zR_Video::UnloadGraphic()
+{
+    if (!m_bGraphicLoaded)
+        return;
+    m_pFrameTexture.reset();
+    if (m_pDecoder)
+        m_pDecoder->Close();
+    m_pDecoder.reset();
+    m_pSubtitles.reset();
+    m_bGraphicLoaded = false;
+}
+
+void zR_Video::Process(const zR_FrameTime& frameTime)
+{
+    zR_Object::Process(frameTime);
+    // Without a clip there is no period to count frames in.
+    if (!m_bPlaying || !m_pDecoder || m_fFramePeriod <= 0.0f)
+        return;
+
+    m_fElapsed += frameTime.rawDt;
+    const std::int64_t nTarget = FramesIn(m_fElapsed, m_fFramePeriod);
+    bool bEnded = false;
+    // Frames that fell behind are skipped without conversion.
+    while (m_nCurrentFrame < nTarget - 1) {
+        const bool bSkipped = m_pDecoder->SkipFrame();
+        ++m_nCurrentFrame;
+        if (!bSkipped) {
+            OnEnded();
+            bEnded = true;
+            break;
+        }
+    }
+    if (m_pSubtitles)
+        m_pSubtitles->Update(m_fElapsed);
+    // An end met while skipping is not met again by showing.
+    if (!bEnded && nTarget - m_nCurrentFrame == 1) {
+        if (ShowNextFrame())
+            ++m_nCurrentFrame;
+        else
+            OnEnded();
+    }
+}
+
+void zR_Video::OnEnded()
+{
+    m_bPlaying = false;
+    QueueScriptEvent(m_endTrigger, m_sName);
+    if (m_bLooped) {
+        Play(m_endTrigger);
+        ShowNextFrame();
+    }
+}
+
+void zR_Video::DrawSelf(zR_Render* pRender, const zR_DrawState& state)
+{
+    if (pRender)
+        pRender->DrawSprite(m_pFrameTexture, state);
+}
+
+void zR_Video::TraceInfo(int nMode, const std::string& sPrefix)
+{
+    zR_Object::TraceInfo(nMode, sPrefix);
+    LogPrintf("%s  - ; playing=%d", sPrefix.c_str(), m_bPlaying ? 1 : 0);
+}
+
+void zR_Video::Play(const zR_DataScriptFunction& endTrigger)
+{
+    if (m_bPlaying)
+        return;
+    m_bPlaying = true;
+    m_endTrigger = endTrigger;
+    m_nCurrentFrame = 0;
+    m_fElapsed = 0.0f;
+    if (m_pDecoder)
+        m_pDecoder->SeekToFrame(0);
+    // A replayed or looped video shows its subtitles again.
+    if (m_pSubtitles)
+        m_pSubtitles->Reset();
+}
+
+void zR_Video::Stop()
+{
+    m_bPlaying = false;
+    m_nCurrentFrame = 0;
+    m_fElapsed = 0.0f;
+    if (m_pDecoder)
+        m_pDecoder->SeekToFrame(0);
+    if (m_pSubtitles)
+        m_pSubtitles->Reset();
+    ShowNextFrame();
+}
+
+void zR_Video::Pause(bool bPause)
+{
+    m_bPlaying = !bPause;
+}
+
+void zR_Video::SetFrame(int nFrame)
+{
+    if (nFrame == m_nCurrentFrame)
+        return;
+    m_bPlaying = false;
+    m_nCurrentFrame = nFrame;
+    m_fElapsed = 0.0f;
+    if (m_pDecoder)
+        m_pDecoder->SeekToFrame(nFrame);
+    ShowNextFrame();
+}
+
+bool zR_Video::IsPlaying() const
+{
+    return m_bPlaying;
+}
+
+bool zR_Video::IsLooped() const
+{
+    return m_bLooped;
+}
+
+void zR_Video::SetLooped(bool bLooped)
+{
+    m_bLooped = bLooped;
+}
+
+bool zR_Video::ShowNextFrame()
+{
+    if (!m_pDecoder || !m_pDecoder->DecodeFrame())
+        return false;
+    const int nWidth = m_pDecoder->GetWidth();
+    const int nHeight = m_pDecoder->GetHeight();
+    std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight) * 4, 0);
+    m_pDecoder->CopyFrame(vPixels.data());
+    m_pFrameTexture.reset();
+    zR_GeneratedTexturePtr pTexture = zR_GeneratedTexture::Create();
+    if (pTexture && pTexture->CreateFromPixels(vPixels.data(), nWidth, nHeight))
+        m_pFrameTexture = std::move(pTexture);
+    return true;
+}

@@ -1,0 +1,86 @@
+#include "scene/video/video_impl_ogg.h"
+
+#include "core/files/file_manager.h"
+#include "core/log.h"
+#include "scene/objects/object.h"
+
+zR_VideoImpl_Ogg::~zR_VideoImpl_Ogg()
+{
+    Close();
+}
+
+std::string zR_VideoImpl_Ogg::OwnerName() const
+{
+    return m_pOwner ? m_pOwner->GetName() : std::string();
+}
+
+void zR_VideoImpl_Ogg::Open(const std::string& sName)
+{
+    Close();
+    zR_FileManager* pFiles = zR_FileManager::GetInstance();
+    zR_InStreamPtr pColour;
+    if (!pFiles || pFiles->OpenStream(sName + ".ogg", pColour)) {
+        LogPrintf("Error: video %s could not find \"%s\" ogg file!", OwnerName().c_str(), sName.c_str());
+        return;
+    }
+    zR_InStreamPtr pAlphaBlocks;
+    zR_InStreamPtr pAlphaVideo;
+    if (pFiles->OpenStream(sName + ".zalpha", pAlphaBlocks))
+        pFiles->OpenStream(sName + ".oggalpha", pAlphaVideo);
+
+    auto pPlayer = std::make_unique<zR_OggVideoPlayer>();
+    if (!pPlayer->Open(pColour, pAlphaBlocks, pAlphaVideo)) {
+        LogPrintf("Error: video %s could not decode \"%s\" ogg file!", OwnerName().c_str(), sName.c_str());
+        return;
+    }
+    if (pAlphaVideo && !pPlayer->HasAlphaVideo())
+        LogPrintf("Warning: video %s could not use \"%s\" oggalpha file!", OwnerName().c_str(), sName.c_str());
+    m_pPlayer = std::move(pPlayer);
+}
+
+void zR_VideoImpl_Ogg::Close()
+{
+    m_pPlayer.reset();
+}
+
+bool zR_VideoImpl_Ogg::SkipFrame()
+{
+    return m_pPlayer && m_pPlayer->SkipFrame();
+}
+
+void zR_VideoImpl_Ogg::SeekToFrame(int nFrame)
+{
+    if (m_pPlayer)
+        m_pPlayer->SeekToFrame(nFrame);
+}
+
+bool zR_VideoImpl_Ogg::DecodeFrame()
+{
+    return m_pPlayer && m_pPlayer->DecodeFrame();
+}
+
+void zR_VideoImpl_Ogg::CopyFrame(std::uint8_t* pBgra)
+{
+    if (m_pPlayer)
+        m_pPlayer->CopyFrame(pBgra, 0);
+}
+
+float zR_VideoImpl_Ogg::GetFps()
+{
+    const th_info* pInfo = m_pPlayer ? m_pPlayer->GetInfo() : nullptr;
+    if (!pInfo || pInfo->fps_denominator == 0)
+        return 0.0f;
+    return static_cast<float>(pInfo->fps_numerator) / static_cast<float>(pInfo->fps_denominator);
+}
+
+int zR_VideoImpl_Ogg::GetWidth()
+{
+    const th_info* pInfo = m_pPlayer ? m_pPlayer->GetInfo() : nullptr;
+    return pInfo ? static_cast<int>(pInfo->frame_width) : 0;
+}
+
+int zR_VideoImpl_Ogg::GetHeight()
+{
+    const th_info* pInfo = m_pPlayer ? m_pPlayer->GetInfo() : nullptr;
+    return pInfo ? static_cast<int>(pInfo->frame_height) : 0;
+}

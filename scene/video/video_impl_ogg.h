@@ -1,0 +1,41 @@
+// The Ogg Theora decoder of video objects: name + ".ogg" is the colour video,
+// name + ".zalpha" or else name + ".oggalpha" its alpha, all opened as
+// streams through the file manager.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "scene/video/ogg_video_player.h"
+#include "scene/video/video_impl.h"
+
+class zR_Object;
+
+class zR_VideoImpl_Ogg : public zR_VideoImpl {
+public:
+    zR_VideoImpl_Ogg() = default;
+    ~zR_VideoImpl_Ogg() override;
+
+    // Named in the log lines; not owned.
+    void SetOwner(const zR_Object* pOwner) { m_pOwner = pOwner; }
+
+    // Without a colour video (missing, or no Theora) the decoder stays
+    // without a player: every operation then does nothing and answers false or 0.
+    void Open(const std::string& sName) override;
+    void Close() override;
+    bool SkipFrame() override;
+    void SeekToFrame(int nFrame) override;
+    bool DecodeFrame() override;
+    void CopyFrame(std::uint8_t* pBgra) override;
+    float GetFps() override;
+    int GetWidth() override;
+    int GetHeight() override;
+
+    const zR_OggVideoPlayer* GetPlayer() const { return m_pPlayer.get(); }
+
+private:
+    std::string OwnerName() const;
+
+    const zR_Object* m_pOwner = nullptr;
+    std::unique_ptr<zR_OggVideoPlayer> m_pPlayer;
+};

@@ -1,0 +1,37 @@
+// The alpha of a video from a ".zalpha" file: per frame a signed 32-bit
+// little-endian length L, then L bytes of zlib data that inflate to exactly
+// one byte per pixel of the coded frame (0 transparent .. 255 opaque).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/files/in_stream_interface.h"
+
+class zR_ZAlphaReader {
+public:
+    // The coded frame size of the colour video.
+    zR_ZAlphaReader(zR_InStreamPtr pInput, int nWidth, int nHeight);
+
+    // Moves past the next block; false when its length cannot be read.
+    bool Skip();
+    // False when the block is cut short or does not inflate to a whole plane;
+    // the plane is then no frame's alpha.
+    bool Decode();
+    void Rewind();
+
+    // Width x height bytes; null before the first decode.
+    const std::uint8_t* GetPlane() const { return m_vPlane.empty() ? nullptr : m_vPlane.data(); }
+
+private:
+    bool ReadLength(std::int32_t& nLength);
+    // Reads up to nLength bytes into the block (or drops them): a length
+    // larger than the file never allocates more than the file holds.
+    bool ReadBlock(std::int32_t nLength, bool bKeep);
+
+    zR_InStreamPtr m_pInput;
+    int m_nWidth;
+    int m_nHeight;
+    std::vector<std::uint8_t> m_vPlane;
+    std::vector<std::uint8_t> m_vBlock;
+};

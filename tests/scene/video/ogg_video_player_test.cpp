@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/files/file_manager.h"
+#include "scene/objects/object.h"
+#include "scene/video/ogg_video_player.h"
+#include "scene/video/video_impl_ogg.h"
+#include "support/texture_support.h"
+#include "support/video_support.h"
+#include "tools/fixtures/video_writer.h"
+
+namespace {
+
+using namespace video_test;
+
+std::vector<zR_FixtureFrame> Repeated(const zR_FixtureFrame& frame)
+{
+    return std::vector<zR_FixtureFrame>(10, frame);
+}
+
+class OggVideoPlayerTest : public ::testing::Test {
+protected:
+    zR_InStreamPtr Stream(const std::string& sPath)
+    {
+        zR_InStreamPtr pStream;
+        zR_FileManager::GetInstance()->OpenStream(sPath, pStream);
+        return pStream;
+    }
+
+    // The decoder of "assets/clip" with its log lines named after the owner "vid".
+    std::unique_ptr<zR_VideoImpl_Ogg> OpenClip()
+    {
+        auto pDecoder = std::make_unique<zR_VideoImpl_Ogg>();
+        pDecoder->SetOwner(&m_owner);
+        pDecoder->Open("assets/clip");
+        return pDecoder;
+    }
+
+    std::vector<std::uint8_t> Copy(zR_VideoImpl& decoder)
+    {
+        std::vector<std::uint8_t> vPixels(
+            static_cast<std::size_t>(decoder.GetWidth()) * static_cast<std::size_t>(decoder.GetHeight()) * 4, 0);
+        decoder.CopyFrame(vPixels.data());
+        return vPixels;
+    }
+
+    // The alpha of the pixel.
+    static int AlphaAt(const std::vector<std::uint8_t>& vPixels, int nX, int nY)
+    {
+        return vPixels[(static_cast<std::size_t>(nY) * kSide + nX) * 4 + 3];
+    }
+
+    texture_test::TextureSandbox m_sandbox;
+    zR_Object m_owner{"vid"};
+};
+
+TEST_F(OggVideoPlayerTest, FramesDecodeInOrderUntilTheEnd)
+{
+    m_sandbox.Put("assets/clip.ogg", StepClip());
+    const auto pDecoder = OpenClip();
+    EXPECT_FLOAT_EQ(pDecoder->GetFps(), 10.0f);
+    for (int k = 0; k < 10; ++k) {
+        ASSERT_TRUE(pDecoder->DecodeFrame()) << "frame " << k;
+        EXPECT_EQ(StepFrameShown(Copy(*pDecoder).data()), k);
+    }
+    EXPECT_FALSE(pDecoder->DecodeFrame());
+    EXPECT_TRUE(pDecoder->GetPlayer()->IsEnded());
+    EXPECT_FALSE(pDecoder->SkipFrame()) << "the end holds until a seek rewinds";
+
+    pDecoder->SeekToFrame(0);
+    EXPECT_FALSE(pDecoder->GetPlayer()->IsEnded());
+    ASSERT_TRUE(pDecoder->DecodeFrame());
+    EXPECT_EQ(StepFrameShown(Copy(*pDecoder).data()), 0);
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << m_sandbox.Log().Lines().front();
+}
+
+TEST_F(OggVideoPlayerTest, SeekingBackRewindsAndSeekingOnSkipsFromWhereItIs)
+{
+    m_sandbox.Put("assets/long.ogg", NumberedClip(40));
+    auto pCounted = std::make_shared<CountingStream>(Stream("assets/long.ogg"));
+    zR_OggVideoPlayer player;
+    ASSERT_TRUE(player.Open(pCounted, nullptr, nullptr));
+    std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4);
+
+    player.SeekToFrame(25);
+    EXPECT_EQ(player.GetFrameCount(), 25);
+    const int nOpenSeeks = pCounted->m_nSeeks;
+
+    player.SeekToFrame(30);
+    EXPECT_EQ(pCounted->m_nSeeks, nOpenSeeks) << "forward: no rewind";
+    ASSERT_TRUE(player.DecodeFrame());
+    player.CopyFrame(vPixels.data(), 0);
+    EXPECT_EQ(NumberedFrameShown(vPixels.data()), 30);
+
+    player.SeekToFrame(10);
+    EXPECT_EQ(pCounted->m_nSeeks, nOpenSeeks + 1) << "backward: one rewind";
+    EXPECT_EQ(player.GetFrameCount(), 10);
+    ASSERT_TRUE(player.DecodeFrame());
+    player.CopyFrame(vPixels.data(), 0);
+    EXPECT_EQ(NumberedFrameShown(vPixels.data()), 10);
+
+    player.SeekToFrame(55);
+    EXPECT_TRUE(player.IsEnded()) << "a seek past the end stops at the end";
+    EXPECT_EQ(player.GetFrameCount(), 40);
+}
+
+TEST_F(OggVideoPlayerTest, PixelFormatsAddressTheirChroma)
+{
+    // Red, green, blue and grey quadrants; a wrong subsampling reads another
+    // quadrant's chroma in the right or lower half.
+    const zR_FixtureYCbCr quadrants[4] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {128, 128, 128}};
+    const std::uint8_t aExpected[4][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {130, 130, 130}};
+    for (const int nFormat : {0, 2, 3}) {
+        const zR_FixtureVideoFormat format = Format(nFormat);
+        m_sandbox.Put("assets/clip.ogg",
+                      zR_VideoWriter::Theora(format, {zR_VideoWriter::MakeQuadrants(format, quadrants)}));
+        const auto pDecoder = OpenClip();
+        ASSERT_TRUE(pDecoder->DecodeFrame()) << "format " << nFormat;
+        const std::vector<std::uint8_t> vPixels = Copy(*pDecoder);
+        for (int q = 0; q < 4; ++q) {
+            const int nX = q % 2 == 0 ? 8 : 24;
+            const int nY = q < 2 ? 8 : 24;
+            const std::uint8_t* p = vPixels.data() + (static_cast<std::size_t>(nY) * kSide + nX) * 4;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], aExpected[q][c], 16) << "format " << nFormat << ", quadrant " << q << ", byte " << c;
+        }
+    }
+}
+
+TEST_F(OggVideoPlayerTest, TheCodedFrameSizeIsUsedNotThePicture)
+{
+    zR_FixtureVideoFormat format = Format();
+    format.nCodedWidth = 48;
+    format.nCodedHeight = 32;
+    format.nPicWidth = 40;
+    format.nPicHeight = 20;
+    format.nPicX = 4;
+    format.nPicY = 6;
+    m_sandbox.Put("assets/clip.ogg", StepClip(format, 2));
+    const auto pDecoder = OpenClip();
+    EXPECT_EQ(pDecoder->GetWidth(), 48);
+    EXPECT_EQ(pDecoder->GetHeight(), 32);
+    ASSERT_TRUE(pDecoder->DecodeFrame());
+    const std::vector<std::uint8_t> vPixels = Copy(*pDecoder);
+    ASSERT_EQ(vPixels.size(), 48u * 32u * 4u);
+    EXPECT_EQ(vPixels.back(), 255) << "the last pixel of the coded frame is written";
+    EXPECT_EQ(vPixels[3], 255) << "so is the first, outside the picture";
+}
+
+TEST_F(OggVideoPlayerTest, ZAlphaGivesEachFrameItsAlphaAndWinsOverTheAlphaVideo)
+{
+    m_sandbox.Put("assets/clip.ogg", StepClip());
+    m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha(AlphaPlanes(10)));
+    // Opaque everywhere: luma 235 converts to a red of 255.
+    m_sandbox.Put("assets/clip.oggalpha",
+                  zR_VideoWriter::Theora(Format(), Repeated(zR_VideoWriter::MakeFlat(Format(), {235, 128, 128}))));
+    const auto pDecoder = OpenClip();
+    ASSERT_TRUE(pDecoder->GetPlayer()->HasAlphaBlocks());
+    EXPECT_FALSE(pDecoder->GetPlayer()->HasAlphaVideo());
+    for (int k = 0; k < 10; ++k) {
+        ASSERT_TRUE(pDecoder->DecodeFrame());
+        const std::vector<std::uint8_t> vPixels = Copy(*pDecoder);
+        EXPECT_EQ(AlphaAt(vPixels, 3, 3), 0) << "frame " << k;
+        EXPECT_EQ(AlphaAt(vPixels, 20, 9), 100 + 10 * k) << "frame " << k;
+        EXPECT_EQ(vPixels[(9 * kSide + 3) * 4 + 1], 0) << "a transparent pixel keeps the zero-filled colour";
+    }
+    // Skipped frames skip their alpha blocks too.
+    pDecoder->SeekToFrame(7);
+    ASSERT_TRUE(pDecoder->DecodeFrame());
+    EXPECT_EQ(AlphaAt(Copy(*pDecoder), 30, 30), 170);
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << m_sandbox.Log().Lines().front();
+}
+
+TEST_F(OggVideoPlayerTest, TheAlphaVideosRedChannelIsTheAlpha)
+{
+    m_sandbox.Put("assets/clip.ogg", StepClip());
+    const zR_FixtureVideoFormat format = Format();
+    // Left half luma 16 (red 0), right half luma 126 (red 128).
+    const zR_FixtureYCbCr halves[4] = {{16, 128, 128}, {126, 128, 128}, {16, 128, 128}, {126, 128, 128}};
+    m_sandbox.Put("assets/clip.oggalpha",
+                  zR_VideoWriter::Theora(format, Repeated(zR_VideoWriter::MakeQuadrants(format, halves))));
+    const auto pDecoder = OpenClip();
+    ASSERT_TRUE(pDecoder->GetPlayer()->HasAlphaVideo());
+    pDecoder->SeekToFrame(4);
+    ASSERT_TRUE(pDecoder->DecodeFrame());
+    const std::vector<std::uint8_t> vPixels = Copy(*pDecoder);
+    EXPECT_LE(AlphaAt(vPixels, 6, 16), 3);
+    EXPECT_NEAR(AlphaAt(vPixels, 26, 16), 128, 4);
+    EXPECT_EQ(StepFrameShown(vPixels.data()), 4);
+}
+
+TEST_F(OggVideoPlayerTest, AnAlphaVideoOfAnotherSizeOrNoTheoraIsLeftOut)
+{
+    m_sandbox.Put("assets/clip.ogg", StepClip());
+    zR_FixtureVideoFormat larger = Format();
+    larger.nCodedWidth = 64;
+    for (const std::vector<std::uint8_t>& vAlpha :
+         {StepClip(larger), std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'o', 'g', 'g'}}) {
+        m_sandbox.Put("assets/clip.oggalpha", vAlpha);
+        m_sandbox.Log().Clear();
+        const auto pDecoder = OpenClip();
+        ASSERT_NE(pDecoder->GetPlayer(), nullptr);
+        EXPECT_FALSE(pDecoder->GetPlayer()->HasAlphaVideo());
+        EXPECT_EQ(m_sandbox.Log().Lines(),
+                  std::vector<std::string>{"Warning: video vid could not use \"assets/clip\" oggalpha file!"});
+        ASSERT_TRUE(pDecoder->DecodeFrame());
+        EXPECT_EQ(AlphaAt(Copy(*pDecoder), 20, 20), 255);
+    }
+}
+
+TEST_F(OggVideoPlayerTest, ABrokenAlphaBlockEndsThatFrame)
+{
+    const std::vector<std::uint8_t> vGood = zR_VideoWriter::ZAlpha(AlphaPlanes(10));
+    // Frame 3's block is cut short by the end of the file.
+    std::vector<std::uint8_t> vTruncated = zR_VideoWriter::ZAlpha(AlphaPlanes(3));
+    const std::vector<std::uint8_t> vFourth = zR_VideoWriter::ZAlpha({AlphaPlanes(4)[3]});
+    vTruncated.insert(vTruncated.end(), vFourth.begin(), vFourth.end() - 5);
+    // Frame 3's block inflates to half a plane.
+    std::vector<std::uint8_t> vShort = zR_VideoWriter::ZAlpha(AlphaPlanes(3));
+    std::vector<std::uint8_t> vHalf = AlphaPlanes(4)[3];
+    vHalf.resize(vHalf.size() / 2);
+    const std::vector<std::uint8_t> vShortBlock = zR_VideoWriter::ZAlpha({vHalf});
+    vShort.insert(vShort.end(), vShortBlock.begin(), vShortBlock.end());
+    // Frame 3's block is no zlib data.
+    std::vector<std::uint8_t> vCorrupt = zR_VideoWriter::ZAlpha(AlphaPlanes(3));
+    for (const std::uint8_t nByte : LittleEndian32(6))
+        vCorrupt.push_back(nByte);
+    vCorrupt.insert(vCorrupt.end(), {1, 2, 3, 4, 5, 6});
+    // Frame 3's length claims more than any file holds.
+    std::vector<std::uint8_t> vHuge = zR_VideoWriter::ZAlpha(AlphaPlanes(3));
+    for (const std::uint8_t nByte : LittleEndian32(0x7FFFFFF0u))
+        vHuge.push_back(nByte);
+    vHuge.insert(vHuge.end(), vGood.begin() + 4, vGood.begin() + 40);
+
+    m_sandbox.Put("assets/clip.ogg", StepClip());
+    for (const auto& [szWhat, vAlpha] : std::vector<std::pair<const char*, std::vector<std::uint8_t>>>{
+             {"truncated", vTruncated}, {"short", vShort}, {"corrupt", vCorrupt}, {"huge length", vHuge}}) {
+        m_sandbox.Put("assets/clip.zalpha", vAlpha);
+        const auto pDecoder = OpenClip();
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(pDecoder->DecodeFrame()) << szWhat << ", frame " << k;
+        EXPECT_FALSE(pDecoder->DecodeFrame()) << szWhat;
+        EXPECT_TRUE(pDecoder->GetPlayer()->IsEnded()) << szWhat;
+    }
+}
+
+TEST_F(OggVideoPlayerTest, FilesThatAreNoTheoraVideoFailToOpen)
+{
+    const std::vector<std::uint8_t> vClip = StepClip();
+    std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(vClip);
+    ASSERT_GE(vPackets.size(), 4u);
+    zR_FixtureVideoFormat zeroRate = Format();
+    zeroRate.bZeroFpsInHeader = true;
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> vCases = {
+        {"plain text", {'h', 'e', 'l', 'l', 'o', '\n'}},
+        {"another codec's headers", zR_VideoWriter::OggPackets({{1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0},
+                                                                 {3, 'v', 'o', 'r', 'b', 'i', 's'},
+                                                                 {5, 'v', 'o', 'r', 'b', 'i', 's'}})},
+        {"the headers alone, without setup", zR_VideoWriter::OggPackets({vPackets[0], vPackets[1], vPackets[3]})},
+        {"a zero frame rate", zR_VideoWriter::Theora(zeroRate, StepFrames(zeroRate, 2))},
+    };
+    for (const auto& [szWhat, vBytes] : vCases) {
+        m_sandbox.Put("assets/clip.ogg", vBytes);
+        m_sandbox.Log().Clear();
+        const auto pDecoder = OpenClip();
+        EXPECT_EQ(pDecoder->GetPlayer(), nullptr) << szWhat;
+        EXPECT_EQ(m_sandbox.Log().Lines(),
+                  std::vector<std::string>{"Error: video vid could not decode \"assets/clip\" ogg file!"})
+            << szWhat;
+        EXPECT_EQ(pDecoder->GetFps(), 0.0f) << szWhat;
+        EXPECT_EQ(pDecoder->GetWidth(), 0) << szWhat;
+        EXPECT_FALSE(pDecoder->DecodeFrame()) << szWhat;
+        EXPECT_FALSE(pDecoder->SkipFrame()) << szWhat;
+    }
+}
+
+TEST_F(OggVideoPlayerTest, APacketTheDecoderRefusesIsNoFrame)
+{
+    std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(StepClip());
+    ASSERT_GE(vPackets.size(), 6u);
+    // A header-type packet where frame 1 belongs.
+    vPackets[4] = {0x80, 1, 2, 3};
+    m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::OggPackets(vPackets));
+    const auto pDecoder = OpenClip();
+    ASSERT_TRUE(pDecoder->DecodeFrame());
+    EXPECT_FALSE(pDecoder->DecodeFrame());
+    EXPECT_TRUE(pDecoder->GetPlayer()->IsEnded());
+}
+
+TEST_F(OggVideoPlayerTest, AMissingColourVideoIsLoggedAndLeavesNoPlayer)
+{
+    m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha(AlphaPlanes(1)));
+    const auto pDecoder = OpenClip();
+    EXPECT_EQ(pDecoder->GetPlayer(), nullptr);
+    EXPECT_EQ(m_sandbox.Log().Lines(),
+              std::vector<std::string>{"Error: video vid could not find \"assets/clip\" ogg file!"});
+    pDecoder->SeekToFrame(3);
+    std::vector<std::uint8_t> vPixels(16, 9);
+    pDecoder->CopyFrame(vPixels.data());
+    EXPECT_EQ(vPixels, std::vector<std::uint8_t>(16, 9));
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data/data_table.h"
+#include "core/engine/frame_time.h"
+#include "core/messages/mediator.h"
+#include "platform/recording/recording_device.h"
+#include "scene/video/video.h"
+#include "scene/video/video_impl_ogg.h"
+#include "support/object_support.h"
+#include "support/texture_support.h"
+#include "support/video_support.h"
+#include "tools/fixtures/video_writer.h"
+
+namespace {
+
+using namespace video_test;
+
+// The clip of the subtitle tests: ten frames of ten seconds each.
+constexpr int kSlowFpsDenominator = 10;
+
+class VideoTest : public SceneTest {
+protected:
+    VideoTest()
+    {
+        m_sandbox.Put("assets/clip.ogg", StepClip());
+    }
+
+    // A video of "assets/<name>" with its graphic loaded.
+    std::unique_ptr<zR_Video> MakeVideo(const std::string& sName = "clip", bool bLoad = true)
+    {
+        auto pVideo = std::make_unique<zR_Video>("vid");
+        zR_DataTable table;
+        table.SetString("res", "assets/" + sName);
+        pVideo->Load(table);
+        if (bLoad)
+            pVideo->LoadGraphic();
+        return pVideo;
+    }
+
+    // Raw steps differ from the clamped ones: the video must go by the raw step.
+    static void Step(zR_Video& video, float fRawDt) { video.Process(zR_FrameTime(0.0f, fRawDt, 0.0f)); }
+
+    // The step-clip frame of the video's picture; -1 for none.
+    static int Shown(const zR_Video& video)
+    {
+        if (!video.GetFrameTexture())
+            return -1;
+        const std::vector<std::uint8_t>* pPixels =
+            zR_RecordingDevice::GetPixels(video.GetFrameTexture()->GetDeviceTexture(0).get());
+        if (!pPixels)
+            return -1;
+        return StepFrameShown(pPixels->data(), static_cast<int>(video.GetFrameTexture()->GetTexWidth()));
+    }
+
+    int TexturesMade() { return static_cast<int>(m_sandbox.Device().FindCalls("CreateTexture").size()); }
+
+    texture_test::TextureSandbox m_sandbox;
+    zR_Mediator m_bus;
+    SubtitleListener m_subtitles{m_bus};
+    NamingHost m_names;
+    const zR_DataScriptFunction m_end = MakeScript("end");
+};
+
+TEST_F(VideoTest, LoadingTheGraphicShowsTheFirstFrame)
+{
+    const auto pVideo = MakeVideo();
+    ASSERT_NE(pVideo->GetDecoder(), nullptr);
+    EXPECT_EQ(Shown(*pVideo), 0);
+    EXPECT_FLOAT_EQ(pVideo->GetFramePeriod(), 0.1f);
+    EXPECT_EQ(pVideo->GetRect(), zR_Rect(-16.0f, -16.0f, 32.0f, 32.0f));
+    EXPECT_EQ(pVideo->GetInputRect(), pVideo->GetRect());
+    EXPECT_EQ(pVideo->GetTexture(), pVideo->GetFrameTexture());
+    EXPECT_EQ(pVideo->GetTypeName(), "video");
+
+    pVideo->UnloadGraphic();
+    EXPECT_EQ(pVideo->GetDecoder(), nullptr);
+    EXPECT_EQ(pVideo->GetTexture(), nullptr);
+    EXPECT_EQ(pVideo->GetRect(), zR_Rect());
+}
+
+TEST_F(VideoTest, FramesFollowTheRawTimeOneShownPerUpdate)
+{
+    const auto pVideo = MakeVideo();
+    pVideo->Play(m_end);
+    Step(*pVideo, 0.05f);
+    EXPECT_EQ(pVideo->GetCurrentFrame(), 0);
+    for (int k = 0; k < 10; ++k) {
+        Step(*pVideo, 0.1f);
+        EXPECT_EQ(pVideo->GetCurrentFrame(), k + 1);
+        EXPECT_EQ(Shown(*pVideo), k);
+    }
+    EXPECT_TRUE(m_events.Calls().empty());
+    Step(*pVideo, 0.1f);
+    EXPECT_FALSE(pVideo->IsPlaying());
+    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
+    EXPECT_EQ(Shown(*pVideo), 9) << "the last frame stays";
+    Step(*pVideo, 0.1f);
+    EXPECT_TRUE(m_events.Calls().empty());
+}
+
+TEST_F(VideoTest, ALongFrameSkipsAndConvertsOnlyTheLast)
+{
+    const auto pVideo = MakeVideo();
+    pVideo->Play(m_end);
+    const int nBefore = TexturesMade();
+    Step(*pVideo, 0.55f);
+    EXPECT_EQ(TexturesMade(), nBefore + 1);
+    EXPECT_EQ(Shown(*pVideo), 4);
+    EXPECT_EQ(pVideo->GetCurrentFrame(), 5);
+}
+
+TEST_F(VideoTest, AnEndMetWhileSkippingQueuesTheTriggerOnce)
+{
+    const auto pVideo = MakeVideo();
+    pVideo->Play(m_end);
+    Step(*pVideo, 0.85f);
+    ASSERT_EQ(Shown(*pVideo), 7);
+    // Two frames to skip, then the end, one frame short of the target.
+    Step(*pVideo, 0.4f);
+    EXPECT_FALSE(pVideo->IsPlaying());
+    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
+}
+
+TEST_F(VideoTest, ALoopQueuesTheTriggerAndShowsFrameZeroInTheSameUpdate)
+{
+    const auto pVideo = MakeVideo();
+    pVideo->SetLooped(true);
+    pVideo->Play(m_end);
+    // Three rounds: every rewind must leave the decoder as it was.
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        Step(*pVideo, 0.05f);
+        int nLastShown = -1;
+        for (int nSteps = 0; m_events.Calls().empty() && nSteps < 12; ++nSteps) {
+            nLastShown = Shown(*pVideo);
+            Step(*pVideo, 0.1f);
+        }
+        EXPECT_EQ(nLastShown, 9) << "round " << nRound;
+        EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"}) << "round " << nRound;
+        EXPECT_TRUE(pVideo->IsPlaying());
+        EXPECT_EQ(Shown(*pVideo), 0) << "round " << nRound;
+        EXPECT_EQ(pVideo->GetCurrentFrame(), 0);
+    }
+}
+
+TEST_F(VideoTest, SetFrameStopsAndShowsThatFrame)
+{
+    const auto pVideo = MakeVideo();
+    pVideo->Play(m_end);
+    Step(*pVideo, 0.35f);
+    ASSERT_EQ(pVideo->GetCurrentFrame(), 3);
+    const int nBefore = TexturesMade();
+    pVideo->SetFrame(3);
+    EXPECT_TRUE(pVideo->IsPlaying()) << "the current frame changes nothing";
+    EXPECT_EQ(TexturesMade(), nBefore);
+
+    pVideo->SetFrame(7);
+    EXPECT_FALSE(pVideo->IsPlaying());
+    EXPECT_EQ(pVideo->GetCurrentFrame(), 7);
+    EXPECT_EQ(Shown(*pVideo), 7);
+    pVideo->SetFrame(2);
+    EXPECT_EQ(Shown(*pVideo), 2);
+}
+
+TEST_F(VideoTest, StopGoesBackToFrameZeroAndPauseHoldsWhereItIs)
+{
+    const auto pVideo = MakeVideo();
+    pVideo->Play(m_end);
+    Step(*pVideo, 0.55f);
+    pVideo->Pause(true);
+    Step(*pVideo, 0.3f);
+    EXPECT_EQ(Shown(*pVideo), 4) << "paused";
+    pVideo->Pause(false);
+    Step(*pVideo, 0.1f);
+    EXPECT_EQ(Shown(*pVideo), 5);
+
+    pVideo->Stop();
+    EXPECT_FALSE(pVideo->IsPlaying());
+    EXPECT_EQ(pVideo->GetCurrentFrame(), 0);
+    EXPECT_EQ(Shown(*pVideo), 0);
+    pVideo->Pause(false);
+    EXPECT_TRUE(pVideo->IsPlaying()) << "un-pausing also starts a stopped video";
+}
+
+TEST_F(VideoTest, ARestoredFrameFiveShowsTheFifthFrameAndPlaysOn)
+{
+    zR_DataTable saved;
+    {
+        const auto pVideo = MakeVideo();
+        pVideo->Play(m_end);
+        Step(*pVideo, 0.55f);
+        pVideo->Save(saved, false);
+    }
+    EXPECT_EQ(saved.AtKey("frame")->GetInt(), 5);
+    EXPECT_TRUE(saved.AtKey("playing")->GetBool());
+    EXPECT_FALSE(saved.AtKey("looped")->GetBool());
+    EXPECT_EQ(saved.AtKey("endtrig")->GetString(), "end");
+
+    zR_Video restored("vid");
+    restored.Load(saved);
+    EXPECT_TRUE(restored.IsPlaying());
+    restored.LoadGraphic();
+    EXPECT_EQ(Shown(restored), 4);
+    EXPECT_EQ(restored.GetCurrentFrame(), 5);
+    EXPECT_TRUE(restored.IsPlaying());
+    Step(restored, 0.1f);
+    EXPECT_EQ(Shown(restored), 5);
+    EXPECT_EQ(restored.GetEndTrigger().GetString(), "end");
+}
+
+TEST_F(VideoTest, PropertiesThatDoNotConvertAreLoggedAndSkipped)
+{
+    zR_Video video("vid");
+    zR_DataTable table;
+    table.SetString("looped", "1");
+    table.AddTable("playing");
+    table.AddArray("frame");
+    m_sandbox.Log().Clear();
+    video.Load(table);
+    EXPECT_TRUE(video.IsLooped());
+    EXPECT_FALSE(video.IsPlaying());
+    EXPECT_EQ(video.GetCurrentFrame(), 0);
+    EXPECT_TRUE(m_sandbox.Log().Contains("Error: Can not convert a value of 'playing' (Data_Table) to Data_Bool"));
+    EXPECT_TRUE(m_sandbox.Log().Contains("Error: Can not convert a value of 'frame' (Data_Array) to Data_Int"));
+}
+
+TEST_F(VideoTest, ADeviceResetRebuildsThePictureOfTheCurrentFrame)
+{
+    const auto pVideo = MakeVideo();
+    pVideo->Play(m_end);
+    Step(*pVideo, 0.35f);
+    ASSERT_EQ(Shown(*pVideo), 2);
+    pVideo->UpdateTextures(false);
+    EXPECT_EQ(Shown(*pVideo), 3);
+    EXPECT_EQ(pVideo->GetCurrentFrame(), 4);
+    EXPECT_FLOAT_EQ(pVideo->GetElapsed(), 0.4f);
+}
+
+TEST_F(VideoTest, WithoutAPlayableClipNothingIsShownAndPlayOnlySetsTheFlag)
+{
+    zR_FixtureVideoFormat zeroRate = Format();
+    zeroRate.bZeroFpsInHeader = true;
+    m_sandbox.Put("assets/zero.ogg", zR_VideoWriter::Theora(zeroRate, StepFrames(zeroRate, 2)));
+    for (const char* szName : {"missing", "zero"}) {
+        m_sandbox.Log().Clear();
+        const auto pVideo = MakeVideo(szName);
+        EXPECT_EQ(pVideo->GetTexture(), nullptr) << szName;
+        EXPECT_EQ(pVideo->GetFramePeriod(), 0.0f) << szName;
+        pVideo->Play(m_end);
+        EXPECT_TRUE(pVideo->IsPlaying());
+        Step(*pVideo, 0.5f);
+        EXPECT_TRUE(pVideo->IsPlaying()) << szName;
+        EXPECT_TRUE(m_events.Calls().empty()) << szName;
+        EXPECT_FALSE(std::isnan(pVideo->GetElapsed())) << szName;
+    }
+    EXPECT_EQ(m_sandbox.Log().Lines(),
+              std::vector<std::string>{"Error: video vid could not decode \"assets/zero\" ogg file!"});
+}
+
+TEST_F(VideoTest, TraceAddsThePlayingFlag)
+{
+    const auto pVideo = MakeVideo();
+    pVideo->Play(m_end);
+    m_sandbox.Log().Clear();
+    pVideo->TraceInfo(0, "  ");
+    ASSERT_EQ(m_sandbox.Log().Lines().size(), 2u);
+    EXPECT_EQ(m_sandbox.Log().Lines()[0].rfind("  vid; type=video;", 0), 0u) << m_sandbox.Log().Lines()[0];
+    EXPECT_EQ(m_sandbox.Log().Lines()[1], "    - ; playing=1");
+}
+
+class VideoSubtitleTest : public VideoTest {
+protected:
+    VideoSubtitleTest()
+    {
+        const zR_FixtureVideoFormat slow = Format(0, 1, kSlowFpsDenominator);
+        m_sandbox.Put("assets/slow.ogg", StepClip(slow));
+        const std::string sSrt = "1\r\n00:01:02,500 --> 00:01:04,000\r\nSUB_ONE\r\n\r\n";
+        m_sandbox.Put("assets/slow.srt", std::vector<std::uint8_t>(sSrt.begin(), sSrt.end()));
+    }
+};
+
+TEST_F(VideoSubtitleTest, CuesAreAnnouncedAtTheirTimes)
+{
+    const auto pVideo = MakeVideo("slow");
+    ASSERT_NE(pVideo->GetSubtitles(), nullptr);
+    pVideo->Play(m_end);
+    Step(*pVideo, 62.25f);
+    EXPECT_TRUE(m_subtitles.Take().empty());
+    Step(*pVideo, 0.25f);
+    EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 1 SUB_ONE"});
+    Step(*pVideo, 1.25f);
+    EXPECT_TRUE(m_subtitles.Take().empty());
+    Step(*pVideo, 0.25f);
+    EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 0"});
+}
+
+TEST_F(VideoSubtitleTest, StopClearsAShowingCue)
+{
+    const auto pVideo = MakeVideo("slow");
+    pVideo->Play(m_end);
+    Step(*pVideo, 63.0f);
+    EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 1 SUB_ONE"});
+    pVideo->Stop();
+    EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 0"});
+    EXPECT_EQ(Shown(*pVideo), 0);
+}
+
+TEST_F(VideoSubtitleTest, AReplayedVideoShowsItsSubtitlesAgain)
+{
+    const auto pVideo = MakeVideo("slow");
+    pVideo->Play(m_end);
+    Step(*pVideo, 63.0f);
+    Step(*pVideo, 2.0f);
+    EXPECT_EQ(m_subtitles.Take(), (std::vector<std::string>{"show 1 SUB_ONE", "show 0"}));
+    pVideo->Pause(true);
+    pVideo->Play(m_end);
+    Step(*pVideo, 63.0f);
+    EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 1 SUB_ONE"});
+}
+
+} // namespace
