@@ -201,25 +201,25 @@ void zR_Video::Play(const zR_DataScriptFunction& endTrigger)
         return;
     m_bPlaying = true;
     m_endTrigger = endTrigger;
-    m_nCurrentFrame = 0;
-    m_fElapsed = 0.0f;
-    if (m_pDecoder)
-        m_pDecoder->SeekToFrame(0);
     // A replayed or looped video shows its subtitles again.
-    if (m_pSubtitles)
-        m_pSubtitles->Reset();
+    Rewind();
 }
 
 void zR_Video::Stop()
 {
     m_bPlaying = false;
+    Rewind();
+    ShowNextFrame();
+}
+
+void zR_Video::Rewind()
+{
     m_nCurrentFrame = 0;
     m_fElapsed = 0.0f;
     if (m_pDecoder)
         m_pDecoder->SeekToFrame(0);
     if (m_pSubtitles)
         m_pSubtitles->Reset();
-    ShowNextFrame();
 }
 
 void zR_Video::Pause(bool bPause)

@@ -60,6 +60,8 @@ public:
 private:
     // Playback stops and the end trigger is queued; a looped video starts again.
     void OnEnded();
+    // Frame 0 next, the time and the subtitles from the start.
+    void Rewind();
 
     std::unique_ptr<zR_VideoImpl> m_pDecoder;
     std::unique_ptr<zR_SubtitleTrack> m_pSubtitles;

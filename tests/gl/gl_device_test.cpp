@@ -67,10 +67,8 @@ protected:
     {
         zR_SdlPlatform& platform = gl_test::Platform();
         ASSERT_TRUE(platform.IsVideoReady()) << SDL_GetError();
-        m_pWindow = platform.CreateAppWindow(false, kWidth, kHeight, "gl device test");
+        gl_test::OpenGlWindow(kWidth, kHeight, "gl device test", m_pWindow, m_pDevice);
         ASSERT_TRUE(m_pWindow) << SDL_GetError();
-        std::unique_ptr<zR_Device> pDevice = platform.CreateDevice(*m_pWindow, false, kWidth, kHeight);
-        m_pDevice.reset(dynamic_cast<zR_GlDevice*>(pDevice.release()));
         ASSERT_TRUE(m_pDevice) << "no OpenGL 3.3 core context under the offscreen driver";
         SetRendererStates();
         SetClip(0, 0, kWidth, kHeight);

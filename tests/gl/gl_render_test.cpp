@@ -48,10 +48,7 @@ protected:
     {
         zR_SdlPlatform& platform = gl_test::Platform();
         ASSERT_TRUE(platform.IsVideoReady()) << SDL_GetError();
-        m_pWindow = platform.CreateAppWindow(false, kWidth, kHeight, "gl render test");
-        ASSERT_TRUE(m_pWindow);
-        std::unique_ptr<zR_Device> pDevice = platform.CreateDevice(*m_pWindow, false, kWidth, kHeight);
-        m_pDevice.reset(dynamic_cast<zR_GlDevice*>(pDevice.release()));
+        gl_test::OpenGlWindow(kWidth, kHeight, "gl render test", m_pWindow, m_pDevice);
         ASSERT_TRUE(m_pDevice);
         zR_RenderDevice::SetCurrent(m_pDevice.get());
         zR_EngineSeams seams;

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "platform/gl/gl_device.h"
 #include "platform/render_device.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -28,6 +30,22 @@ inline zR_SdlPlatform& Platform()
         return pPlatform;
     }();
     return *s_pPlatform;
+}
+
+// A window of the shared platform and its OpenGL device; the device stays
+// empty when the window or the context cannot be made.
+inline void OpenGlWindow(int nWidth, int nHeight, const char* szTitle, std::unique_ptr<zR_Window>& pWindow,
+                         std::unique_ptr<zR_GlDevice>& pDevice)
+{
+    pDevice.reset();
+    pWindow = Platform().CreateAppWindow(false, nWidth, nHeight, szTitle);
+    if (!pWindow)
+        return;
+    std::unique_ptr<zR_Device> pAny = Platform().CreateDevice(*pWindow, false, nWidth, nHeight);
+    if (auto* pGl = dynamic_cast<zR_GlDevice*>(pAny.get())) {
+        pAny.release();
+        pDevice.reset(pGl);
+    }
 }
 
 // A managed A8R8G8B8 texture with each texel argbAt(x, y).
