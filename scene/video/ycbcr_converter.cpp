@@ -29,6 +29,53 @@ inline const unsigned char* RowOf(const th_img_plane& plane, int nRow)
     return plane.data + static_cast<std::ptrdiff_t>(nRow) * plane.stride;
 }
 
+enum AlphaKind { Alpha_Opaque, Alpha_Plane, Alpha_Video };
+
+// The planes' rows that one output row reads.
+struct SourceRow {
+    const unsigned char* pY;
+    const unsigned char* pCb;
+    const unsigned char* pCr;
+    const std::uint8_t* pAlphaPlane;
+    const unsigned char* pAlphaY;
+    const unsigned char* pAlphaCr;
+    int nAlphaHs;
+};
+
+// One row, with the subsampling and the alpha source fixed at compile time:
+// this loop is most of the cost of a shown frame.
+template <int kHs, AlphaKind kAlpha>
+void ConvertRow(const zR_YCbCrTables& t, const SourceRow& row, int nColumns, std::uint8_t* pOut)
+{
+    for (int j = 0; j < nColumns; ++j, pOut += 4) {
+        std::uint8_t nAlpha = 255;
+        if constexpr (kAlpha == Alpha_Plane)
+            nAlpha = row.pAlphaPlane[j];
+        else if constexpr (kAlpha == Alpha_Video)
+            nAlpha = Clamp255(t.aYt[row.pAlphaY[j]] + t.aVr[row.pAlphaCr[j >> row.nAlphaHs]]);
+        pOut[3] = nAlpha;
+        if (kAlpha != Alpha_Opaque && nAlpha == 0)
+            continue;
+        const int nY = t.aYt[row.pY[j]];
+        const int nCb = row.pCb[j >> kHs];
+        const int nCr = row.pCr[j >> kHs];
+        pOut[0] = Clamp255(nY + t.aUb[nCb]);
+        pOut[1] = Clamp255(nY - t.aVg[nCr] - t.aUg[nCb]);
+        pOut[2] = Clamp255(nY + t.aVr[nCr]);
+    }
+}
+
+template <int kHs>
+void ConvertRowAnyAlpha(const zR_YCbCrTables& t, const SourceRow& row, int nColumns, std::uint8_t* pOut)
+{
+    if (row.pAlphaPlane)
+        ConvertRow<kHs, Alpha_Plane>(t, row, nColumns, pOut);
+    else if (row.pAlphaY)
+        ConvertRow<kHs, Alpha_Video>(t, row, nColumns, pOut);
+    else
+        ConvertRow<kHs, Alpha_Opaque>(t, row, nColumns, pOut);
+}
+
 } // namespace
 
 const zR_YCbCrTables& GetYCbCrTables()
@@ -75,30 +122,20 @@ bool ConvertYCbCrToBgra(const th_img_plane* pColour, int nPixelFormat, const zR_
 
     const zR_YCbCrTables& t = GetYCbCrTables();
     for (int i = 0; i < nRows; ++i) {
-        const unsigned char* pY = RowOf(pColour[0], i);
-        const unsigned char* pCb = RowOf(pColour[1], i >> nVs);
-        const unsigned char* pCr = RowOf(pColour[2], i >> nVs);
-        const std::uint8_t* pPlaneRow =
+        SourceRow row;
+        row.pY = RowOf(pColour[0], i);
+        row.pCb = RowOf(pColour[1], i >> nVs);
+        row.pCr = RowOf(pColour[2], i >> nVs);
+        row.pAlphaPlane =
             alpha.pPlane ? alpha.pPlane + static_cast<std::size_t>(i) * static_cast<std::size_t>(nColumns) : nullptr;
-        const unsigned char* pAlphaY = alpha.pVideo ? RowOf(alpha.pVideo[0], i) : nullptr;
-        const unsigned char* pAlphaCr = alpha.pVideo ? RowOf(alpha.pVideo[2], i >> nAlphaVs) : nullptr;
+        row.pAlphaY = alpha.pVideo && !alpha.pPlane ? RowOf(alpha.pVideo[0], i) : nullptr;
+        row.pAlphaCr = alpha.pVideo && !alpha.pPlane ? RowOf(alpha.pVideo[2], i >> nAlphaVs) : nullptr;
+        row.nAlphaHs = nAlphaHs;
         std::uint8_t* pOut = pDestination + static_cast<std::ptrdiff_t>(i) * nStride * 4;
-        for (int j = 0; j < nColumns; ++j, pOut += 4) {
-            std::uint8_t nAlpha = 255;
-            if (pPlaneRow)
-                nAlpha = pPlaneRow[j];
-            else if (pAlphaY)
-                nAlpha = Clamp255(t.aYt[pAlphaY[j]] + t.aVr[pAlphaCr[j >> nAlphaHs]]);
-            pOut[3] = nAlpha;
-            if (nAlpha == 0)
-                continue;
-            const int nY = t.aYt[pY[j]];
-            const int nCb = pCb[j >> nHs];
-            const int nCr = pCr[j >> nHs];
-            pOut[0] = Clamp255(nY + t.aUb[nCb]);
-            pOut[1] = Clamp255(nY - t.aVg[nCr] - t.aUg[nCb]);
-            pOut[2] = Clamp255(nY + t.aVr[nCr]);
-        }
+        if (nHs)
+            ConvertRowAnyAlpha<1>(t, row, nColumns, pOut);
+        else
+            ConvertRowAnyAlpha<0>(t, row, nColumns, pOut);
     }
     return true;
 }
