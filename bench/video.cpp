@@ -1,14 +1,15 @@
 // Video playback cost at the game's screen size: a 1024 x 768 Theora clip with
 // a ".zalpha" alpha block per frame, made when the program starts, decoded and
 // converted by the engine's player, beside bare libtheora decoding of the same
-// packets (th_decode_packetin and th_decode_ycbcr_out only). The conversion
+// packets (th_decode_packetin and th_decode_ycbcr_out only), in frames per
+// second of processor time. The conversion
 // into 32-bit pixels should stay a small share of the decoding.
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
 #include <stdlib.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +31,12 @@ constexpr int kHeight = 768;
 constexpr int kFrames = 30;
 constexpr int kRounds = 4;
 
-using Clock = std::chrono::steady_clock;
+// The process's processor time: the program is single-threaded, and a busy
+// machine changes these figures far less than the wall clock's.
+struct Clock {
+    using time_point = std::clock_t;
+    static time_point now() { return std::clock(); }
+};
 
 // Diagonal bands and a disc that move every frame, so every frame has detail
 // to code and to predict.
@@ -92,7 +98,7 @@ zR_InStreamPtr OpenStream(const fs::path& path)
 
 double Seconds(Clock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return static_cast<double>(Clock::now() - start) / CLOCKS_PER_SEC;
 }
 
 // Frames per second of the engine's player, converting each frame or not.
@@ -113,6 +119,21 @@ double PlayerFps(const fs::path& folder, bool bConvert)
         }
     }
     return nDecoded / Seconds(start);
+}
+
+// Milliseconds to convert one decoded frame, the decoding left out.
+double ConvertMilliseconds(const fs::path& folder)
+{
+    zR_OggVideoPlayer player;
+    if (!player.Open(OpenStream(folder / "clip.ogg"), OpenStream(folder / "clip.zalpha"), nullptr) ||
+        !player.DecodeFrame())
+        return 0.0;
+    std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    constexpr int kCopies = 100;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kCopies; ++i)
+        player.CopyFrame(vPixels.data(), 0);
+    return 1000.0 * Seconds(start) / kCopies;
 }
 
 // Frames per second of libtheora alone on the clip's packets, read beforehand.
@@ -184,9 +205,11 @@ int main()
     const double fBare = BareFps(vClip);
     const double fDecodeOnly = PlayerFps(folder, false);
     const double fPlayer = PlayerFps(folder, true);
+    const double fConvert = ConvertMilliseconds(folder);
     std::printf("libtheora decode only (packetin + ycbcr_out): %8.1f frames/s\n", fBare);
     std::printf("player decode with alpha, no conversion:      %8.1f frames/s\n", fDecodeOnly);
     std::printf("player decode with alpha and conversion:      %8.1f frames/s\n", fPlayer);
+    std::printf("conversion alone:                             %8.2f ms/frame\n", fConvert);
     if (fBare > 0.0 && fPlayer > 0.0 && fDecodeOnly > 0.0) {
         std::printf("player / bare libtheora:                      %8.2f\n", fPlayer / fBare);
         std::printf("conversion share of a shown frame:            %7.1f %%\n",

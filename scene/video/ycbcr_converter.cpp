@@ -17,11 +17,26 @@ zR_YCbCrTables BuildTables()
     return tables;
 }
 
+// Every sum of the tables, shifted, lies in -277..534: one look-up clamps it.
+constexpr int kClampOffset = 384;
+
+struct ClampTable {
+    std::uint8_t a[1024];
+    constexpr ClampTable() : a{}
+    {
+        for (int i = 0; i < 1024; ++i) {
+            const int nValue = i - kClampOffset;
+            a[i] = static_cast<std::uint8_t>(nValue < 0 ? 0 : nValue > 255 ? 255 : nValue);
+        }
+    }
+};
+
+constexpr ClampTable kClamp;
+
 // The shift of a negative sum rounds toward minus infinity (arithmetic shift).
 inline std::uint8_t Clamp255(int nValue)
 {
-    nValue >>= 8;
-    return static_cast<std::uint8_t>(nValue < 0 ? 0 : nValue > 255 ? 255 : nValue);
+    return kClamp.a[(nValue >> 8) + kClampOffset];
 }
 
 inline const unsigned char* RowOf(const th_img_plane& plane, int nRow)
@@ -42,26 +57,41 @@ struct SourceRow {
     int nAlphaHs;
 };
 
+template <AlphaKind kAlpha>
+inline std::uint8_t AlphaAt(const zR_YCbCrTables& t, const SourceRow& row, int j)
+{
+    if constexpr (kAlpha == Alpha_Plane)
+        return row.pAlphaPlane[j];
+    else if constexpr (kAlpha == Alpha_Video)
+        return Clamp255(t.aYt[row.pAlphaY[j]] + t.aVr[row.pAlphaCr[j >> row.nAlphaHs]]);
+    else
+        return 255;
+}
+
 // One row, with the subsampling and the alpha source fixed at compile time:
-// this loop is most of the cost of a shown frame.
+// this loop is most of the cost of a shown frame. The pixels that share a
+// chroma sample share its table values.
 template <int kHs, AlphaKind kAlpha>
 void ConvertRow(const zR_YCbCrTables& t, const SourceRow& row, int nColumns, std::uint8_t* pOut)
 {
-    for (int j = 0; j < nColumns; ++j, pOut += 4) {
-        std::uint8_t nAlpha = 255;
-        if constexpr (kAlpha == Alpha_Plane)
-            nAlpha = row.pAlphaPlane[j];
-        else if constexpr (kAlpha == Alpha_Video)
-            nAlpha = Clamp255(t.aYt[row.pAlphaY[j]] + t.aVr[row.pAlphaCr[j >> row.nAlphaHs]]);
-        pOut[3] = nAlpha;
-        if (kAlpha != Alpha_Opaque && nAlpha == 0)
-            continue;
-        const int nY = t.aYt[row.pY[j]];
+    constexpr int kRun = 1 << kHs;
+    for (int j = 0; j < nColumns; j += kRun) {
         const int nCb = row.pCb[j >> kHs];
         const int nCr = row.pCr[j >> kHs];
-        pOut[0] = Clamp255(nY + t.aUb[nCb]);
-        pOut[1] = Clamp255(nY - t.aVg[nCr] - t.aUg[nCb]);
-        pOut[2] = Clamp255(nY + t.aVr[nCr]);
+        const int nBlue = t.aUb[nCb];
+        const int nGreen = t.aVg[nCr] + t.aUg[nCb];
+        const int nRed = t.aVr[nCr];
+        for (int k = j; k < j + kRun && k < nColumns; ++k) {
+            std::uint8_t* pPixel = pOut + static_cast<std::ptrdiff_t>(k) * 4;
+            const std::uint8_t nAlpha = AlphaAt<kAlpha>(t, row, k);
+            pPixel[3] = nAlpha;
+            if (kAlpha != Alpha_Opaque && nAlpha == 0)
+                continue;
+            const int nY = t.aYt[row.pY[k]];
+            pPixel[0] = Clamp255(nY + nBlue);
+            pPixel[1] = Clamp255(nY - nGreen);
+            pPixel[2] = Clamp255(nY + nRed);
+        }
     }
 }
 

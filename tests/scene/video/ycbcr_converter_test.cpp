@@ -66,6 +66,8 @@ const std::vector<ColourCase> kColours = {
     {"mid grey", 128, 128, 128, 130, 130, 130},
     {"every component at 255", 255, 255, 255, 255, 125, 255},
     {"every component at 0", 0, 0, 0, 0, 135, 0},
+    {"bright luma without chroma", 255, 0, 0, 20, 255, 74},
+    {"dark luma with full chroma", 0, 255, 255, 237, 0, 184},
     {"saturated red", 81, 90, 240, 0, 0, 255},
 };
 
