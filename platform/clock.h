@@ -7,7 +7,11 @@ class zR_Clock {
 public:
     virtual ~zR_Clock() = default;
 
-    // Monotonic milliseconds. 64 bits wide so that no wrap ever freezes the frame wait.
-    virtual uint64_t GetMilliseconds() = 0;
-    virtual void Sleep(uint32_t nMilliseconds) = 0;
+    // Monotonic microseconds. 64 bits wide so that no wrap ever freezes the frame wait.
+    virtual uint64_t GetMicroseconds() = 0;
+    // Sleeps until the clock reads at least the given time; an absolute time,
+    // so a late wake-up does not push every later frame back.
+    virtual void SleepUntil(uint64_t nMicroseconds) = 0;
+
+    uint64_t GetMilliseconds() { return GetMicroseconds() / 1000u; }
 };

@@ -11,9 +11,9 @@
 
 namespace {
 
-// The wait sleeps until this close to the deadline and spins the rest: sleeps
-// overshoot by a millisecond or so, spinning does not.
-constexpr double kSpinMs = 2.0;
+// The wait sleeps until this close to the deadline and spins the rest: a
+// wake-up comes some tens of microseconds late, a spin on the clock does not.
+constexpr double kSpinMs = 0.25;
 // A frame period set absurdly long must not stop the loop from draining messages.
 constexpr double kMaxSleepMs = 100.0;
 
@@ -67,7 +67,8 @@ bool Zerova_Impl::Init(zR_Application* pApplication)
     m_platform.EnterProgramFolder();
     StartLogFile();
     const bool bInit = Zerova::Init(pApplication);
-    m_dLastFrameTime = static_cast<double>(m_clock.GetMilliseconds());
+    m_dLastFrameTime = NowMs();
+    m_dDeadline = m_dLastFrameTime + FramePeriodMs();
     return bInit;
 }
 
@@ -155,15 +156,15 @@ void Zerova_Impl::RunMainLoop()
     if (!m_pWindow)
         return;
     for (;;) {
+        // Once a frame: the wait below does not drain messages.
         if (!m_pWindow->PumpMessages())
             return;
 
-        const double dNow = static_cast<double>(m_clock.GetMilliseconds());
-        const float fElapsed = static_cast<float>((dNow - m_dLastFrameTime) / 1000.0);
-        if (GetFramePeriod() > fElapsed) {
-            WaitForFrame(dNow);
+        double dNow = NowMs();
+        if (dNow < m_dDeadline && !WaitForFrame(dNow))
             continue;
-        }
+        const float fElapsed = static_cast<float>((dNow - m_dLastFrameTime) / 1000.0);
+        AdvanceDeadline(dNow);
 
         WatchFocus();
         MeasureFrameRate(dNow);
@@ -185,12 +186,38 @@ void Zerova_Impl::RunMainLoop()
     }
 }
 
-void Zerova_Impl::WaitForFrame(double dNow)
+double Zerova_Impl::NowMs()
 {
-    const double dRemaining = static_cast<double>(GetFramePeriod()) * 1000.0 - (dNow - m_dLastFrameTime);
-    const double dSleep = std::min(dRemaining - kSpinMs, kMaxSleepMs);
-    if (dSleep >= 1.0)
-        m_clock.Sleep(static_cast<uint32_t>(dSleep));
+    return static_cast<double>(m_clock.GetMicroseconds()) / 1000.0;
+}
+
+double Zerova_Impl::FramePeriodMs() const
+{
+    return static_cast<double>(GetFramePeriod()) * 1000.0;
+}
+
+bool Zerova_Impl::WaitForFrame(double& dNow)
+{
+    const double dRemaining = m_dDeadline - dNow;
+    if (dRemaining > kMaxSleepMs) {
+        m_clock.SleepUntil(static_cast<uint64_t>((dNow + kMaxSleepMs) * 1000.0));
+        return false;
+    }
+    if (dRemaining > kSpinMs)
+        m_clock.SleepUntil(static_cast<uint64_t>((m_dDeadline - kSpinMs) * 1000.0));
+    do {
+        dNow = NowMs();
+    } while (dNow < m_dDeadline);
+    return true;
+}
+
+void Zerova_Impl::AdvanceDeadline(double dNow)
+{
+    // Frames keep to the period on average: a frame that started late makes
+    // the next one come sooner, unless it is a whole period behind.
+    m_dDeadline += FramePeriodMs();
+    if (m_dDeadline <= dNow)
+        m_dDeadline = dNow + FramePeriodMs();
 }
 
 void Zerova_Impl::WatchFocus()

@@ -50,7 +50,13 @@ protected:
 private:
     // Empties "save/logfile.txt" for this run; from then on lines go only there.
     void StartLogFile();
-    void WaitForFrame(double dNow);
+    // The clock in milliseconds, to the microsecond.
+    double NowMs();
+    double FramePeriodMs() const;
+    // Waits for the deadline and reads the clock into dNow. False when the
+    // wait was cut short so that messages are drained again.
+    bool WaitForFrame(double& dNow);
+    void AdvanceDeadline(double dNow);
     void WatchFocus();
     void MeasureFrameRate(double dNow);
     // False when this frame must not be drawn.
@@ -66,6 +72,8 @@ private:
     std::unique_ptr<zR_Device> m_pDevice;
 
     double m_dLastFrameTime = 0.0;
+    // When the next frame may start, in milliseconds of the clock.
+    double m_dDeadline = 0.0;
     int m_nFrameCount = 0;
     float m_fMeasuredFps = 0.0f;
     double m_dLastMeasureTime = 0.0;

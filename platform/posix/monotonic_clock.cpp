@@ -3,19 +3,19 @@
 #include <cerrno>
 #include <ctime>
 
-uint64_t zR_MonotonicClock::GetMilliseconds()
+uint64_t zR_MonotonicClock::GetMicroseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
-void zR_MonotonicClock::Sleep(uint32_t nMilliseconds)
+void zR_MonotonicClock::SleepUntil(uint64_t nMicroseconds)
 {
-    timespec wait{};
-    wait.tv_sec = static_cast<time_t>(nMilliseconds / 1000u);
-    wait.tv_nsec = static_cast<long>(nMilliseconds % 1000u) * 1000000L;
-    // A signal cuts the sleep short; finish the rest of it.
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(nMicroseconds / 1000000u);
+    until.tv_nsec = static_cast<long>(nMicroseconds % 1000000u) * 1000L;
+    // A signal cuts the sleep short; the same deadline finishes it.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }

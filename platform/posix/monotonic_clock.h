@@ -5,6 +5,6 @@
 
 class zR_MonotonicClock : public zR_Clock {
 public:
-    uint64_t GetMilliseconds() override;
-    void Sleep(uint32_t nMilliseconds) override;
+    uint64_t GetMicroseconds() override;
+    void SleepUntil(uint64_t nMicroseconds) override;
 };

@@ -20,36 +20,46 @@ namespace engine_fakes {
 
 using Journal = std::vector<std::string>;
 
-// Reads answer the current time and then step it on, so a spinning wait always
-// ends; sleeps move the time on. A script of readings overrides both.
+// Reads answer the current time and then step it on by a microsecond, so a
+// spinning wait always ends; sleeps move the time to their end. A script of
+// readings in milliseconds overrides both. Now() is in whole milliseconds.
 class FakeClock : public zR_Clock {
 public:
-    uint64_t GetMilliseconds() override
+    uint64_t GetMicroseconds() override
     {
         if (!m_dqScript.empty()) {
-            m_nNow = m_dqScript.front();
+            m_nNowUs = m_dqScript.front() * 1000u;
             m_dqScript.pop_front();
-            return m_nNow;
+            return m_nNowUs;
         }
-        const uint64_t nNow = m_nNow;
-        m_nNow += m_nStep;
+        const uint64_t nNow = m_nNowUs;
+        m_nNowUs += m_nStepUs;
         return nNow;
     }
-    void Sleep(uint32_t nMilliseconds) override
+    void SleepUntil(uint64_t nMicroseconds) override
     {
-        m_vSleeps.push_back(nMilliseconds);
-        m_nNow += nMilliseconds;
+        m_vSleeps.push_back({m_nNowUs, nMicroseconds});
+        if (nMicroseconds > m_nNowUs)
+            m_nNowUs = nMicroseconds;
+        m_nNowUs += m_nOvershootUs;
     }
 
-    void SetNow(uint64_t nNow) { m_nNow = nNow; }
-    uint64_t Now() const { return m_nNow; }
-    void Script(std::initializer_list<uint64_t> readings) { m_dqScript.assign(readings); }
+    void SetNow(uint64_t nNowMs) { m_nNowUs = nNowMs * 1000u; }
+    uint64_t Now() const { return m_nNowUs / 1000u; }
+    uint64_t NowUs() const { return m_nNowUs; }
+    void Script(std::initializer_list<uint64_t> readingsMs) { m_dqScript.assign(readingsMs); }
 
-    std::vector<uint32_t> m_vSleeps;
-    uint64_t m_nStep = 1;
+    struct Sleep {
+        uint64_t nFromUs;
+        uint64_t nUntilUs;
+    };
+    std::vector<Sleep> m_vSleeps;
+    uint64_t m_nStepUs = 1;
+    // How late every sleep wakes up.
+    uint64_t m_nOvershootUs = 0;
 
 private:
-    uint64_t m_nNow = 10000;
+    uint64_t m_nNowUs = 10000000;
     std::deque<uint64_t> m_dqScript;
 };
 

@@ -71,8 +71,8 @@ TEST_P(FocusWatchTest, NoticesFocusChangesInItsWindow)
     JournalApplication app(rig.journal(), "app");
     JournalListener listener(rig.journal(), "L");
     app.onPostProcess = [&](const zR_FrameTime&) {
-        rig.journal().push_back("@" + std::to_string(rig.platform.m_clock.Now() - 1));
-        if (rig.platform.m_clock.Now() - 1 >= row.nEnd)
+        rig.journal().push_back("@" + std::to_string(rig.platform.m_clock.Now()));
+        if (rig.platform.m_clock.Now() >= row.nEnd)
             engine.Quit();
     };
     ASSERT_TRUE(engine.Init(&app));

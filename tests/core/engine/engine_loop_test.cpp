@@ -100,7 +100,8 @@ struct WaitRow {
     const char* szName;
     uint64_t nStart;
     float fMaxFps;
-    uint64_t nGapMs; // between frames: the first whole millisecond at or past the period
+    uint64_t nOvershootUs; // how late each sleep wakes up
+    uint64_t nToleranceUs; // how far a frame may start from its deadline
 };
 
 void PrintTo(const WaitRow& row, std::ostream* os)
@@ -110,32 +111,69 @@ void PrintTo(const WaitRow& row, std::ostream* os)
 
 class FrameWaitTest : public EngineLoopTest, public ::testing::WithParamInterface<WaitRow> {};
 
-TEST_P(FrameWaitTest, SleepsMostOfThePeriodAndStartsFramesOnTime)
+// Frame k is due k periods after Init, to the microsecond: the deadline moves
+// on by the period, not by whole milliseconds from whenever the frame began.
+TEST_P(FrameWaitTest, StartsEveryFrameOnItsDeadlineWithoutDrift)
 {
     const WaitRow& row = GetParam();
-    rig.platform.m_clock.SetNow(row.nStart);
+    FakeClock& clock = rig.platform.m_clock;
+    clock.SetNow(row.nStart);
+    clock.m_nOvershootUs = row.nOvershootUs;
     engine.SetMaxFPS(row.fMaxFps);
-    Run(20);
+    std::vector<uint64_t> vStartsUs;
+    app.onPostProcess = [&](const zR_FrameTime&) {
+        // The frame's own reading is the last one: the clock stepped once since.
+        vStartsUs.push_back(clock.NowUs() - 1);
+        if (vStartsUs.size() == 20)
+            engine.Quit();
+    };
+    ASSERT_TRUE(engine.Run(&app));
 
-    ASSERT_EQ(times.size(), 20u);
-    for (size_t i = 1; i < times.size(); ++i)
-        EXPECT_FLOAT_EQ(times[i].rawDt, row.nGapMs / 1000.0f) << "frame " << i;
-    // Each wait sleeps (so no core spins for the whole period) and wakes at
-    // least 2 ms before the deadline.
-    const auto& sleeps = rig.platform.m_clock.m_vSleeps;
-    EXPECT_GE(sleeps.size(), 19u);
-    for (uint32_t nSleep : sleeps) {
-        EXPECT_GE(nSleep, 1u);
-        EXPECT_LE(nSleep, row.nGapMs - 2);
+    const double dPeriodUs = 1e6 / row.fMaxFps;
+    ASSERT_EQ(vStartsUs.size(), 20u);
+    for (size_t k = 0; k < vStartsUs.size(); ++k) {
+        const double dDue = static_cast<double>(row.nStart) * 1000.0 + static_cast<double>(k + 1) * dPeriodUs;
+        EXPECT_GE(static_cast<double>(vStartsUs[k]), dDue - 1.0) << "frame " << k;
+        EXPECT_LE(static_cast<double>(vStartsUs[k]), dDue + static_cast<double>(row.nToleranceUs)) << "frame " << k;
+    }
+    // Each wait sleeps, so no core spins for the whole period, and wakes a
+    // fraction of a millisecond before the deadline.
+    const auto& sleeps = clock.m_vSleeps;
+    ASSERT_EQ(sleeps.size(), 20u);
+    for (size_t k = 0; k < sleeps.size(); ++k) {
+        EXPECT_LT(sleeps[k].nUntilUs, vStartsUs[k]) << "frame " << k;
+        EXPECT_GE(sleeps[k].nUntilUs + 1000u, vStartsUs[k]) << "frame " << k;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FrameWaitTest,
-                         ::testing::Values(WaitRow{"At60", 10000, 60, 17}, WaitRow{"At50", 10000, 50, 20},
-                                           WaitRow{"At30", 10000, 30, 34},
+                         ::testing::Values(WaitRow{"At60", 10000, 60, 0, 1}, WaitRow{"At50", 10000, 50, 0, 1},
+                                           WaitRow{"At30", 10000, 30, 0, 1},
+                                           // a wake-up later than the spin keeps the frame late, not the next ones
+                                           WaitRow{"LateWakeUps", 10000, 60, 400, 160},
                                            // a 32-bit millisecond count wraps during these frames
-                                           WaitRow{"Across32BitWrap", 0xFFFFFF00u, 60, 17}),
+                                           WaitRow{"Across32BitWrap", 0xFFFFFF00u, 60, 0, 1}),
                          [](const ::testing::TestParamInfo<WaitRow>& info) { return info.param.szName; });
+
+// A frame less than a period late is caught up by the next one; a frame more
+// than a period late starts the schedule again from itself.
+TEST_F(EngineLoopTest, LateFramesCatchUpUnlessAWholePeriodBehind)
+{
+    FakeClock& clock = rig.platform.m_clock;
+    engine.SetMaxFPS(50); // 20 ms
+    std::vector<uint64_t> vStartsMs;
+    app.onPostProcess = [&](const zR_FrameTime&) {
+        vStartsMs.push_back((clock.NowUs() - 1) / 1000u);
+        if (vStartsMs.size() == 3)
+            clock.SetNow(clock.Now() + 30); // 1.5 periods of work
+        if (vStartsMs.size() == 6)
+            clock.SetNow(clock.Now() + 50); // 2.5 periods
+        if (vStartsMs.size() == 9)
+            engine.Quit();
+    };
+    ASSERT_TRUE(engine.Run(&app));
+    EXPECT_EQ(vStartsMs, (std::vector<uint64_t>{10020, 10040, 10060, 10090, 10100, 10120, 10170, 10190, 10210}));
+}
 
 TEST_F(EngineLoopTest, MeasuresTheRateEveryQuarterSecond)
 {

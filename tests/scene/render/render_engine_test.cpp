@@ -18,11 +18,11 @@ namespace {
 // Every reading is one frame period and a bit later than the last.
 class SteppingClock : public zR_Clock {
 public:
-    uint64_t GetMilliseconds() override { return m_nNow += 20; }
-    void Sleep(uint32_t nMilliseconds) override { m_nNow += nMilliseconds; }
+    uint64_t GetMicroseconds() override { return m_nNowUs += 20000; }
+    void SleepUntil(uint64_t nMicroseconds) override { m_nNowUs = nMicroseconds; }
 
 private:
-    uint64_t m_nNow = 1000;
+    uint64_t m_nNowUs = 1000000;
 };
 
 // Runs the loop for a fixed number of pumps, then reports the quit.

@@ -1,0 +1,33 @@
+#include "platform/gl/gl_quads.h"
+
+#include <cstring>
+
+namespace zR_GlQuads {
+
+std::vector<std::uint16_t> MakeIndices(std::uint32_t nQuads)
+{
+    static const std::uint16_t kPattern[6] = {0, 1, 2, 3, 2, 1};
+    std::vector<std::uint16_t> vIndices(static_cast<std::size_t>(nQuads) * 6);
+    for (std::uint32_t q = 0; q < nQuads; ++q) {
+        for (int i = 0; i < 6; ++i)
+            vIndices[q * 6u + i] = static_cast<std::uint16_t>(q * 4u + kPattern[i]);
+    }
+    return vIndices;
+}
+
+bool Pack(const zR_DevVertex* pVertices, std::size_t nCount, std::vector<zR_DevVertex>& vOut)
+{
+    if (nCount == 0 || nCount % 6 != 0)
+        return false;
+    vOut.resize(nCount / 6 * 4);
+    zR_DevVertex* pOut = vOut.data();
+    for (const zR_DevVertex* p = pVertices; p != pVertices + nCount; p += 6, pOut += 4) {
+        if (std::memcmp(&p[4], &p[2], sizeof(zR_DevVertex)) != 0 ||
+            std::memcmp(&p[5], &p[1], sizeof(zR_DevVertex)) != 0)
+            return false;
+        std::memcpy(pOut, p, 4 * sizeof(zR_DevVertex));
+    }
+    return true;
+}
+
+} // namespace zR_GlQuads
