@@ -19,6 +19,7 @@
     X(BlitFramebuffer)                                                                                            \
     X(BufferData)                                                                                                 \
     X(CheckFramebufferStatus)                                                                                     \
+    X(ClientWaitSync)                                                                                             \
     X(Clear)                                                                                                      \
     X(ClearColor)                                                                                                 \
     X(CompileShader)                                                                                              \
@@ -29,12 +30,14 @@
     X(DeleteProgram)                                                                                              \
     X(DeleteSamplers)                                                                                             \
     X(DeleteShader)                                                                                               \
+    X(DeleteSync)                                                                                                 \
     X(DeleteTextures)                                                                                             \
     X(DeleteVertexArrays)                                                                                         \
     X(Disable)                                                                                                    \
     X(DrawArrays)                                                                                                 \
     X(DrawElementsBaseVertex)                                                                                     \
     X(Enable)                                                                                                     \
+    X(FenceSync)                                                                                                  \
     X(EnableVertexAttribArray)                                                                                    \
     X(FramebufferTexture2D)                                                                                       \
     X(GenBuffers)                                                                                                 \
@@ -58,6 +61,7 @@
     X(TexImage2D)                                                                                                 \
     X(TexParameteri)                                                                                              \
     X(TexSubImage2D)                                                                                              \
+    X(Uniform1f)                                                                                                  \
     X(Uniform1i)                                                                                                  \
     X(Uniform2f)                                                                                                  \
     X(UniformMatrix4fv)                                                                                           \

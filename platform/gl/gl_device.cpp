@@ -1,6 +1,9 @@
 #include "platform/gl/gl_device.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -9,10 +12,18 @@
 
 #include "platform/device_checks.h"
 #include "platform/gl/gl_api.h"
+#include "platform/gl/gl_quads.h"
 #include "platform/gl/gl_resources.h"
 #include "platform/letterbox.h"
 
 namespace {
+
+// Quads per indexed draw and vertices per plain triangle draw: llvmpipe's
+// vertex stage, on the calling thread, grows faster than the size of one draw.
+constexpr std::uint32_t kQuadsPerDraw = 1024;
+constexpr std::uint64_t kVerticesPerDraw = 600;
+// A frame that takes this long to finish is not waited for any longer.
+constexpr GLuint64 kFenceTimeoutNs = 1000000000ull;
 
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -20,14 +31,16 @@ layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTexCoord;
 uniform mat4 uMatrix;
 uniform vec2 uPixel;
+uniform float uFlipY;
 out vec4 vColor;
 out vec2 vTexCoord;
 void main()
 {
     vec4 p = uMatrix * vec4(aPosition, 1.0);
-    // Mirror y so that row 0 of every target is its top row, move pixel
-    // centres by half a pixel, and map depth 0..1 to -1..1.
-    gl_Position = vec4(p.x + p.w * uPixel.x, -p.y + p.w * uPixel.y, 2.0 * p.z - p.w, p.w);
+    // Mirror y so that row 0 of a target is its top row (uFlipY 1; the
+    // window's rows count from the bottom: -1), move pixel centres by half a
+    // pixel, and map depth 0..1 to -1..1.
+    gl_Position = vec4(p.x + p.w * uPixel.x, uFlipY * (-p.y + p.w * uPixel.y), 2.0 * p.z - p.w, p.w);
     vColor = aColor;
     vTexCoord = aTexCoord;
 }
@@ -160,6 +173,13 @@ zR_GlDevice::~zR_GlDevice()
     m_pBackBufferTexture.reset();
     const zR_GlApi& gl = m_pShared->gl;
     if (m_pShared->pDevice) {
+        for (void*& pFence : m_apFences) {
+            if (pFence)
+                gl.DeleteSync(static_cast<GLsync>(pFence));
+            pFence = nullptr;
+        }
+        if (m_nQuadIndexBuffer != 0)
+            gl.DeleteBuffers(1, &m_nQuadIndexBuffer);
         if (m_nSampler != 0)
             gl.DeleteSamplers(1, &m_nSampler);
         if (m_nVertexBuffer != 0)
@@ -205,6 +225,7 @@ bool zR_GlDevice::InitObjects()
     m_nMatrixLocation = gl.GetUniformLocation(m_nProgram, "uMatrix");
     m_nPixelLocation = gl.GetUniformLocation(m_nProgram, "uPixel");
     m_nTexturedLocation = gl.GetUniformLocation(m_nProgram, "uTextured");
+    m_nFlipLocation = gl.GetUniformLocation(m_nProgram, "uFlipY");
     gl.Uniform1i(gl.GetUniformLocation(m_nProgram, "uTexture"), 0);
 
     gl.GenVertexArrays(1, &m_nVertexArray);
@@ -222,6 +243,13 @@ bool zR_GlDevice::InitObjects()
                            reinterpret_cast<const void*>(offsetof(zR_DevVertex, color)));
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, nStride, reinterpret_cast<const void*>(offsetof(zR_DevVertex, u)));
+
+    gl.GenBuffers(1, &m_nQuadIndexBuffer);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nQuadIndexBuffer);
+    const std::vector<std::uint16_t> vQuadIndices = zR_GlQuads::MakeIndices(kQuadsPerDraw);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(vQuadIndices.size() * 2), vQuadIndices.data(),
+                  GL_STATIC_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nIndexBuffer);
 
     gl.GenSamplers(1, &m_nSampler);
     gl.BindSampler(0, m_nSampler);
@@ -286,8 +314,39 @@ bool zR_GlDevice::MakeBackBuffer(std::int32_t nWidth, std::int32_t nHeight)
     m_pBackBuffer = std::make_shared<zR_GlSurface>(m_pShared, pTexture);
     m_pTarget = m_pBackBuffer;
     m_viewport = DevWholeViewport(desc);
+    ChooseBackBuffer();
     BindTarget();
     return true;
+}
+
+void zR_GlDevice::ChooseBackBuffer()
+{
+    const auto* pBack = static_cast<const zR_GlTexture*>(m_pBackBufferTexture.get());
+    int nWidth = 0;
+    int nHeight = 0;
+    SDL_GL_GetDrawableSize(m_pWindow, &nWidth, &nHeight);
+    m_bDirect = m_bDirectAllowed && pBack && nWidth == pBack->Desc().width && nHeight == pBack->Desc().height;
+}
+
+void zR_GlDevice::SetDirectDrawing(bool bAllowed)
+{
+    m_bDirectAllowed = bAllowed;
+    if (m_nSceneDepth == 0) {
+        ChooseBackBuffer();
+        BindTarget();
+    }
+}
+
+bool zR_GlDevice::IsWindowTarget(const zR_DevSurfacePtr& surface) const
+{
+    return m_bDirect && surface && surface == m_pBackBuffer;
+}
+
+std::int32_t zR_GlDevice::GlRowOf(std::uint32_t nTop, std::uint32_t nHeight) const
+{
+    if (!IsWindowTarget(m_pTarget))
+        return static_cast<GLint>(nTop);
+    return m_pTarget->GetDesc().height - static_cast<GLint>(nTop) - static_cast<GLint>(nHeight);
 }
 
 bool zR_GlDevice::IsBackBufferHeldOutside() const
@@ -299,7 +358,8 @@ bool zR_GlDevice::IsBackBufferHeldOutside() const
 void zR_GlDevice::BindTarget()
 {
     const auto* pTarget = static_cast<const zR_GlSurface*>(m_pTarget.get());
-    m_pShared->gl.BindFramebuffer(GL_FRAMEBUFFER, pTarget ? pTarget->GetFramebuffer() : 0);
+    const bool bWindow = !pTarget || IsWindowTarget(m_pTarget);
+    m_pShared->gl.BindFramebuffer(GL_FRAMEBUFFER, bWindow ? 0 : pTarget->GetFramebuffer());
 }
 
 int zR_GlDevice::GetLiveDefaultPoolCount() const
@@ -323,10 +383,21 @@ bool zR_GlDevice::Reset(bool, std::int32_t nWidth, std::int32_t nHeight)
 
 void zR_GlDevice::Present()
 {
+    if (!m_pBackBufferTexture)
+        return;
+    if (!m_bDirect)
+        PresentScaled();
+    SDL_GL_SwapWindow(m_pWindow);
+    LimitFramesInFlight();
+    // The window may have changed its size since the last frame.
+    ChooseBackBuffer();
+    BindTarget();
+}
+
+void zR_GlDevice::PresentScaled()
+{
     const zR_GlApi& gl = m_pShared->gl;
     const auto* pBack = static_cast<const zR_GlTexture*>(m_pBackBufferTexture.get());
-    if (!pBack)
-        return;
     int nWindowWidth = 0;
     int nWindowHeight = 0;
     SDL_GL_GetDrawableSize(m_pWindow, &nWindowWidth, &nWindowHeight);
@@ -343,8 +414,18 @@ void zR_GlDevice::Present()
     const bool bScaled = box.nWidth != desc.width || box.nHeight != desc.height;
     gl.BlitFramebuffer(0, 0, desc.width, desc.height, box.nX, nBottom + box.nHeight, box.nX + box.nWidth, nBottom,
                        GL_COLOR_BUFFER_BIT, bScaled ? GL_LINEAR : GL_NEAREST);
-    SDL_GL_SwapWindow(m_pWindow);
-    BindTarget();
+}
+
+void zR_GlDevice::LimitFramesInFlight()
+{
+    const zR_GlApi& gl = m_pShared->gl;
+    if (m_apFences[0]) {
+        const auto fence = static_cast<GLsync>(m_apFences[0]);
+        gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeoutNs);
+        gl.DeleteSync(fence);
+    }
+    m_apFences[0] = m_apFences[1];
+    m_apFences[1] = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 zR_DevResult zR_GlDevice::CreateTexture(std::uint32_t nWidth, std::uint32_t nHeight, std::uint32_t,
@@ -413,7 +494,7 @@ zR_DevResult zR_GlDevice::GetRenderTarget(std::uint32_t nIndex, zR_DevSurfacePtr
 zR_DevResult zR_GlDevice::SetRenderTarget(std::uint32_t nIndex, const zR_DevSurfacePtr& surface)
 {
     const auto* pSurface = dynamic_cast<const zR_GlSurface*>(surface.get());
-    if (nIndex != 0 || !pSurface || pSurface->GetFramebuffer() == 0)
+    if (nIndex != 0 || !pSurface || (pSurface->GetFramebuffer() == 0 && surface != m_pBackBuffer))
         return ZR_DEVERR_INVALIDCALL;
     m_pTarget = surface;
     m_viewport = DevWholeViewport(surface->GetDesc());
@@ -425,17 +506,30 @@ zR_DevResult zR_GlDevice::GetRenderTargetData(const zR_DevSurfacePtr& target, co
 {
     const auto* pTarget = dynamic_cast<const zR_GlSurface*>(target.get());
     auto* pDestination = dynamic_cast<zR_GlSurface*>(destination.get());
-    if (!pTarget || !pDestination || pTarget->GetFramebuffer() == 0 || !pDestination->IsSystemMemory())
+    const bool bWindow = IsWindowTarget(target);
+    if (!pTarget || !pDestination || (pTarget->GetFramebuffer() == 0 && !bWindow) || !pDestination->IsSystemMemory())
         return ZR_DEVERR_INVALIDCALL;
     const zR_DevSurfaceDesc source = pTarget->GetDesc();
     const zR_DevSurfaceDesc copy = pDestination->GetDesc();
     if (source.width != copy.width || source.height != copy.height)
         return ZR_DEVERR_INVALIDCALL;
     const zR_GlApi& gl = m_pShared->gl;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, pTarget->GetFramebuffer());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, bWindow ? 0 : pTarget->GetFramebuffer());
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
     std::vector<std::uint8_t>& vBytes = pDestination->Bytes();
     gl.ReadPixels(0, 0, source.width, source.height, GL_BGRA, GL_UNSIGNED_BYTE, vBytes.data());
+    if (bWindow) {
+        // The window's rows come bottom first.
+        const std::size_t nRow = static_cast<std::size_t>(source.width) * 4;
+        std::vector<std::uint8_t> vSwap(nRow);
+        for (std::int32_t y = 0; y < source.height / 2; ++y) {
+            std::uint8_t* pTop = vBytes.data() + nRow * static_cast<std::size_t>(y);
+            std::uint8_t* pBottom = vBytes.data() + nRow * static_cast<std::size_t>(source.height - 1 - y);
+            std::memcpy(vSwap.data(), pTop, nRow);
+            std::memcpy(pTop, pBottom, nRow);
+            std::memcpy(pBottom, vSwap.data(), nRow);
+        }
+    }
     if (source.format == zR_DevFormat::X8R8G8B8) {
         for (std::size_t i = 3; i < vBytes.size(); i += 4)
             vBytes[i] = 0xFF;
@@ -486,7 +580,7 @@ zR_DevResult zR_GlDevice::Clear(std::uint32_t nFlags, std::uint32_t nColor, floa
     BindTarget();
     // Only the viewport's rectangle is cleared; rows count from the top in every target.
     gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
+    gl.Scissor(static_cast<GLint>(m_viewport.x), GlRowOf(m_viewport.y, m_viewport.height),
                static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
     auto channel = [nColor](int nShift) { return static_cast<float>((nColor >> nShift) & 0xFF) / 255.0f; };
     gl.ClearColor(channel(16), channel(8), channel(0), channel(24));
@@ -549,7 +643,7 @@ void zR_GlDevice::ApplyDrawState()
     auto sampler = [this](zR_DevSamplerState state) { return m_aSamplerStates[static_cast<int>(state)]; };
 
     BindTarget();
-    gl.Viewport(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
+    gl.Viewport(static_cast<GLint>(m_viewport.x), GlRowOf(m_viewport.y, m_viewport.height),
                 static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
 
     if (render(zR_DevRenderState::AlphaBlendEnable) != 0) {
@@ -572,6 +666,7 @@ void zR_GlDevice::ApplyDrawState()
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, pTexture ? pTexture->GetTexture() : 0);
     gl.Uniform1i(m_nTexturedLocation, pTexture ? 1 : 0);
+    gl.Uniform1f(m_nFlipLocation, IsWindowTarget(m_pTarget) ? -1.0f : 1.0f);
     gl.SamplerParameteri(m_nSampler, GL_TEXTURE_MAG_FILTER, FilterOf(sampler(zR_DevSamplerState::MagFilter)));
     gl.SamplerParameteri(m_nSampler, GL_TEXTURE_MIN_FILTER, FilterOf(sampler(zR_DevSamplerState::MinFilter)));
     gl.SamplerParameteri(m_nSampler, GL_TEXTURE_WRAP_S, AddressOf(sampler(zR_DevSamplerState::AddressU)));
@@ -599,30 +694,71 @@ zR_DevResult zR_GlDevice::Draw(zR_DevPrimitive type, std::uint32_t nPrimitiveCou
     const std::vector<std::uint8_t>& vVertices = pStream->Bytes();
     if (m_nStreamOffset > vVertices.size())
         return ZR_DEVERR_INVALIDCALL;
-    const std::uint64_t nVertexBytes = vVertices.size() - m_nStreamOffset;
-    const std::uint64_t nVertexCount = nVertexBytes / sizeof(zR_DevVertex);
-    if (!pIndices && nFirstVertex + nCount > nVertexCount)
+    const std::uint64_t nVertexCount = (vVertices.size() - m_nStreamOffset) / sizeof(zR_DevVertex);
+    const auto* pStreamVertices = reinterpret_cast<const zR_DevVertex*>(vVertices.data() + m_nStreamOffset);
+
+    // Only the vertices the draw reads go to GL.
+    std::uint64_t nFirst = nFirstVertex;
+    std::uint64_t nUsed = nCount;
+    if (pIndices) {
+        std::int64_t nLow = INT64_MAX;
+        std::int64_t nHigh = -1;
+        for (std::uint64_t i = 0; i < nCount; ++i) {
+            const std::int64_t nVertex = static_cast<std::int64_t>(pIndices[i]) + nBaseVertex;
+            if (nVertex < 0 || static_cast<std::uint64_t>(nVertex) >= nVertexCount)
+                return ZR_DEVERR_INVALIDCALL;
+            nLow = std::min(nLow, nVertex);
+            nHigh = std::max(nHigh, nVertex);
+        }
+        nFirst = static_cast<std::uint64_t>(nLow);
+        nUsed = static_cast<std::uint64_t>(nHigh - nLow + 1);
+    } else if (nFirst + nCount > nVertexCount) {
         return ZR_DEVERR_INVALIDCALL;
+    }
 
     const zR_GlApi& gl = m_pShared->gl;
     ApplyDrawState();
     gl.BindVertexArray(m_nVertexArray);
     gl.BindBuffer(GL_ARRAY_BUFFER, m_nVertexBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(nVertexBytes), vVertices.data() + m_nStreamOffset,
-                  GL_STREAM_DRAW);
     const GLenum nMode = bLines ? GL_LINE_STRIP : GL_TRIANGLES;
-    if (!pIndices) {
-        gl.DrawArrays(nMode, static_cast<GLint>(nFirstVertex), static_cast<GLsizei>(nCount));
+    if (!pIndices && !bLines && zR_GlQuads::Pack(pStreamVertices + nFirst, nCount, m_vPacked)) {
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vPacked.size() * sizeof(zR_DevVertex)),
+                      m_vPacked.data(), GL_STREAM_DRAW);
+        DrawQuads(nCount / 6);
         return ZR_DEV_OK;
     }
-    for (std::uint64_t i = 0; i < nCount; ++i) {
-        const std::int64_t nVertex = static_cast<std::int64_t>(pIndices[i]) + nBaseVertex;
-        if (nVertex < 0 || static_cast<std::uint64_t>(nVertex) >= nVertexCount)
-            return ZR_DEVERR_INVALIDCALL;
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(nUsed * sizeof(zR_DevVertex)), pStreamVertices + nFirst,
+                  GL_STREAM_DRAW);
+    if (!pIndices) {
+        DrawSplit(nMode, nCount);
+        return ZR_DEV_OK;
     }
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nIndexBuffer);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nCount * 2), pIndices, GL_STREAM_DRAW);
-    gl.DrawElementsBaseVertex(nMode, static_cast<GLsizei>(nCount), GL_UNSIGNED_SHORT, nullptr, nBaseVertex);
+    gl.DrawElementsBaseVertex(nMode, static_cast<GLsizei>(nCount), GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLint>(nBaseVertex - static_cast<std::int64_t>(nFirst)));
     return ZR_DEV_OK;
+}
+
+void zR_GlDevice::DrawQuads(std::size_t nQuads)
+{
+    const zR_GlApi& gl = m_pShared->gl;
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nQuadIndexBuffer);
+    for (std::size_t nDone = 0; nDone < nQuads; nDone += kQuadsPerDraw) {
+        const std::size_t nChunk = std::min<std::size_t>(kQuadsPerDraw, nQuads - nDone);
+        gl.DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(nChunk * 6), GL_UNSIGNED_SHORT, nullptr,
+                                  static_cast<GLint>(nDone * 4));
+    }
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nIndexBuffer);
+}
+
+void zR_GlDevice::DrawSplit(std::uint32_t nMode, std::uint64_t nCount)
+{
+    const zR_GlApi& gl = m_pShared->gl;
+    // A line strip is one primitive and is drawn whole.
+    const std::uint64_t nStep = nMode == GL_TRIANGLES ? kVerticesPerDraw : nCount;
+    for (std::uint64_t nDone = 0; nDone < nCount; nDone += nStep)
+        gl.DrawArrays(nMode, static_cast<GLint>(nDone), static_cast<GLsizei>(std::min(nStep, nCount - nDone)));
 }
 
 zR_DevResult zR_GlDevice::DrawPrimitive(zR_DevPrimitive type, std::uint32_t nStartVertex,

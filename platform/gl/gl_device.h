@@ -1,12 +1,17 @@
 // The drawing device on OpenGL 3.3 core, in an SDL window's context.
 //
-// Every render target, the back buffer included, is a texture attached to a
-// framebuffer object whose GL row 0 holds the picture's top row: the vertex
-// stage mirrors y, so texture coordinates sample targets the right way up and
-// read-back gives the top row first. Presenting scales the back buffer into
-// the window with black bars, mirroring it back. Pixel centres sit half a
-// pixel off those of Direct3D 9; the vertex stage adds that half pixel, so the
-// renderer's own -0.5 shift maps texels exactly onto pixels.
+// Every render target is a texture attached to a framebuffer object whose GL
+// row 0 holds the picture's top row: the vertex stage mirrors y, so texture
+// coordinates sample targets the right way up and read-back gives the top row
+// first. The back buffer is the window's own framebuffer whenever the window
+// is as large as it (windowed, or full screen at the desktop's size), drawn
+// without the mirror; only a window of another size gets a back buffer of
+// that kind, which presenting scales into the window with black bars. Pixel
+// centres sit half a pixel off those of Direct3D 9; the vertex stage adds that
+// half pixel, so the renderer's own -0.5 shift maps texels exactly onto pixels.
+//
+// Presenting waits for the frame before last to be finished, so the driver
+// never queues more than two frames, even where swapping does not wait.
 //
 // GL never loses its device; Reset still fails while anything of the default
 // pool is alive, so missing releases show here as they would there.
@@ -14,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/render_device.h"
 
@@ -70,6 +76,12 @@ public:
 
     // Default-pool textures, buffers and surfaces still alive anywhere.
     int GetLiveDefaultPoolCount() const;
+    // Off: the back buffer is always a framebuffer object scaled into the
+    // window, as it is for a window of another size. Takes effect at once
+    // when no frame is being drawn.
+    void SetDirectDrawing(bool bAllowed);
+    // Whether the back buffer is the window's own framebuffer right now.
+    bool IsDrawingDirect() const { return m_bDirect; }
     const zR_DevViewport& GetViewport() const { return m_viewport; }
 
 private:
@@ -79,7 +91,16 @@ private:
     bool MakeBackBuffer(std::int32_t nWidth, std::int32_t nHeight);
     bool IsBackBufferHeldOutside() const;
     void BindTarget();
+    // Decides at each frame's start whether the back buffer is the window.
+    void ChooseBackBuffer();
+    bool IsWindowTarget(const zR_DevSurfacePtr& surface) const;
+    // A rectangle's first row in GL's rows of the bound target.
+    std::int32_t GlRowOf(std::uint32_t nTop, std::uint32_t nHeight) const;
+    void PresentScaled();
+    void LimitFramesInFlight();
     void ApplyDrawState();
+    void DrawQuads(std::size_t nQuads);
+    void DrawSplit(std::uint32_t nMode, std::uint64_t nCount);
     zR_DevResult Draw(zR_DevPrimitive type, std::uint32_t nPrimitiveCount, std::uint32_t nFirstVertex,
                       const std::uint16_t* pIndices, std::int32_t nBaseVertex);
 
@@ -90,9 +111,13 @@ private:
     std::int32_t m_nMatrixLocation = -1;
     std::int32_t m_nPixelLocation = -1;
     std::int32_t m_nTexturedLocation = -1;
+    std::int32_t m_nFlipLocation = -1;
     std::uint32_t m_nVertexArray = 0;
     std::uint32_t m_nVertexBuffer = 0;
     std::uint32_t m_nIndexBuffer = 0;
+    // The quad index pattern for one chunk, uploaded once.
+    std::uint32_t m_nQuadIndexBuffer = 0;
+    std::vector<zR_DevVertex> m_vPacked;
     std::uint32_t m_nSampler = 0;
     std::int32_t m_nMaxTextureSize = 0;
 
@@ -111,4 +136,8 @@ private:
     std::uint32_t m_aStageStates[static_cast<int>(zR_DevStageState::Count)] = {};
     zR_DevMatrix m_aTransforms[static_cast<int>(zR_DevTransform::Count)];
     int m_nSceneDepth = 0;
+    bool m_bDirectAllowed = true;
+    bool m_bDirect = false;
+    // The fences of the last two presents, oldest first (GLsync values).
+    void* m_apFences[2] = {nullptr, nullptr};
 };

@@ -209,8 +209,14 @@ TEST(EngineLifecycle, RunsFramesOnTheHeadlessPlatformUntilQuit)
     const uint64_t nEnd = platform.GetClock().GetMilliseconds();
 
     ASSERT_EQ(times.size(), 5u);
-    for (const zR_FrameTime& frameTime : times)
-        EXPECT_GE(frameTime.rawDt, 0.005f);
+    // Frame k starts no sooner than k periods after Init; one frame may come
+    // sooner than a period after a late one.
+    float fSum = 0.0f;
+    for (const zR_FrameTime& frameTime : times) {
+        EXPECT_GT(frameTime.rawDt, 0.0f);
+        fSum += frameTime.rawDt;
+    }
+    EXPECT_GE(fSum, 0.0249f);
     EXPECT_GE(nEnd - nStart, 25u);
     EXPECT_EQ(journal.back(), "app before done");
 }
