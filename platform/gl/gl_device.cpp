@@ -37,9 +37,9 @@ out vec2 vTexCoord;
 void main()
 {
     vec4 p = uMatrix * vec4(aPosition, 1.0);
-    // Mirror y so that row 0 of a target is its top row (uFlipY 1; the
-    // window's rows count from the bottom: -1), move pixel centres by half a
-    // pixel, and map depth 0..1 to -1..1.
+    // Mirror y so that row 0 of a render target is its top row (uFlipY 1;
+    // the back buffer's rows count from the bottom, as the window's: -1),
+    // move pixel centres by half a pixel, and map depth 0..1 to -1..1.
     gl_Position = vec4(p.x + p.w * uPixel.x, uFlipY * (-p.y + p.w * uPixel.y), 2.0 * p.z - p.w, p.w);
     vColor = aColor;
     vTexCoord = aTexCoord;
@@ -337,14 +337,14 @@ void zR_GlDevice::SetDirectDrawing(bool bAllowed)
     }
 }
 
-bool zR_GlDevice::IsWindowTarget(const zR_DevSurfacePtr& surface) const
+bool zR_GlDevice::IsBottomUp(const zR_DevSurfacePtr& surface) const
 {
-    return m_bDirect && surface && surface == m_pBackBuffer;
+    return surface && surface == m_pBackBuffer;
 }
 
 std::int32_t zR_GlDevice::GlRowOf(std::uint32_t nTop, std::uint32_t nHeight) const
 {
-    if (!IsWindowTarget(m_pTarget))
+    if (!IsBottomUp(m_pTarget))
         return static_cast<GLint>(nTop);
     return m_pTarget->GetDesc().height - static_cast<GLint>(nTop) - static_cast<GLint>(nHeight);
 }
@@ -358,7 +358,7 @@ bool zR_GlDevice::IsBackBufferHeldOutside() const
 void zR_GlDevice::BindTarget()
 {
     const auto* pTarget = static_cast<const zR_GlSurface*>(m_pTarget.get());
-    const bool bWindow = !pTarget || IsWindowTarget(m_pTarget);
+    const bool bWindow = !pTarget || (m_bDirect && m_pTarget == m_pBackBuffer);
     m_pShared->gl.BindFramebuffer(GL_FRAMEBUFFER, bWindow ? 0 : pTarget->GetFramebuffer());
 }
 
@@ -409,10 +409,10 @@ void zR_GlDevice::PresentScaled()
     gl.Disable(GL_SCISSOR_TEST);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    // The window's rows count from the bottom: the picture goes in mirrored.
+    // Both count rows from the bottom.
     const GLint nBottom = nWindowHeight - box.nY - box.nHeight;
     const bool bScaled = box.nWidth != desc.width || box.nHeight != desc.height;
-    gl.BlitFramebuffer(0, 0, desc.width, desc.height, box.nX, nBottom + box.nHeight, box.nX + box.nWidth, nBottom,
+    gl.BlitFramebuffer(0, 0, desc.width, desc.height, box.nX, nBottom, box.nX + box.nWidth, nBottom + box.nHeight,
                        GL_COLOR_BUFFER_BIT, bScaled ? GL_LINEAR : GL_NEAREST);
 }
 
@@ -494,7 +494,7 @@ zR_DevResult zR_GlDevice::GetRenderTarget(std::uint32_t nIndex, zR_DevSurfacePtr
 zR_DevResult zR_GlDevice::SetRenderTarget(std::uint32_t nIndex, const zR_DevSurfacePtr& surface)
 {
     const auto* pSurface = dynamic_cast<const zR_GlSurface*>(surface.get());
-    if (nIndex != 0 || !pSurface || (pSurface->GetFramebuffer() == 0 && surface != m_pBackBuffer))
+    if (nIndex != 0 || !pSurface || pSurface->GetFramebuffer() == 0)
         return ZR_DEVERR_INVALIDCALL;
     m_pTarget = surface;
     m_viewport = DevWholeViewport(surface->GetDesc());
@@ -506,20 +506,19 @@ zR_DevResult zR_GlDevice::GetRenderTargetData(const zR_DevSurfacePtr& target, co
 {
     const auto* pTarget = dynamic_cast<const zR_GlSurface*>(target.get());
     auto* pDestination = dynamic_cast<zR_GlSurface*>(destination.get());
-    const bool bWindow = IsWindowTarget(target);
-    if (!pTarget || !pDestination || (pTarget->GetFramebuffer() == 0 && !bWindow) || !pDestination->IsSystemMemory())
+    const bool bBack = IsBottomUp(target);
+    if (!pTarget || !pDestination || pTarget->GetFramebuffer() == 0 || !pDestination->IsSystemMemory())
         return ZR_DEVERR_INVALIDCALL;
     const zR_DevSurfaceDesc source = pTarget->GetDesc();
     const zR_DevSurfaceDesc copy = pDestination->GetDesc();
     if (source.width != copy.width || source.height != copy.height)
         return ZR_DEVERR_INVALIDCALL;
     const zR_GlApi& gl = m_pShared->gl;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, bWindow ? 0 : pTarget->GetFramebuffer());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, bBack && m_bDirect ? 0 : pTarget->GetFramebuffer());
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
     std::vector<std::uint8_t>& vBytes = pDestination->Bytes();
     gl.ReadPixels(0, 0, source.width, source.height, GL_BGRA, GL_UNSIGNED_BYTE, vBytes.data());
-    if (bWindow) {
-        // The window's rows come bottom first.
+    if (bBack) {
         const std::size_t nRow = static_cast<std::size_t>(source.width) * 4;
         std::vector<std::uint8_t> vSwap(nRow);
         for (std::int32_t y = 0; y < source.height / 2; ++y) {
@@ -666,7 +665,7 @@ void zR_GlDevice::ApplyDrawState()
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, pTexture ? pTexture->GetTexture() : 0);
     gl.Uniform1i(m_nTexturedLocation, pTexture ? 1 : 0);
-    gl.Uniform1f(m_nFlipLocation, IsWindowTarget(m_pTarget) ? -1.0f : 1.0f);
+    gl.Uniform1f(m_nFlipLocation, IsBottomUp(m_pTarget) ? -1.0f : 1.0f);
     gl.SamplerParameteri(m_nSampler, GL_TEXTURE_MAG_FILTER, FilterOf(sampler(zR_DevSamplerState::MagFilter)));
     gl.SamplerParameteri(m_nSampler, GL_TEXTURE_MIN_FILTER, FilterOf(sampler(zR_DevSamplerState::MinFilter)));
     gl.SamplerParameteri(m_nSampler, GL_TEXTURE_WRAP_S, AddressOf(sampler(zR_DevSamplerState::AddressU)));

@@ -4,9 +4,10 @@
 // row 0 holds the picture's top row: the vertex stage mirrors y, so texture
 // coordinates sample targets the right way up and read-back gives the top row
 // first. The back buffer is the window's own framebuffer whenever the window
-// is as large as it (windowed, or full screen at the desktop's size), drawn
-// without the mirror; only a window of another size gets a back buffer of
-// that kind, which presenting scales into the window with black bars. Pixel
+// is as large as it (windowed, or full screen at the desktop's size); only a
+// window of another size gets a framebuffer object, which presenting scales
+// into the window with black bars. Either way the back buffer counts rows from
+// the bottom, as the window does, so both rasterise a frame alike. Pixel
 // centres sit half a pixel off those of Direct3D 9; the vertex stage adds that
 // half pixel, so the renderer's own -0.5 shift maps texels exactly onto pixels.
 //
@@ -93,7 +94,8 @@ private:
     void BindTarget();
     // Decides at each frame's start whether the back buffer is the window.
     void ChooseBackBuffer();
-    bool IsWindowTarget(const zR_DevSurfacePtr& surface) const;
+    // The back buffer, whose rows count from the bottom.
+    bool IsBottomUp(const zR_DevSurfacePtr& surface) const;
     // A rectangle's first row in GL's rows of the bound target.
     std::int32_t GlRowOf(std::uint32_t nTop, std::uint32_t nHeight) const;
     void PresentScaled();

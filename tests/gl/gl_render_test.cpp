@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "core/engine/zerova.h"
 #include "core/engine/zerova_impl.h"
 #include "support/gl_support.h"
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
 #include "scene/textures/image_decode.h"
 #include "scene/render/render_impl.h"
@@ -40,6 +42,18 @@ std::uint32_t TexelAt(int x, int y)
 {
     return 0xFF000000u | static_cast<std::uint32_t>(x * 50 + 20) << 16 | static_cast<std::uint32_t>(y * 50 + 20) << 8 |
            static_cast<std::uint32_t>(x * 12 + y * 3 + 7);
+}
+
+struct SpriteRow {
+    const char* szName;
+    zR_Rect clip; // empty: the whole screen
+    int nLeft;    // where the 4 x 4 sprite lands
+    int nTop;
+};
+
+void PrintTo(const SpriteRow& row, std::ostream* os)
+{
+    *os << row.szName;
 }
 
 class GlRenderTest : public ::testing::Test {
@@ -104,6 +118,22 @@ protected:
         return vArgb;
     }
 
+    // The window's pixels as presented, in the same form.
+    std::vector<std::uint32_t> Window()
+    {
+        zR_GlApi gl;
+        EXPECT_TRUE(gl.Load());
+        std::vector<std::uint32_t> vArgb(static_cast<std::size_t>(kWidth) * kHeight);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        // GL's rows count from the bottom of the window.
+        for (int y = 0; y < kHeight; ++y)
+            gl.ReadPixels(0, kHeight - 1 - y, kWidth, 1, GL_BGRA, GL_UNSIGNED_BYTE, &vArgb[static_cast<std::size_t>(y) * kWidth]);
+        return vArgb;
+    }
+
+    void CheckSprite(const SpriteRow& row);
+
     static std::uint32_t ArgbAt(const std::vector<std::uint32_t>& vArgb, int x, int y)
     {
         return vArgb[static_cast<std::size_t>(y) * kWidth + x];
@@ -117,23 +147,22 @@ protected:
     std::vector<zR_TexturePtr> m_vTextures;
 };
 
-struct SpriteRow {
-    const char* szName;
-    zR_Rect clip; // empty: the whole screen
-    int nLeft;    // where the 4 x 4 sprite lands
-    int nTop;
-};
-
-void PrintTo(const SpriteRow& row, std::ostream* os)
-{
-    *os << row.szName;
-}
-
 class GlSpriteTest : public GlRenderTest, public ::testing::WithParamInterface<SpriteRow> {};
 
+// Drawn into the window itself and into a framebuffer object presented
+// through the letterbox, the same pixels.
 TEST_P(GlSpriteTest, AnUnscaledSpriteLandsExactlyOnItsPixels)
 {
-    const SpriteRow& row = GetParam();
+    for (const bool bDirect : {true, false}) {
+        SCOPED_TRACE(bDirect ? "direct" : "letterboxed");
+        m_pDevice->SetDirectDrawing(bDirect);
+        ASSERT_EQ(m_pDevice->IsDrawingDirect(), bDirect);
+        CheckSprite(GetParam());
+    }
+}
+
+void GlRenderTest::CheckSprite(const SpriteRow& row)
+{
     zR_TexturePtr pTexture = MakeTexture(4, 4, TexelAt);
     Frame([&] {
         const bool bClip = row.clip.w > 0;
@@ -167,6 +196,61 @@ INSTANTIATE_TEST_SUITE_P(Rows, GlSpriteTest,
                                            SpriteRow{"BottomRightCorner", zR_Rect(), kWidth - 4, kHeight - 4},
                                            SpriteRow{"CutByAClipRectangle", zR_Rect(12, 22, 30, 20), 10, 20}),
                          [](const ::testing::TestParamInfo<SpriteRow>& info) { return info.param.szName; });
+
+// A busy frame: scaled, tinted and half-transparent sprites at fractional
+// positions, a clipped sprite, triangles and a line. Drawn into the window and
+// drawn through the letterbox's framebuffer object, it is the same image, both
+// as the back buffer reads back and as the window shows it. (Turned sprites
+// can differ in a few edge pixels: the window's rows are mirrored inside the
+// driver, and an edge through a pixel centre may round the other way.)
+TEST_F(GlRenderTest, ADirectFrameAndALetterboxedFrameAreTheSameImage)
+{
+    zR_TexturePtr pTexture = MakeTexture(8, 8, [](int x, int y) {
+        return static_cast<std::uint32_t>((x + y) * 16 + 15) << 24 | TexelAt(x % 4, y % 4) % 0x1000000u;
+    });
+    auto frame = [&] {
+        Frame([&] {
+            for (int i = 0; i < 300; ++i) {
+                zR_DrawState state;
+                state.m_fAlpha = 0.3f + static_cast<float>(i % 7) / 10.0f;
+                state.m_fColorG = static_cast<float>(i % 5) / 4.0f;
+                state.m_matWorld.SetTransform(static_cast<float>((i * 37) % kWidth), static_cast<float>((i * 23) % kHeight),
+                                              0.0f, 0.5f + static_cast<float>(i % 3),
+                                              0.75f + static_cast<float>(i % 4) * 0.5f);
+                m_pRender->DrawSprite(pTexture, state);
+            }
+            m_pRender->FlushBatch();
+            ASSERT_TRUE(m_pRender->PushClipRect(zR_Rect(5, 7, 30, 20)));
+            m_pRender->DrawSprite(pTexture, At(10.5f, 12.25f));
+            zR_VertexList triangles;
+            triangles.AddVertex(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.5f);
+            triangles.AddVertex(40.0f, 5.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+            triangles.AddVertex(8.0f, 30.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+            m_pRender->AddTriangles(pTexture, triangles, zR_BatchState());
+            m_pRender->FlushBatch();
+            m_pRender->PopClipRect();
+            const float afRgb[3] = {1.0f, 0.5f, 0.25f};
+            m_pRender->DrawLine(2.0f, 40.0f, 0.0f, 60.0f, 3.0f, 0.0f, afRgb, zR_DrawState());
+        });
+    };
+    std::vector<std::uint32_t> avBack[2];
+    std::vector<std::uint32_t> avShown[2];
+    for (const bool bDirect : {true, false}) {
+        m_pDevice->SetDirectDrawing(bDirect);
+        ASSERT_EQ(m_pDevice->IsDrawingDirect(), bDirect);
+        frame();
+        avBack[bDirect] = BackBuffer();
+        m_pDevice->Present();
+        avShown[bDirect] = Window();
+    }
+    // Not a blank frame: the scene left marks of several colours.
+    std::vector<std::uint32_t> vColours = avBack[1];
+    std::sort(vColours.begin(), vColours.end());
+    EXPECT_GT(std::unique(vColours.begin(), vColours.end()) - vColours.begin(), 50);
+    EXPECT_EQ(avBack[1], avBack[0]);
+    EXPECT_EQ(avShown[1], avShown[0]);
+    EXPECT_EQ(avShown[1], avBack[1]);
+}
 
 struct GammaRow {
     const char* szName;
