@@ -55,8 +55,7 @@ function love.update()
     if #measured >= kMeasured or spent > kBudget then
         table.sort(measured)
         local function at(f) return measured[math.min(#measured, math.floor(f * (#measured - 1) + 0.5) + 1)] end
-        print(string.format("%8d %6d %9.2f %8.2f %6d", count, #measured, at(0.5), at(0.99),
-            love.graphics.getStats().drawcalls))
+        print(string.format("%8d %6d %9.2f %8.2f", count, #measured, at(0.5), at(0.99)))
         love.event.quit()
     end
     for _, s in ipairs(sprites) do

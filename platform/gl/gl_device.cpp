@@ -20,7 +20,7 @@ namespace {
 
 // Quads per indexed draw and vertices per plain triangle draw: llvmpipe's
 // vertex stage, on the calling thread, grows faster than the size of one draw.
-constexpr std::uint32_t kQuadsPerDraw = 1024;
+constexpr std::uint32_t kQuadsPerDraw = 128;
 constexpr std::uint64_t kVerticesPerDraw = 600;
 // A frame that takes this long to finish is not waited for any longer.
 constexpr GLuint64 kFenceTimeoutNs = 1000000000ull;

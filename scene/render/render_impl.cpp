@@ -249,9 +249,16 @@ bool zR_Render_Impl::FillVertexBuffer(const zR_VertexList& vertices)
         return false;
     zR_DevVertex* pOut = static_cast<zR_DevVertex*>(pData);
     const std::size_t nCount = vertices.GetVertexCount();
+    // A sprite's vertices share one colour: convert it once.
+    float afLast[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    std::uint32_t nColor = DevColorFromFloats(afLast[0], afLast[1], afLast[2], afLast[3]);
     for (std::size_t i = 0; i < nCount; ++i) {
         const float* p = vertices.GetVertex(i);
-        pOut[i] = zR_DevVertex{p[0], p[1], 0.0f, DevColorFromFloats(p[4], p[5], p[6], p[7]), p[2], p[3]};
+        if (std::memcmp(p + 4, afLast, sizeof afLast) != 0) {
+            std::memcpy(afLast, p + 4, sizeof afLast);
+            nColor = DevColorFromFloats(p[4], p[5], p[6], p[7]);
+        }
+        pOut[i] = zR_DevVertex{p[0], p[1], 0.0f, nColor, p[2], p[3]};
     }
     m_pVertexBuffer->Unlock();
     return true;
