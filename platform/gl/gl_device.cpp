@@ -577,7 +577,7 @@ zR_DevResult zR_GlDevice::Clear(std::uint32_t nFlags, std::uint32_t nColor, floa
         return ZR_DEV_OK;
     const zR_GlApi& gl = m_pShared->gl;
     BindTarget();
-    // Only the viewport's rectangle is cleared; rows count from the top in every target.
+    // Only the viewport's rectangle is cleared.
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(static_cast<GLint>(m_viewport.x), GlRowOf(m_viewport.y, m_viewport.height),
                static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
