@@ -7,7 +7,9 @@
 #include "core/engine/zerova_impl.h"
 #include "platform/null/null_platform.h"
 #include "platform/sdl/sdl_platform.h"
+#include "scene/cursor/cursor_impl.h"
 #include "scene/render/render_impl.h"
+#include "scene/sound/sound_hub_impl.h"
 
 namespace {
 
@@ -32,8 +34,12 @@ int main()
     if (!static_cast<zR_SdlPlatform*>(pPlatform.get())->IsVideoReady())
         pPlatform = std::make_unique<zR_NullPlatform>();
     zR_Render_Impl::Factory renderFactory;
+    zR_Cursor_Impl::Factory cursorFactory;
+    zR_SoundHub_Impl soundHub;
     zR_EngineSeams seams;
     seams.pRenderFactory = &renderFactory;
+    seams.pCursorFactory = &cursorFactory;
+    seams.pSound = &soundHub;
     Zerova_Impl engine(*pPlatform, seams);
     zA_StubApplication application;
     engine.Run(&application);

@@ -1,14 +1,17 @@
-// One platform: its clock, its desktop, and the factories of the window and the device
-// that the engine makes when the display is created.
+// One platform: its clock, its desktop, the desktop pointer, and the
+// factories of the window, the device and the audio output that the engine
+// makes when the display is created.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/device.h"
+#include "platform/system_cursor.h"
 #include "platform/window.h"
 
 class zR_Platform {
@@ -29,4 +32,10 @@ public:
     // The desktop services of this platform; it lives as long as the platform.
     // A platform without a desktop of its own records what it is asked to run.
     virtual zR_Desktop& GetDesktop();
+    // The audio output, not yet opened. Without a sound device of its own a
+    // platform plays silently on its clock.
+    virtual std::unique_ptr<zR_AudioOutput> CreateAudioOutput();
+    // The desktop's pointer over the window. A platform without one keeps
+    // only the shape it was asked for.
+    virtual zR_SystemCursor& GetSystemCursor();
 };

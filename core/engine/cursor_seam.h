@@ -1,4 +1,5 @@
-// The engine cursor as the engine's input routing and frame loop use it.
+// The engine cursor as the engine's input routing, window procedure and frame
+// loop use it.
 #pragma once
 
 #include "core/engine/frame_time.h"
@@ -12,4 +13,10 @@ public:
     virtual int GetY() const = 0;
     // Drives the selected animated cursor while the system cursor is not in use.
     virtual void Update(const zR_FrameTime& frameTime) = 0;
+    // True while the desktop's pointer is shown instead of the drawn cursor.
+    virtual bool GetSystem() const = 0;
+    // Hides the desktop's pointer over the window.
+    virtual void HideSystemCursor() = 0;
+    // The pointer left the window: nothing is drawn until it moves again.
+    virtual void SetOutside() = 0;
 };

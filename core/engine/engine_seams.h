@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/engine/config_seam.h"
+#include "core/engine/cursor_factory_seam.h"
 #include "core/engine/cursor_seam.h"
 #include "core/engine/render_factory_seam.h"
 #include "core/engine/resource_cache_seam.h"
@@ -18,7 +19,9 @@ struct zR_EngineSeams {
     zR_SceneHubSeam* pScene = nullptr;
     zR_ScriptQueueSeam* pScripts = nullptr;
     zR_SoundHubSeam* pSound = nullptr;
+    // Without a cursor, the engine makes its own with the factory.
     zR_CursorSeam* pCursor = nullptr;
+    zR_CursorFactorySeam* pCursorFactory = nullptr;
     zR_ResourceCacheSeam* pResources = nullptr;
     zR_RenderFactorySeam* pRenderFactory = nullptr;
 };

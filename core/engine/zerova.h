@@ -81,6 +81,7 @@ public:
     void RestoreDevice();
 
     void SetTestMode(bool bOn, float fFactor);
+    bool IsTestMode() const { return m_bTestMode; }
     void SetGameName(const std::string& sName) { m_sGameName = sName; }
     const std::string& GetGameName() const { return m_sGameName; }
     const std::string& GetPublisherName() const { return m_sPublisherName; }

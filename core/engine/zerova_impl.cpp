@@ -47,6 +47,10 @@ bool IsPassedKey(int nCode)
 Zerova_Impl::Zerova_Impl(zR_Platform& platform, const zR_EngineSeams& seams)
     : Zerova(seams), m_platform(platform), m_clock(platform.GetClock())
 {
+    if (!Seams().pCursor && Seams().pCursorFactory) {
+        m_pCursor = Seams().pCursorFactory->MakeCursor(platform.GetSystemCursor());
+        Seams().pCursor = m_pCursor.get();
+    }
 }
 
 Zerova_Impl::~Zerova_Impl()
@@ -57,6 +61,10 @@ Zerova_Impl::~Zerova_Impl()
     SetRenderSeam(nullptr);
     m_pDevice.reset();
     m_pWindow.reset();
+    if (m_pCursor) {
+        Seams().pCursor = nullptr;
+        m_pCursor.reset();
+    }
     // Without an engine the file manager writes nothing: lines go to stderr again.
     if (m_bLogStarted)
         SetLogFileReady(false);
@@ -106,6 +114,8 @@ bool Zerova_Impl::CreateDisplay(const zR_DisplayMode& mode)
         if (!m_pDevice)
             return false;
         zR_RenderDevice::SetCurrent(m_pDevice->GetRenderDevice());
+        if (Seams().pSound)
+            Seams().pSound->StartOutput(m_platform.CreateAudioOutput());
     }
     return Zerova::SetDisplayMode(mode);
 }
@@ -323,6 +333,13 @@ void Zerova_Impl::OnWindowMessage(const zR_WindowMessage& message)
         break;
     case zR_WindowMessageType::PointerLeave:
         SendInput(zR_Input_PointerLeave, 0, 0, fCursorX, fCursorY);
+        if (Seams().pCursor)
+            Seams().pCursor->SetOutside();
+        break;
+    case zR_WindowMessageType::OtherButton:
+        // A click must not bring the desktop pointer back over the drawn cursor.
+        if (Seams().pCursor && !Seams().pCursor->GetSystem())
+            Seams().pCursor->HideSystemCursor();
         break;
     case zR_WindowMessageType::Activate:
         OnActivateMessage(message.nClientWidth);
@@ -331,7 +348,6 @@ void Zerova_Impl::OnWindowMessage(const zR_WindowMessage& message)
         OnDeactivateMessage();
         break;
     case zR_WindowMessageType::SysKeyUp:
-    case zR_WindowMessageType::OtherButton:
         break;
     }
 }

@@ -68,6 +68,8 @@ private:
 
     zR_Platform& m_platform;
     zR_Clock& m_clock;
+    // The engine's own cursor, when the seams gave a factory and no cursor.
+    std::unique_ptr<zR_CursorSeam> m_pCursor;
     std::unique_ptr<zR_Window> m_pWindow;
     std::unique_ptr<zR_Device> m_pDevice;
 

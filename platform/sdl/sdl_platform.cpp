@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/gl/gl_device.h"
+#include "platform/sdl/sdl_audio_output.h"
 #include "platform/sdl/sdl_window.h"
 
 zR_SdlPlatform::zR_SdlPlatform()
@@ -55,4 +56,9 @@ void zR_SdlPlatform::EnterProgramFolder()
     if (chdir(szFolder) != 0)
         std::fprintf(stderr, "Could not enter the program folder %s\n", szFolder);
     SDL_free(szFolder);
+}
+
+std::unique_ptr<zR_AudioOutput> zR_SdlPlatform::CreateAudioOutput()
+{
+    return std::make_unique<zR_SdlAudioOutput>();
 }

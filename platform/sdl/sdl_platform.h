@@ -4,6 +4,7 @@
 
 #include "platform/posix/monotonic_clock.h"
 #include "platform/sdl/sdl_desktop.h"
+#include "platform/sdl/sdl_system_cursor.h"
 #include "platform/platform.h"
 
 class zR_SdlPlatform : public zR_Platform {
@@ -23,11 +24,14 @@ public:
                                             int32_t nHeight) override;
     void EnterProgramFolder() override;
     zR_Desktop& GetDesktop() override { return m_desktop; }
+    std::unique_ptr<zR_AudioOutput> CreateAudioOutput() override;
+    zR_SystemCursor& GetSystemCursor() override { return m_cursor; }
 
     bool IsVideoReady() const { return m_bVideo; }
 
 private:
     zR_MonotonicClock m_clock;
     zR_SdlDesktop m_desktop;
+    zR_SdlSystemCursor m_cursor;
     bool m_bVideo = false;
 };

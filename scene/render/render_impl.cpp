@@ -8,6 +8,7 @@
 #include "core/files/file_manager.h"
 #include "core/log.h"
 #include "core/engine/zerova.h"
+#include "scene/cursor/cursor.h"
 #include "scene/render/blend_mode.h"
 #include "scene/textures/generated_texture.h"
 #include "scene/textures/image_decode.h"
@@ -47,7 +48,13 @@ std::unique_ptr<zR_RenderSeam> zR_Render_Impl::Factory::MakeRender(zR_Device& de
     return std::make_unique<zR_Render_Impl>(*pDevice);
 }
 
-zR_Render_Impl::zR_Render_Impl(zR_RenderDevice& device) : m_device(device) {}
+zR_Render_Impl::zR_Render_Impl(zR_RenderDevice& device)
+    : m_device(device), m_fnCursorDrawer([](zR_Render& render) {
+          if (zR_Cursor* pCursor = zR_Cursor::GetInstance())
+              pCursor->Draw(render);
+      })
+{
+}
 
 zR_Render_Impl::~zR_Render_Impl()
 {

@@ -31,7 +31,8 @@ public:
         std::unique_ptr<zR_RenderSeam> MakeRender(zR_Device& device) override;
     };
 
-    // Draws the cursor over everything else at the end of the frame.
+    // Draws the cursor over everything else at the end of the frame; the
+    // engine cursor unless replaced.
     using CursorDrawer = std::function<void(zR_Render& render)>;
 
     // The device is not owned and must outlive the renderer.

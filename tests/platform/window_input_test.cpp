@@ -308,6 +308,27 @@ const std::vector<InputRow> kInputRows = {
 INSTANTIATE_TEST_SUITE_P(Rows, WindowInputRows, ::testing::ValuesIn(kInputRows),
                          [](const ::testing::TestParamInfo<InputRow>& info) { return info.param.szName; });
 
+TEST_F(WindowInputTest, RightAndMiddleButtonsHideTheDesktopPointerOnlyForTheDrawnCursor)
+{
+    Start(false, 320, 200);
+    ASSERT_TRUE(Pump({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 5, 5),
+                      Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5)}));
+    EXPECT_EQ(cursor.m_nHides, 2);
+    cursor.m_bSystem = true;
+    ASSERT_TRUE(Pump({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5)}));
+    EXPECT_EQ(cursor.m_nHides, 2);
+}
+
+TEST_F(WindowInputTest, LeavingTheWindowSetsTheCursorOutsideAfterTheEvent)
+{
+    Start(false, 320, 200);
+    ASSERT_TRUE(Pump({Motion(5, 6)}));
+    EXPECT_FALSE(cursor.m_bOutside);
+    ASSERT_TRUE(Pump({WindowEvent(SDL_WINDOWEVENT_LEAVE)}));
+    EXPECT_TRUE(cursor.m_bOutside);
+    EXPECT_EQ(Events().back(), "6 0 0 (5, 6)");
+}
+
 TEST_F(WindowInputTest, PointerPositionsInFullScreenAreBackBufferPixels)
 {
     Start(true, 640, 400);

@@ -241,10 +241,16 @@ private:
 class FakeSound : public zR_SoundHubSeam {
 public:
     explicit FakeSound(Journal& journal) : m_journal(journal) {}
+    void StartOutput(std::unique_ptr<zR_AudioOutput> pOutput) override
+    {
+        m_pOutput = std::move(pOutput);
+        m_journal.push_back("start sound output");
+    }
     void PauseAll(bool bPause) override { m_journal.push_back(bPause ? "pause sounds" : "resume sounds"); }
     void Update(const zR_FrameTime& frameTime) override { m_vUpdates.push_back(frameTime); }
 
     std::vector<zR_FrameTime> m_vUpdates;
+    std::unique_ptr<zR_AudioOutput> m_pOutput;
 
 private:
     Journal& m_journal;
@@ -260,7 +266,13 @@ public:
     int GetX() const override { return m_nX; }
     int GetY() const override { return m_nY; }
     void Update(const zR_FrameTime&) override { ++m_nUpdates; }
+    bool GetSystem() const override { return m_bSystem; }
+    void HideSystemCursor() override { ++m_nHides; }
+    void SetOutside() override { m_bOutside = true; }
 
+    bool m_bSystem = false;
+    bool m_bOutside = false;
+    int m_nHides = 0;
     int m_nX = 0;
     int m_nY = 0;
     int m_nUpdates = 0;

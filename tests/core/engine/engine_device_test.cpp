@@ -171,8 +171,8 @@ TEST_F(EngineDeviceTest, RunCreatesTheDisplayThenTheRendererThenRegistersTheAppl
     frames = 1;
     EXPECT_TRUE(engine.Run(&app));
     EXPECT_EQ(rig.journal(),
-              (Journal{"app start mode", "create window 1 1366x768 'Demo'", "create device", "make render",
-                       "render init 1366x768", "app after init", "app pre process", "app post process", "-- frame",
+              (Journal{"app start mode", "create window 1 1366x768 'Demo'", "create device", "start sound output",
+                       "make render", "render init 1366x768", "app after init", "app pre process", "app post process", "-- frame",
                        "scene input 5", "scripts", "scene update", "begin frame", "begin draw", "app pre draw",
                        "scene draw", "end draw", "end frame", "present", "app before done"}));
     EXPECT_EQ(engine.GetWidth(), 1366);
