@@ -55,6 +55,25 @@ zR_AudioMixer::zR_AudioMixer(zR_Clock* pWallClock) : m_pWallClock(pWallClock) {}
 
 zR_AudioMixer::~zR_AudioMixer() = default;
 
+bool zR_AudioMixer::GetInfo(zR_AudioInfo& info)
+{
+    info.flags = 0;
+    return true;
+}
+
+bool zR_AudioMixer::GetDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info)
+{
+    if (nDevice == 0) {
+        info = {"No sound", "", ZR_AUDIO_DEVICE_ENABLED};
+        return true;
+    }
+    if (!GetOutputDeviceInfo(nDevice, info)) {
+        SetError(ZR_AUDIO_ERROR_DEVICE);
+        return false;
+    }
+    return true;
+}
+
 int zR_AudioMixer::ErrorGetCode()
 {
     return t_nError;

@@ -29,6 +29,10 @@ public:
 
     bool Init(int nDevice, std::uint32_t nFrequency, std::uint32_t nFlags) override;
     bool Free() override;
+    // No output is emulated in software.
+    bool GetInfo(zR_AudioInfo& info) override;
+    // Entry 0, "no sound", then the backend's devices.
+    bool GetDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info) override;
     int ErrorGetCode() override;
 
     zR_AudioHandle StreamCreateFile(bool bMemory, const std::string& sPath, std::uint64_t nOffset,
@@ -63,6 +67,8 @@ protected:
     virtual bool IsDeviceLost() = 0;
     // The device number of the open device, as GetDeviceInfo counts.
     virtual int GetOpenDeviceNumber() = 0;
+    // Device 1 and up; false past the last one.
+    virtual bool GetOutputDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info) = 0;
 
     static void SetError(int nCode);
 

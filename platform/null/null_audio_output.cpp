@@ -11,22 +11,10 @@ zR_NullAudioOutput::~zR_NullAudioOutput()
         Free();
 }
 
-bool zR_NullAudioOutput::GetInfo(zR_AudioInfo& info)
+bool zR_NullAudioOutput::GetOutputDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info)
 {
-    info.flags = 0;
-    return true;
-}
-
-bool zR_NullAudioOutput::GetDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info)
-{
-    if (nDevice == 0) {
-        info = {"No sound", "", ZR_AUDIO_DEVICE_ENABLED};
-        return true;
-    }
-    if (nDevice > 1 || !m_bPresent) {
-        SetError(ZR_AUDIO_ERROR_DEVICE);
+    if (nDevice > 1 || !m_bPresent)
         return false;
-    }
     info = {"Null output", "null", ZR_AUDIO_DEVICE_DEFAULT | (m_bEnabled ? ZR_AUDIO_DEVICE_ENABLED : 0u)};
     return true;
 }

@@ -14,8 +14,6 @@ public:
     explicit zR_NullAudioOutput(zR_Clock* pWallClock = nullptr);
     ~zR_NullAudioOutput() override;
 
-    bool GetInfo(zR_AudioInfo& info) override;
-    bool GetDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info) override;
     int GetOutputDeviceCount() override;
 
     // Mixes the next nFrames frames: interleaved stereo floats.
@@ -33,6 +31,7 @@ protected:
     void CloseDevice() override;
     bool IsDeviceLost() override;
     int GetOpenDeviceNumber() override;
+    bool GetOutputDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info) override;
 
 private:
     bool m_bPresent;

@@ -23,22 +23,10 @@ zR_SdlAudioOutput::~zR_SdlAudioOutput()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool zR_SdlAudioOutput::GetInfo(zR_AudioInfo& info)
+bool zR_SdlAudioOutput::GetOutputDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info)
 {
-    info.flags = 0;
-    return true;
-}
-
-bool zR_SdlAudioOutput::GetDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info)
-{
-    if (nDevice == 0) {
-        info = {"No sound", "", ZR_AUDIO_DEVICE_ENABLED};
-        return true;
-    }
-    if (static_cast<int>(nDevice) > GetOutputDeviceCount()) {
-        SetError(ZR_AUDIO_ERROR_DEVICE);
+    if (static_cast<int>(nDevice) > GetOutputDeviceCount())
         return false;
-    }
     const char* szName = SDL_GetAudioDeviceName(static_cast<int>(nDevice) - 1, 0);
     const char* szDriver = SDL_GetCurrentAudioDriver();
     info.name = szName ? szName : "";

@@ -15,8 +15,6 @@ public:
     zR_SdlAudioOutput();
     ~zR_SdlAudioOutput() override;
 
-    bool GetInfo(zR_AudioInfo& info) override;
-    bool GetDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info) override;
     int GetOutputDeviceCount() override;
 
 protected:
@@ -24,6 +22,7 @@ protected:
     void CloseDevice() override;
     bool IsDeviceLost() override;
     int GetOpenDeviceNumber() override;
+    bool GetOutputDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info) override;
 
 private:
     static void Callback(void* pUser, std::uint8_t* pStream, int nBytes);
