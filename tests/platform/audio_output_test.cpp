@@ -255,9 +255,10 @@ TEST_F(AudioOutputTest, AUserStreamLoopsAndSeeksByReadingAgainFromTheStart)
 
 class FakeClock : public zR_Clock {
 public:
-    uint64_t GetMilliseconds() override { return m_nMs; }
-    void Sleep(uint32_t nMs) override { m_nMs += nMs; }
-    uint64_t m_nMs = 1000;
+    uint64_t GetMicroseconds() override { return m_nUs; }
+    void SleepUntil(uint64_t nUs) override { m_nUs = std::max(m_nUs, nUs); }
+    void Advance(uint64_t nMs) { m_nUs += nMs * 1000; }
+    uint64_t m_nUs = 1000000;
 };
 
 TEST(AudioWallClockTest, WithoutADeviceStreamsPlaySilentlyAtRealTime)
@@ -273,10 +274,10 @@ TEST(AudioWallClockTest, WithoutADeviceStreamsPlaySilentlyAtRealTime)
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(output.ChannelPlay(stream, true));
     EXPECT_EQ(output.ChannelGetDevice(stream), 0);
-    clock.Sleep(400);
+    clock.Advance(400);
     EXPECT_EQ(output.ChannelIsActive(stream), ZR_AUDIO_ACTIVE_PLAYING);
     EXPECT_EQ(output.ChannelGetPosition(stream, ZR_AUDIO_POS_BYTE), 17640u * 2);
-    clock.Sleep(200);
+    clock.Advance(200);
     EXPECT_EQ(output.ChannelIsActive(stream), ZR_AUDIO_ACTIVE_STOPPED);
 }
 
