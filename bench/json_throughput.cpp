@@ -1,5 +1,7 @@
 // JSON reading and writing throughput on a generated document of about 1 MB,
-// ours next to RapidJSON on the same text. Prints one figure per line.
+// ours next to RapidJSON on the same text. Prints both figures and their
+// ratio per line.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -45,25 +47,40 @@ std::unique_ptr<zR_DataArray> MakeDocument(size_t nTargetBytes)
     }
 }
 
-// Runs the work until half a second has passed and answers MB/s.
-double Measure(size_t nBytes, const std::function<void()>& work)
+// The shortest time of one run of the work, in seconds. Ours and the peer's
+// runs alternate, and the best of many rounds is kept, so that a busy machine
+// slows neither side more than the other.
+struct Pair {
+    double ours = 1.0e9;
+    double peer = 1.0e9;
+};
+
+Pair MeasurePair(const std::function<void()>& ours, const std::function<void()>& peer)
 {
     using Clock = std::chrono::steady_clock;
-    work(); // warm-up
-    int runs = 0;
-    const Clock::time_point start = Clock::now();
-    double seconds = 0.0;
-    do {
+    auto time = [](const std::function<void()>& work) {
+        const Clock::time_point start = Clock::now();
         work();
-        ++runs;
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (seconds < 0.5);
-    return static_cast<double>(nBytes) * runs / seconds / 1.0e6;
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    ours(); // warm-up
+    peer();
+    Pair best;
+    const Clock::time_point start = Clock::now();
+    int rounds = 0;
+    while (rounds < 10 || (rounds < 200 && std::chrono::duration<double>(Clock::now() - start).count() < 1.5)) {
+        best.ours = std::min(best.ours, time(ours));
+        best.peer = std::min(best.peer, time(peer));
+        ++rounds;
+    }
+    return best;
 }
 
-void Print(const char* szWhat, double fMegabytesPerSecond)
+void Print(const char* szOurs, const char* szPeer, size_t nBytes, const Pair& pair)
 {
-    std::printf("%-28s %9.1f MB/s\n", szWhat, fMegabytesPerSecond);
+    const double ours = static_cast<double>(nBytes) / pair.ours / 1.0e6;
+    const double peer = static_cast<double>(nBytes) / pair.peer / 1.0e6;
+    std::printf("%-24s %8.1f MB/s   %-24s %8.1f MB/s   ratio %5.2f\n", szOurs, ours, szPeer, peer, ours / peer);
 }
 
 } // namespace
@@ -78,41 +95,44 @@ int main()
     std::printf("document: %zu bytes compact, %zu bytes styled\n", compact.size(), styled.size());
 
     volatile size_t sink = 0;
-    Print("zR_JsonParser read", Measure(compact.size(), [&] {
-              zR_JsonParser parser(compact.data(), compact.data() + compact.size());
-              std::unique_ptr<zR_Data> value(parser.ReadValue());
-              sink = sink + (value ? 1 : 0);
-          }));
-    Print("RapidJSON read", Measure(compact.size(), [&] {
-              rapidjson::Document document;
-              document.Parse(compact.data(), compact.size());
-              sink = sink + (document.HasParseError() ? 0 : 1);
-          }));
-
-    Print("zR_JsonWriter compact", Measure(compact.size(), [&] {
-              std::string text;
-              ToJsonText(*tree, text, true);
-              sink = sink + text.size();
-          }));
     rapidjson::Document document;
     document.Parse(compact.data(), compact.size());
-    Print("RapidJSON Writer", Measure(compact.size(), [&] {
-              rapidjson::StringBuffer buffer;
-              rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-              document.Accept(writer);
-              sink = sink + buffer.GetSize();
-          }));
-    Print("zR_JsonWriter styled", Measure(styled.size(), [&] {
-              std::string text;
-              ToJsonText(*tree, text, false);
-              sink = sink + text.size();
-          }));
-    Print("RapidJSON PrettyWriter", Measure(styled.size(), [&] {
-              rapidjson::StringBuffer buffer;
-              rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-              writer.SetIndent('\t', 1);
-              document.Accept(writer);
-              sink = sink + buffer.GetSize();
-          }));
+
+    Print("zR_JsonParser read", "RapidJSON read", compact.size(), MeasurePair(
+              [&] {
+                  zR_JsonParser parser(compact.data(), compact.data() + compact.size());
+                  std::unique_ptr<zR_Data> value(parser.ReadValue());
+                  sink = sink + (value ? 1 : 0);
+              },
+              [&] {
+                  rapidjson::Document peer;
+                  peer.Parse(compact.data(), compact.size());
+                  sink = sink + (peer.HasParseError() ? 0 : 1);
+              }));
+    Print("zR_JsonWriter compact", "RapidJSON Writer", compact.size(), MeasurePair(
+              [&] {
+                  std::string text;
+                  ToJsonText(*tree, text, true);
+                  sink = sink + text.size();
+              },
+              [&] {
+                  rapidjson::StringBuffer buffer;
+                  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+                  document.Accept(writer);
+                  sink = sink + buffer.GetSize();
+              }));
+    Print("zR_JsonWriter styled", "RapidJSON PrettyWriter", styled.size(), MeasurePair(
+              [&] {
+                  std::string text;
+                  ToJsonText(*tree, text, false);
+                  sink = sink + text.size();
+              },
+              [&] {
+                  rapidjson::StringBuffer buffer;
+                  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+                  writer.SetIndent('\t', 1);
+                  document.Accept(writer);
+                  sink = sink + buffer.GetSize();
+              }));
     return 0;
 }

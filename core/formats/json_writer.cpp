@@ -1,16 +1,22 @@
 #include "core/formats/json_writer.h"
 
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string_view>
+#include <system_error>
 
 #include "core/data/data_tree.h"
 #include "core/log.h"
 
 namespace {
+
+// Room for "%.6f" of the largest double and every "%g" form.
+constexpr size_t kNumberRoom = 400;
 
 // A real that would make the file unreadable has no JSON form.
 void WarnNotFinite()
@@ -18,72 +24,232 @@ void WarnNotFinite()
     LogPrintf("Warning: zR_JsonWriter : a number that is not finite is written as null");
 }
 
-std::string PrintNumber(const char* szFormat, int nPrecision, double fValue)
+// printf's "%.*g" (or "%.*f" when bFixed) of the value into szText, NUL-terminated;
+// answers the length.
+size_t PrintNumber(char* szText, double fValue, int nPrecision, bool bFixed)
 {
-    char text[512];
-    const int length = std::snprintf(text, sizeof(text), szFormat, nPrecision, fValue);
-    if (length >= 0 && static_cast<size_t>(length) < sizeof(text))
-        return std::string(text, static_cast<size_t>(length));
-    // "%f" of a huge double needs more room than the stack buffer.
-    std::string large(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(large.data(), large.size(), szFormat, nPrecision, fValue);
-    large.resize(static_cast<size_t>(length));
-    return large;
+    const auto result = std::to_chars(szText, szText + kNumberRoom - 1, fValue,
+                                      bFixed ? std::chars_format::fixed : std::chars_format::general, nPrecision);
+    *result.ptr = '\0';
+    return static_cast<size_t>(result.ptr - szText);
+}
+
+// strtod's reading of a whole number text.
+double ReadNumber(const char* szText, size_t nLength)
+{
+    double value = 0.0;
+    const auto result = std::from_chars(szText, szText + nLength, value);
+    if (result.ec == std::errc())
+        return value;
+    return std::strtod(szText, nullptr);
+}
+
+// The shortest text that reads back to the value, as its significant digits
+// (no trailing zeros) and its decimal exponent.
+struct ShortestText {
+    bool negative = false;
+    char digits[20] = {};
+    int count = 0;
+    int exponent = 0;
+};
+
+template <class T>
+ShortestText Shortest(T value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
+    ShortestText shortest;
+    const char* p = text;
+    if (*p == '-') {
+        shortest.negative = true;
+        ++p;
+    }
+    for (; p != result.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            shortest.digits[shortest.count++] = *p;
+    }
+    if (p != result.ptr) {
+        ++p;
+        if (*p == '+')
+            ++p;
+        std::from_chars(p, result.ptr, shortest.exponent);
+    }
+    return shortest;
+}
+
+// printf's "%.*g" of a value whose correctly rounded nPrecision-digit form is
+// the shortest text: the digits placed by the exponent, trailing zeros dropped.
+void AppendG(std::string& sOut, const ShortestText& shortest, int nPrecision)
+{
+    const char* digits = shortest.digits;
+    const int count = shortest.count;
+    const int exponent = shortest.exponent;
+    if (shortest.negative)
+        sOut += '-';
+    if (exponent < -4 || exponent >= nPrecision) {
+        sOut += digits[0];
+        if (count > 1) {
+            sOut += '.';
+            sOut.append(digits + 1, static_cast<size_t>(count - 1));
+        }
+        char text[8];
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        text[0] = 'e';
+        text[1] = exponent < 0 ? '-' : '+';
+        size_t length = 2;
+        if (magnitude < 10)
+            text[length++] = '0';
+        length = static_cast<size_t>(std::to_chars(text + length, text + sizeof(text), magnitude).ptr - text);
+        sOut.append(text, length);
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        if (count <= whole) {
+            sOut.append(digits, static_cast<size_t>(count));
+            sOut.append(static_cast<size_t>(whole - count), '0');
+        } else {
+            sOut.append(digits, static_cast<size_t>(whole));
+            sOut += '.';
+            sOut.append(digits + whole, static_cast<size_t>(count - whole));
+        }
+    } else {
+        sOut += "0.";
+        sOut.append(static_cast<size_t>(-exponent - 1), '0');
+        sOut.append(digits, static_cast<size_t>(count));
+    }
 }
 
 // The reader turns a number without '.' or exponent into an integer, and one
 // outside 32 bits into a Data_Long, whose real getters answer 0: such a real
 // keeps a decimal point.
-void KeepReal(std::string& sText)
+void KeepReal(std::string& sOut, size_t nStart)
 {
-    if (sText.find_first_of(".eE") != std::string::npos)
+    const std::string_view text(sOut.data() + nStart, sOut.size() - nStart);
+    if (text.find_first_of(".eE") != std::string_view::npos)
         return;
-    const long long value = std::strtoll(sText.c_str(), nullptr, 10);
-    if (value < INT32_MIN || value > INT32_MAX)
-        sText += ".0";
+    long long value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || value < INT32_MIN || value > INT32_MAX)
+        sOut += ".0";
 }
 
 // "%g" (six digits) when that reads back to the same float, else the fewest
 // digits that do. A text above the float range would read back as a double
 // that converts to infinity, so it does not count.
-std::string FormatFloat(float fValue)
+void AppendFloatByTrial(std::string& sOut, float fValue)
 {
-    std::string text;
+    char text[kNumberRoom];
+    size_t length = 0;
     for (int precision = 6; precision <= 17; ++precision) {
-        text = PrintNumber("%.*g", precision, static_cast<double>(fValue));
-        const double read = std::strtod(text.c_str(), nullptr);
+        length = PrintNumber(text, fValue, precision, false);
+        const double read = ReadNumber(text, length);
         if (std::fabs(read) <= FLT_MAX && static_cast<float>(read) == fValue)
             break;
     }
-    return text;
+    sOut.append(text, length);
+}
+
+// The same text as the trials, mostly without them. The shortest float text
+// has the fewest digits that read back as a float, and the trials' first
+// success is the correctly rounded text at that many digits (or six), which
+// is the shortest text itself when the float's neighbours are equally far on
+// both sides (not at a power of two, not among the subnormals); six digits are
+// too coarse for two such texts to read back. Fewer digits can still succeed
+// through the double, by landing exactly halfway to a neighbour, which only a
+// halfway point with a short text of its own allows.
+void AppendFloat(std::string& sOut, float fValue)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &fValue, sizeof(bits));
+    const uint32_t exponentBits = (bits >> 23) & 0xFF;
+    if ((bits & 0x7FFFFF) == 0 || exponentBits == 0 || std::fabs(fValue) == FLT_MAX) {
+        AppendFloatByTrial(sOut, fValue);
+        return;
+    }
+    const ShortestText shortest = Shortest(fValue);
+    if (shortest.count > 6) {
+        const float infinity = std::numeric_limits<float>::infinity();
+        for (const float neighbour : {std::nextafter(fValue, -infinity), std::nextafter(fValue, infinity)}) {
+            const double halfway = (static_cast<double>(fValue) + static_cast<double>(neighbour)) / 2.0;
+            if (Shortest(halfway).count < shortest.count) {
+                AppendFloatByTrial(sOut, fValue);
+                return;
+            }
+        }
+    }
+    AppendG(sOut, shortest, shortest.count > 6 ? shortest.count : 6);
 }
 
 // The given form when it reads back to the same double, else "%g" with the
-// fewest digits that do; seventeen always do.
-std::string FormatDouble(double fValue, bool bFixed)
+// fewest digits that do; seventeen always do. Fewer digits than the shortest
+// text's never read back, and up to fifteen digits the correctly rounded text
+// is the shortest text itself when the neighbours are equally far (as for
+// floats above).
+void AppendDouble(std::string& sOut, double fValue, bool bFixed)
 {
+    char text[kNumberRoom];
+    size_t length = 0;
     if (bFixed) {
-        std::string text = PrintNumber("%.*f", 6, fValue);
-        if (std::strtod(text.c_str(), nullptr) == fValue)
-            return text;
+        length = PrintNumber(text, fValue, 6, true);
+        if (ReadNumber(text, length) == fValue) {
+            sOut.append(text, length);
+            return;
+        }
     }
-    std::string text;
-    for (int precision = 6; precision <= 17; ++precision) {
-        text = PrintNumber("%.*g", precision, fValue);
-        if (std::strtod(text.c_str(), nullptr) == fValue)
-            break;
+    const size_t start = sOut.size();
+    const ShortestText shortest = Shortest(fValue);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &fValue, sizeof(bits));
+    const uint64_t exponentBits = (bits >> 52) & 0x7FF;
+    if (shortest.count <= 15 && (bits & 0xFFFFFFFFFFFFFull) != 0 && exponentBits != 0) {
+        AppendG(sOut, shortest, shortest.count > 6 ? shortest.count : 6);
+    } else {
+        for (int precision = shortest.count > 6 ? shortest.count : 6; precision <= 17; ++precision) {
+            length = PrintNumber(text, fValue, precision, false);
+            if (precision == 17 || ReadNumber(text, length) == fValue)
+                break;
+        }
+        sOut.append(text, length);
     }
-    KeepReal(text);
-    return text;
+    KeepReal(sOut, start);
 }
 
-template <class T, class Format>
-std::string RealText(T value, Format format)
+template <class T>
+void AppendInteger(std::string& sOut, T nValue)
 {
-    if (std::isfinite(value))
-        return format(value);
-    WarnNotFinite();
-    return "null";
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof(text), nValue);
+    sOut.append(text, static_cast<size_t>(result.ptr - text));
+}
+
+void AppendQuoted(std::string& sOut, std::string_view sText)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    sOut += '"';
+    size_t plain = 0;
+    for (size_t i = 0; i < sText.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(sText[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        sOut.append(sText.data() + plain, i - plain);
+        plain = i + 1;
+        switch (byte) {
+        case '"': sOut += "\\\""; break;
+        case '\\': sOut += "\\\\"; break;
+        case '\b': sOut += "\\b"; break;
+        case '\f': sOut += "\\f"; break;
+        case '\n': sOut += "\\n"; break;
+        case '\r': sOut += "\\r"; break;
+        case '\t': sOut += "\\t"; break;
+        default: {
+            // NUL is escaped too, so that such a text reads back whole.
+            const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+            sOut.append(escape, sizeof(escape));
+            break;
+        }
+        }
+    }
+    sOut.append(sText.data() + plain, sText.size() - plain);
+    sOut += '"';
 }
 
 bool IsNonEmptyContainer(const zR_Data* pData)
@@ -103,12 +269,12 @@ zR_JsonWriter::zR_JsonWriter(bool bCompact) : m_bCompact(bCompact)
 {
 }
 
-void zR_JsonWriter::PushValue(const std::string& sText)
+std::string& zR_JsonWriter::ValueTarget()
 {
-    if (m_bAddChildValues)
-        m_vChildValues.push_back(sText);
-    else
-        m_sText += sText;
+    if (!m_bAddChildValues)
+        return m_sText;
+    m_vChildValues.emplace_back();
+    return m_vChildValues.back();
 }
 
 void zR_JsonWriter::WriteIndent()
@@ -117,7 +283,7 @@ void zR_JsonWriter::WriteIndent()
     m_sText += m_sIndent;
 }
 
-void zR_JsonWriter::WriteWithIndent(const std::string& sText)
+void zR_JsonWriter::WriteWithIndent(std::string_view sText)
 {
     WriteIndent();
     m_sText += sText;
@@ -138,22 +304,39 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
     const int type = pValue ? pValue->GetType() : Data_Null;
     switch (type) {
     case Data_ScriptFunction:
+        AppendQuoted(ValueTarget(), pValue->GetString());
+        break;
     case Data_String:
-        PushValue(Quote(pValue->GetString()));
+        AppendQuoted(ValueTarget(), static_cast<const zR_DataString*>(pValue)->GetValue());
         break;
     case Data_Int:
+        AppendInteger(ValueTarget(), static_cast<const zR_DataInt*>(pValue)->GetValue());
+        break;
     case Data_Long:
-        PushValue(pValue->GetString());
+        AppendInteger(ValueTarget(), static_cast<const zR_DataLong*>(pValue)->GetValue());
         break;
-    case Data_Float:
-        PushValue(RealText(pValue->GetFloat(), FormatFloat));
+    case Data_Float: {
+        const float value = pValue->GetFloat();
+        if (std::isfinite(value)) {
+            AppendFloat(ValueTarget(), value);
+        } else {
+            WarnNotFinite();
+            ValueTarget() += "null";
+        }
         break;
-    case Data_Double:
-        PushValue(RealText(pValue->GetDouble(),
-                           [this](double value) { return FormatDouble(value, !m_bCompact); }));
+    }
+    case Data_Double: {
+        const double value = pValue->GetDouble();
+        if (std::isfinite(value)) {
+            AppendDouble(ValueTarget(), value, !m_bCompact);
+        } else {
+            WarnNotFinite();
+            ValueTarget() += "null";
+        }
         break;
+    }
     case Data_Bool:
-        PushValue(pValue->GetBool() ? "true" : "false");
+        ValueTarget() += pValue->GetBool() ? "true" : "false";
         break;
     case Data_Array:
         WriteArray(*pValue->AsArray());
@@ -162,7 +345,7 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
         WriteTable(*pValue->AsTable());
         break;
     default:
-        PushValue("null");
+        ValueTarget() += "null";
         break;
     }
 }
@@ -170,7 +353,7 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
 void zR_JsonWriter::WriteTable(const zR_DataTable& table)
 {
     if (table.GetSize() == 0) {
-        PushValue("{}");
+        ValueTarget() += "{}";
         return;
     }
     if (m_bCompact) {
@@ -180,7 +363,7 @@ void zR_JsonWriter::WriteTable(const zR_DataTable& table)
             if (!first)
                 m_sText += ',';
             first = false;
-            m_sText += Quote(name);
+            AppendQuoted(m_sText, name);
             m_sText += ':';
             WriteValue(value);
         }
@@ -194,7 +377,8 @@ void zR_JsonWriter::WriteTable(const zR_DataTable& table)
         if (!first)
             m_sText += ',';
         first = false;
-        WriteWithIndent(Quote(name));
+        WriteIndent();
+        AppendQuoted(m_sText, name);
         m_sText += " : ";
         WriteValue(value);
     }
@@ -206,7 +390,7 @@ void zR_JsonWriter::WriteArray(const zR_DataArray& array)
 {
     const std::vector<zR_Data*>& items = array.GetItems();
     if (items.empty()) {
-        PushValue("[]");
+        ValueTarget() += "[]";
         return;
     }
     if (m_bCompact) {
@@ -270,49 +454,9 @@ bool zR_JsonWriter::IsMultiline(const zR_DataArray& array)
     return multiline;
 }
 
-const std::string& zR_JsonWriter::Quote(const std::string& sText)
-{
-    m_sScratch.clear();
-    m_sScratch.reserve(sText.size() + 2);
-    m_sScratch += '"';
-    size_t plain = 0;
-    while (plain < sText.size()) {
-        const unsigned char byte = static_cast<unsigned char>(sText[plain]);
-        if (byte < 0x20 || byte == '"' || byte == '\\')
-            break;
-        ++plain;
-    }
-    m_sScratch.append(sText, 0, plain);
-    for (const char c : std::string_view(sText).substr(plain)) {
-        switch (c) {
-        case '"': m_sScratch += "\\\""; break;
-        case '\\': m_sScratch += "\\\\"; break;
-        case '\b': m_sScratch += "\\b"; break;
-        case '\f': m_sScratch += "\\f"; break;
-        case '\n': m_sScratch += "\\n"; break;
-        case '\r': m_sScratch += "\\r"; break;
-        case '\t': m_sScratch += "\\t"; break;
-        default: {
-            const unsigned char byte = static_cast<unsigned char>(c);
-            // NUL is escaped too, so that such a text reads back whole.
-            if (byte < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof(escape), "\\u%04X", byte);
-                m_sScratch += escape;
-            } else {
-                m_sScratch += c;
-            }
-            break;
-        }
-        }
-    }
-    m_sScratch += '"';
-    return m_sScratch;
-}
-
 void ToJsonText(const zR_Data& data, std::string& sOut, bool bCompact)
 {
     zR_JsonWriter writer(bCompact);
     writer.WriteValue(&data);
-    sOut = writer.GetText();
+    sOut = writer.TakeText();
 }

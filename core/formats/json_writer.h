@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class zR_Data;
@@ -17,17 +19,20 @@ public:
     // Appends the value to the document.
     void WriteValue(const zR_Data* pValue);
     const std::string& GetText() const { return m_sText; }
+    // The document, leaving the writer empty.
+    std::string TakeText() { return std::move(m_sText); }
 
 private:
-    void PushValue(const std::string& sText);
+    // Where the next scalar goes: the document, or a new child value while
+    // an array is measured.
+    std::string& ValueTarget();
     void WriteIndent();
-    void WriteWithIndent(const std::string& sText);
+    void WriteWithIndent(std::string_view sText);
     void Indent();
     void Unindent();
     void WriteTable(const zR_DataTable& table);
     void WriteArray(const zR_DataArray& array);
     bool IsMultiline(const zR_DataArray& array);
-    const std::string& Quote(const std::string& sText);
 
     std::string m_sText;
     std::vector<std::string> m_vChildValues;
@@ -36,7 +41,6 @@ private:
     std::string m_sIndent;
     std::string m_sIndentUnit = "\t";
     bool m_bCompact;
-    std::string m_sScratch;
 };
 
 // Writes the tree with a fresh writer into sOut.
