@@ -1,5 +1,7 @@
 #include "core/data/data.h"
 
+#include "core/data/data_pool.h"
+
 const char* GetDataTypeName(int nType)
 {
     static const char* const kNames[] = {
@@ -90,4 +92,14 @@ zR_Data* zR_Data::AtKey(std::string_view) const
 zR_Data* zR_Data::Clone() const
 {
     return new zR_Data();
+}
+
+void* zR_Data::operator new(size_t nBytes)
+{
+    return zR_DataPool::Allocate(nBytes);
+}
+
+void zR_Data::operator delete(void* pNode, size_t nBytes)
+{
+    zR_DataPool::Release(pNode, nBytes);
 }

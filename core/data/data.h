@@ -58,6 +58,10 @@ public:
     // copy deeply, script functions share their script.
     virtual zR_Data* Clone() const;
 
+    // Nodes come from the data pool.
+    static void* operator new(size_t nBytes);
+    static void operator delete(void* pNode, size_t nBytes);
+
     const zR_DataArray* AsArray() const;
     const zR_DataTable* AsTable() const;
 

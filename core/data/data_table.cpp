@@ -1,5 +1,7 @@
 #include "core/data/data_table.h"
 
+#include <iterator>
+
 #include "core/data/data_array.h"
 #include "core/data/data_bool.h"
 #include "core/data/data_float.h"
@@ -114,20 +116,25 @@ zR_Data* zR_DataTable::Clone() const
 
 void zR_DataTable::Set(const std::string& sKey, zR_Data* pData)
 {
-    auto it = m_mItems.find(sKey);
-    if (it == m_mItems.end()) {
-        if (pData != nullptr)
-            m_mItems.emplace(sKey, pData);
-        return;
+    // Keys mostly come in order (files we wrote, code filling a record), so
+    // the end is tried before a search.
+    auto it = m_mItems.end();
+    if (!m_mItems.empty() && !(std::prev(it)->first < sKey)) {
+        it = m_mItems.lower_bound(sKey);
+        if (it != m_mItems.end() && it->first == sKey) {
+            if (it->second == pData)
+                return;
+            zR_Data* pOld = it->second;
+            if (pData != nullptr)
+                it->second = pData;
+            else
+                m_mItems.erase(it);
+            delete pOld;
+            return;
+        }
     }
-    if (it->second == pData)
-        return;
-    zR_Data* pOld = it->second;
     if (pData != nullptr)
-        it->second = pData;
-    else
-        m_mItems.erase(it);
-    delete pOld;
+        m_mItems.emplace_hint(it, sKey, pData);
 }
 
 zR_Data* zR_DataTable::SetClone(const std::string& sKey, const zR_Data& data)

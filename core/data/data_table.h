@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/data/data.h"
+#include "core/data/data_pool.h"
 
 class zR_DataArray;
 class zR_DataBool;
@@ -20,7 +21,8 @@ class zR_DataTable : public zR_Data {
 public:
     // Keys in byte-wise order, case-sensitive; look-ups take a string_view
     // without making a std::string.
-    using Map = std::map<std::string, zR_Data*, std::less<>>;
+    using Map = std::map<std::string, zR_Data*, std::less<>,
+                         zR_DataPool::Allocator<std::pair<const std::string, zR_Data*>>>;
 
     zR_DataTable();
     // Deep copies.

@@ -1,10 +1,12 @@
 #include "core/formats/json_reader.h"
 
+#include <charconv>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
 
 #include "core/data/data_tree.h"
 #include "core/log.h"
@@ -214,13 +216,17 @@ zR_Data* zR_JsonParser::DecodeNumber(const Token& token)
     }
     if (isReal) {
         // The token holds only digits, signs, points and exponent letters, so
-        // strtod reads what "%lf" would: the longest leading number.
-        const std::string text(token.pStart, token.pEnd);
-        char* parsedEnd = nullptr;
-        const double value = std::strtod(text.c_str(), &parsedEnd);
-        if (parsedEnd == text.c_str()) {
+        // this reads what "%lf" would: the longest leading number.
+        double value = 0.0;
+        const auto result = std::from_chars(token.pStart, token.pEnd, value);
+        if (result.ec == std::errc::invalid_argument) {
             ReportError("string is not a number", token);
             return nullptr;
+        }
+        if (result.ec == std::errc::result_out_of_range) {
+            // Past the double range strtod's infinity or tiny value is wanted.
+            const std::string text(token.pStart, token.pEnd);
+            value = std::strtod(text.c_str(), nullptr);
         }
         if (value >= FLT_MIN && value <= FLT_MAX)
             return new zR_DataFloat(static_cast<float>(value));
@@ -248,7 +254,13 @@ bool zR_JsonParser::DecodeString(const Token& token, std::string& sOut)
 {
     const char* cursor = token.pStart + 1;
     const char* end = token.pEnd - 1; // the closing quote
-    sOut.reserve(static_cast<size_t>(end - cursor));
+    const char* plain = cursor;
+    while (plain < end && *plain != '\\')
+        ++plain;
+    sOut.assign(cursor, plain);
+    if (plain == end)
+        return true;
+    cursor = plain;
     while (cursor < end) {
         const char c = *cursor++;
         if (c != '\\') {

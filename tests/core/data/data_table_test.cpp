@@ -262,6 +262,39 @@ TEST(DataTable, KeysAreOrderedByteWise)
     EXPECT_EQ(table.AtKey("ab")->GetString(), "ab");
 }
 
+TEST(DataTableOwnership, SetReplacesTheKeyAtAnyPlaceInTheOrder)
+{
+    // Keys arriving in order take the short way at the end; the others search.
+    int nDeaths = 0;
+    zR_DataTable table;
+    for (const char* szKey : {"b", "c", "d"})
+        table.Set(szKey, new TrackedData(&nDeaths));
+    struct Step {
+        const char* szKey;
+        int nDeathsAfter;
+        size_t nSizeAfter;
+    };
+    const std::vector<Step> steps = {
+        {"d", 1, 3}, // the last key again
+        {"c", 2, 3}, // a middle key
+        {"b", 3, 3}, // the first key
+        {"a", 3, 4}, // before the first
+        {"e", 3, 5}, // after the last
+        {"bb", 3, 6}, // between two
+    };
+    for (const Step& step : steps) {
+        auto* pNew = new TrackedData(&nDeaths);
+        table.Set(step.szKey, pNew);
+        EXPECT_EQ(nDeaths, step.nDeathsAfter) << step.szKey;
+        EXPECT_EQ(table.GetSize(), step.nSizeAfter) << step.szKey;
+        EXPECT_EQ(table.AtKey(step.szKey), pNew) << step.szKey;
+    }
+    std::vector<std::string> vKeys;
+    for (const auto& item : table)
+        vKeys.push_back(item.first);
+    EXPECT_EQ(vKeys, (std::vector<std::string>{"a", "b", "bb", "c", "d", "e"}));
+}
+
 TEST(DataTable, SetterKindsAndCharacterArrays)
 {
     zR_DataTable table;

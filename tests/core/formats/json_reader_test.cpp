@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +141,28 @@ TEST(JsonReaderTest, NumbersTakeTheNarrowestKind)
         case Data_Float: EXPECT_EQ(value->GetFloat(), static_cast<float>(c.value)) << c.text; break;
         default: EXPECT_EQ(value->GetDouble(), c.value) << c.text; break;
         }
+        EXPECT_TRUE(log.Lines().empty()) << c.text;
+    }
+}
+
+TEST(JsonReaderTest, RealsBeyondTheDoubleRangeReadAsTheCLibraryDoes)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<NumberCase> cases = {
+        {"1e400", Data_Double, infinity},
+        {"-1e400", Data_Double, -infinity},
+        {"1e-400", Data_Double, 0.0},
+        {"-1e-400", Data_Double, -0.0},
+        {"4.9406564584124654e-324", Data_Double, 4.9406564584124654e-324},
+        {"2.2250738585072009e-308", Data_Double, 2.2250738585072009e-308},
+    };
+    for (const NumberCase& c : cases) {
+        LogCapture log;
+        auto value = Parse(c.text);
+        ASSERT_NE(value, nullptr) << c.text;
+        EXPECT_EQ(value->GetType(), c.type) << c.text;
+        EXPECT_EQ(value->GetDouble(), c.value) << c.text;
+        EXPECT_EQ(std::signbit(value->GetDouble()), std::signbit(c.value)) << c.text;
         EXPECT_TRUE(log.Lines().empty()) << c.text;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -333,6 +335,90 @@ TEST(JsonWriterTest, RandomRealsReadBackUnchanged)
                 }
             }
         }
+    }
+}
+
+// The texts the writer promises, found the slow way: printf at six digits and
+// up until strtod reads the value back.
+std::string FloatByTrial(float fValue)
+{
+    char text[512];
+    for (int precision = 6; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof(text), "%.*g", precision, static_cast<double>(fValue));
+        const double read = std::strtod(text, nullptr);
+        if (std::fabs(read) <= FLT_MAX && static_cast<float>(read) == fValue)
+            break;
+    }
+    return text;
+}
+
+std::string DoubleByTrial(double fValue, bool bFixed)
+{
+    char text[512];
+    if (bFixed) {
+        std::snprintf(text, sizeof(text), "%.6f", fValue);
+        if (std::strtod(text, nullptr) == fValue)
+            return text;
+    }
+    for (int precision = 6; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof(text), "%.*g", precision, fValue);
+        if (std::strtod(text, nullptr) == fValue)
+            break;
+    }
+    std::string result = text;
+    if (result.find_first_of(".eE") == std::string::npos) {
+        const long long value = std::strtoll(text, nullptr, 10);
+        if (value < INT32_MIN || value > INT32_MAX)
+            result += ".0";
+    }
+    return result;
+}
+
+TEST(JsonWriterTest, RealTextsMatchTheTrialsOfPrintfAndStrtod)
+{
+    std::mt19937_64 random(777);
+    std::vector<float> floats;
+    std::vector<double> doubles;
+    // Both sides of powers of two (where the neighbours are unequally far),
+    // subnormals, the range ends, and values of the shapes that games store.
+    for (int exponent = -149; exponent <= 127; exponent += 3) {
+        float f = std::ldexp(1.0f, exponent);
+        for (int step = 0; step < 3; ++step) {
+            floats.push_back(f);
+            floats.push_back(-std::nextafter(f, 0.0f));
+            f = std::nextafter(f, FLT_MAX);
+        }
+    }
+    for (int exponent = -1074; exponent <= 1023; exponent += 17) {
+        const double d = std::ldexp(1.0, exponent);
+        doubles.insert(doubles.end(), {d, std::nextafter(d, 0.0), -std::nextafter(d, 2.0 * d)});
+    }
+    floats.insert(floats.end(), {FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 0.0f, -0.0f});
+    doubles.insert(doubles.end(), {DBL_MAX, DBL_MIN, DBL_TRUE_MIN, 0.0, -0.0, 1e15, 1e16, 1e17, 123456789012.0});
+    for (int i = 0; i < 2000; ++i) {
+        floats.push_back(static_cast<float>(i) * 0.37f);
+        floats.push_back(static_cast<float>(i) / 7.0f);
+        doubles.push_back(i * 1.0e-3 + 0.125);
+        doubles.push_back(i / 3.0);
+        const uint64_t bits = random();
+        const uint32_t floatBits = static_cast<uint32_t>(bits >> 16);
+        float f;
+        std::memcpy(&f, &floatBits, sizeof(f));
+        double d;
+        std::memcpy(&d, &bits, sizeof(d));
+        if (std::isfinite(f))
+            floats.push_back(f);
+        if (std::isfinite(d))
+            doubles.push_back(d);
+        doubles.push_back(std::ldexp(static_cast<double>(bits >> 11), static_cast<int>(bits % 120) - 110));
+    }
+    for (const float f : floats) {
+        EXPECT_EQ(Compact(zR_DataFloat(f)), FloatByTrial(f)) << std::hexfloat << f;
+        EXPECT_EQ(Styled(zR_DataFloat(f)), FloatByTrial(f)) << std::hexfloat << f;
+    }
+    for (const double d : doubles) {
+        EXPECT_EQ(Compact(zR_DataDouble(d)), DoubleByTrial(d, false)) << std::hexfloat << d;
+        EXPECT_EQ(Styled(zR_DataDouble(d)), DoubleByTrial(d, true)) << std::hexfloat << d;
     }
 }
 
