@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -154,13 +155,21 @@ BENCHMARK(NativeCallFromLua_Bare);
 BENCHMARK(LuaCallFromNative_Host);
 BENCHMARK(LuaCallFromNative_Bare);
 
-// Keeps each run's time so that the ratios can follow the table.
+// Keeps each benchmark's best repetition so that the ratios can follow the
+// table; the repetitions of host and bare runs interleave, so that a busy
+// machine slows neither side more than the other.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& vRuns) override
     {
-        for (const Run& run : vRuns)
-            m_mTimes[run.benchmark_name()] = run.GetAdjustedRealTime() / kCallsPerIteration;
+        for (const Run& run : vRuns) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const double fTime = run.GetAdjustedRealTime() / kCallsPerIteration;
+            auto [it, bInserted] = m_mTimes.emplace(run.run_name.function_name, fTime);
+            if (!bInserted && fTime < it->second)
+                it->second = fTime;
+        }
         ConsoleReporter::ReportRuns(vRuns);
     }
 
@@ -182,7 +191,14 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> vArgs(argv, argv + argc);
+    char szRepetitions[] = "--benchmark_repetitions=10";
+    char szInterleave[] = "--benchmark_enable_random_interleaving=true";
+    char szReportAggregates[] = "--benchmark_report_aggregates_only=false";
+    vArgs.insert(vArgs.begin() + 1, {szRepetitions, szInterleave, szReportAggregates});
+    int nArgs = static_cast<int>(vArgs.size());
+    benchmark::Initialize(&nArgs, vArgs.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("NativeCallFromLua_Host", "NativeCallFromLua_Bare");

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -46,6 +48,43 @@ std::string QuoteLuaString(const std::string& sText)
     sQuoted += '"';
     return sQuoted;
 }
+
+// The argument and result arrays of the native calls under way, kept from
+// call to call with their room; a handler that runs a script that calls a
+// native function again takes the next pair.
+struct NativeCallFrame {
+    zR_DataArray args;
+    zR_DataArray results;
+};
+
+class NativeCallScope {
+public:
+    NativeCallScope()
+    {
+        if (s_nDepth == s_vFrames.size())
+            s_vFrames.push_back(std::make_unique<NativeCallFrame>());
+        m_pFrame = s_vFrames[s_nDepth++].get();
+    }
+    // Also when a script error unwinds the call.
+    ~NativeCallScope()
+    {
+        m_pFrame->args.Clear();
+        m_pFrame->results.Clear();
+        --s_nDepth;
+    }
+    NativeCallScope(const NativeCallScope&) = delete;
+    NativeCallScope& operator=(const NativeCallScope&) = delete;
+
+    NativeCallFrame& Frame() { return *m_pFrame; }
+
+private:
+    static std::vector<std::unique_ptr<NativeCallFrame>> s_vFrames;
+    static size_t s_nDepth;
+    NativeCallFrame* m_pFrame;
+};
+
+std::vector<std::unique_ptr<NativeCallFrame>> NativeCallScope::s_vFrames;
+size_t NativeCallScope::s_nDepth = 0;
 
 // Every dot separates, so "a..b" has an empty middle part.
 std::vector<std::string> SplitAtDots(const std::string& sAlias)
@@ -236,13 +275,14 @@ int zR_ScriptHub::InvokeNative(lua_State* L)
 
     // Each argument converts from a copy on top, so they arrive in order.
     const int nArgs = lua_gettop(L);
-    zR_DataArray args;
+    NativeCallScope scope;
+    zR_DataArray& args = scope.Frame().args;
     for (int i = 1; i <= nArgs; ++i) {
         lua_pushvalue(L, i);
         args.PushBack(PopData(L));
     }
 
-    zR_DataArray results;
+    zR_DataArray& results = scope.Frame().results;
     std::string sFailure;
     try {
         handler(args, pUserValue, results);

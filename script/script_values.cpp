@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,11 +20,43 @@
 
 namespace {
 
+// True when the float's exact decimal value has at most six significant
+// digits (1.5, 0.25, 1024): no other text that short reads back to it, so it
+// is its own shortest form. Integers below 2^24 qualify whatever their length,
+// since a shorter text would be a whole step away.
+bool HasShortExactText(float fValue)
+{
+    uint32_t nBits = 0;
+    std::memcpy(&nBits, &fValue, sizeof(nBits));
+    const uint32_t nExponentBits = (nBits >> 23) & 0xFFu;
+    if (nExponentBits == 0)
+        return (nBits & 0x7FFFFFu) == 0; // zero; subnormals are long
+    // fValue = nSignificand * 2^nPower, then = nSignificand / 2^nHalvings
+    // with an odd significand, whose decimal digits are those of
+    // nSignificand * 5^nHalvings.
+    uint64_t nSignificand = (nBits & 0x7FFFFFu) | 0x800000u;
+    const int nPower = static_cast<int>(nExponentBits) - 150;
+    if (nPower >= 0)
+        return nPower == 0;
+    int nHalvings = -nPower;
+    while ((nSignificand & 1u) == 0 && nHalvings > 0) {
+        nSignificand >>= 1;
+        --nHalvings;
+    }
+    if (nHalvings == 0)
+        return true;
+    if (nHalvings > 12)
+        return false;
+    for (int i = 0; i < nHalvings; ++i)
+        nSignificand *= 5;
+    return nSignificand < 1000000;
+}
+
 // The number that a 32-bit float stands for: the double nearest to its
 // shortest decimal form, so 0.7f reaches scripts as 0.7.
 double FloatToLuaNumber(float fValue)
 {
-    if (!std::isfinite(fValue))
+    if (!std::isfinite(fValue) || HasShortExactText(fValue))
         return fValue;
     char szText[32];
     const auto written = std::to_chars(szText, szText + sizeof(szText), fValue);
@@ -55,9 +88,42 @@ zR_Data* NumberToData(lua_State* L, int nIndex)
 // once per level, and a long linked list would overflow the native stack.
 const size_t kMaxTableDepth = 1000;
 
-// The tables on the way from the converted value down to the current one.
+// The tables on the way from the converted value down to the current one;
+// the first levels without a heap block, since most values are shallow.
+class TablePath {
+public:
+    size_t size() const { return m_nSize; }
+    bool Contains(const void* pTable) const
+    {
+        const size_t nInline = m_nSize < kInline ? m_nSize : kInline;
+        if (std::find(m_aInline, m_aInline + nInline, pTable) != m_aInline + nInline)
+            return true;
+        return std::find(m_vMore.begin(), m_vMore.end(), pTable) != m_vMore.end();
+    }
+    void Push(const void* pTable)
+    {
+        if (m_nSize < kInline)
+            m_aInline[m_nSize] = pTable;
+        else
+            m_vMore.push_back(pTable);
+        ++m_nSize;
+    }
+    void Pop()
+    {
+        --m_nSize;
+        if (m_nSize >= kInline)
+            m_vMore.pop_back();
+    }
+
+private:
+    static constexpr size_t kInline = 16;
+    const void* m_aInline[kInline] = {};
+    std::vector<const void*> m_vMore;
+    size_t m_nSize = 0;
+};
+
 struct PopContext {
-    std::vector<const void*> vPath;
+    TablePath path;
     bool bWarned = false;
     bool bDepthWarned = false;
 };
@@ -67,7 +133,7 @@ std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context);
 std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
 {
     const void* pTable = lua_topointer(L, -1);
-    if (std::find(context.vPath.begin(), context.vPath.end(), pTable) != context.vPath.end()) {
+    if (context.path.Contains(pTable)) {
         if (!context.bWarned) {
             LogPrintf("Warning: a script table contains itself; the repeated table converts to null");
             context.bWarned = true;
@@ -75,7 +141,7 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
         lua_pop(L, 1);
         return std::make_unique<zR_Data>();
     }
-    if (context.vPath.size() >= kMaxTableDepth) {
+    if (context.path.size() >= kMaxTableDepth) {
         if (!context.bDepthWarned) {
             LogPrintf("Warning: a script table nests deeper than %d levels; the deeper tables convert to null",
                       static_cast<int>(kMaxTableDepth));
@@ -84,11 +150,12 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
         lua_pop(L, 1);
         return std::make_unique<zR_Data>();
     }
-    context.vPath.push_back(pTable);
+    context.path.Push(pTable);
     luaL_checkstack(L, 3, "script table too deep to convert");
 
     std::unique_ptr<zR_DataTable> pResultTable;
     std::unique_ptr<zR_DataArray> pResultArray;
+    std::string sKey;
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
         if (!pResultTable && !pResultArray) {
@@ -101,11 +168,12 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
             pResultArray->PushBack(PopValue(L, context).release());
             continue;
         }
-        // The key's text comes from a copy: converting the key itself would
-        // turn a number key into a string and derail lua_next.
+        // A number key's text comes from a copy: converting the key itself
+        // would turn it into a string and derail lua_next.
         const int nKeyType = lua_type(L, -2);
-        std::string sKey;
-        if (nKeyType == LUA_TSTRING || nKeyType == LUA_TNUMBER) {
+        if (nKeyType == LUA_TSTRING) {
+            sKey = lua_tostring(L, -2);
+        } else if (nKeyType == LUA_TNUMBER) {
             lua_pushvalue(L, -2);
             sKey = lua_tostring(L, -1);
             lua_pop(L, 1);
@@ -115,7 +183,7 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
         if (nKeyType == LUA_TSTRING || nKeyType == LUA_TNUMBER)
             pResultTable->Set(sKey, pValue.release());
     }
-    context.vPath.pop_back();
+    context.path.Pop();
     lua_pop(L, 1);
     if (pResultArray)
         return pResultArray;
@@ -170,9 +238,12 @@ bool PushScriptValue(const zR_ScriptInterface* pScript, lua_State* L)
     return true;
 }
 
-void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
+namespace {
+
+// A scalar takes one slot; a container checks for its own two (itself and
+// the value being stored) before it is made.
+void PushValue(const zR_Data* pValue, lua_State* L)
 {
-    luaL_checkstack(L, 2, "data tree too deep to convert");
     if (!pValue) {
         lua_pushnil(L);
         return;
@@ -204,6 +275,7 @@ void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
         lua_pushstring(L, static_cast<const zR_DataString&>(*pValue).GetValue().c_str());
         break;
     case Data_Array: {
+        luaL_checkstack(L, 2, "data tree too deep to convert");
         const std::vector<zR_Data*>& vItems = pValue->AsArray()->GetItems();
         lua_createtable(L, static_cast<int>(vItems.size()), 0);
         lua_Integer nKey = 0;
@@ -212,16 +284,17 @@ void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
             // A null element leaves a hole; the later ones keep their keys.
             if (!pItem || pItem->GetType() == Data_Null)
                 continue;
-            PushData(pItem, L);
+            PushValue(pItem, L);
             lua_rawseti(L, -2, nKey);
         }
         break;
     }
     case Data_Table: {
+        luaL_checkstack(L, 2, "data tree too deep to convert");
         const zR_DataTable* pTable = pValue->AsTable();
         lua_createtable(L, 0, static_cast<int>(pTable->GetSize()));
         for (const auto& entry : *pTable) {
-            PushData(entry.second, L);
+            PushValue(entry.second, L);
             lua_setfield(L, -2, entry.first.c_str());
         }
         break;
@@ -230,6 +303,14 @@ void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
         lua_pushnil(L);
         break;
     }
+}
+
+} // namespace
+
+void zR_ScriptHub::PushData(const zR_Data* pValue, lua_State* L)
+{
+    luaL_checkstack(L, 2, "data tree too deep to convert");
+    PushValue(pValue, L);
 }
 
 zR_Data* zR_ScriptHub::PopData(lua_State* L)

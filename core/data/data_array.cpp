@@ -131,4 +131,9 @@ void zR_DataArray::Clear()
     vItems.swap(m_vItems);
     for (zR_Data* pItem : vItems)
         delete pItem;
+    // The room stays for the next elements, unless a deletion refilled the array.
+    if (m_vItems.empty()) {
+        vItems.clear();
+        m_vItems.swap(vItems);
+    }
 }

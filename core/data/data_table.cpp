@@ -1,7 +1,5 @@
 #include "core/data/data_table.h"
 
-#include <iterator>
-
 #include "core/data/data_array.h"
 #include "core/data/data_bool.h"
 #include "core/data/data_float.h"
@@ -118,23 +116,26 @@ void zR_DataTable::Set(const std::string& sKey, zR_Data* pData)
 {
     // Keys mostly come in order (files we wrote, code filling a record), so
     // the end is tried before a search.
-    auto it = m_mItems.end();
-    if (!m_mItems.empty() && !(std::prev(it)->first < sKey)) {
-        it = m_mItems.lower_bound(sKey);
-        if (it != m_mItems.end() && it->first == sKey) {
-            if (it->second == pData)
-                return;
-            zR_Data* pOld = it->second;
-            if (pData != nullptr)
-                it->second = pData;
-            else
-                m_mItems.erase(it);
-            delete pOld;
-            return;
-        }
+    if (m_mItems.empty() || KeyLess()(m_mItems.rbegin()->first, sKey)) {
+        if (pData != nullptr)
+            m_mItems.emplace_hint(m_mItems.end(), sKey, pData);
+        return;
     }
-    if (pData != nullptr)
-        m_mItems.emplace_hint(it, sKey, pData);
+    if (pData == nullptr) {
+        auto it = m_mItems.find(sKey);
+        if (it != m_mItems.end()) {
+            zR_Data* pOld = it->second;
+            m_mItems.erase(it);
+            delete pOld;
+        }
+        return;
+    }
+    auto [it, bInserted] = m_mItems.try_emplace(sKey, pData);
+    if (bInserted || it->second == pData)
+        return;
+    zR_Data* pOld = it->second;
+    it->second = pData;
+    delete pOld;
 }
 
 zR_Data* zR_DataTable::SetClone(const std::string& sKey, const zR_Data& data)

@@ -19,9 +19,23 @@ class zR_DataString;
 
 class zR_DataTable : public zR_Data {
 public:
+    // Byte-wise order, compared in place: keys are short, and a library call
+    // per comparison costs more than the comparison.
+    struct KeyLess {
+        using is_transparent = void;
+        bool operator()(std::string_view sFirst, std::string_view sSecond) const noexcept
+        {
+            const size_t nLength = sFirst.size() < sSecond.size() ? sFirst.size() : sSecond.size();
+            for (size_t i = 0; i < nLength; ++i) {
+                if (sFirst[i] != sSecond[i])
+                    return static_cast<unsigned char>(sFirst[i]) < static_cast<unsigned char>(sSecond[i]);
+            }
+            return sFirst.size() < sSecond.size();
+        }
+    };
     // Keys in byte-wise order, case-sensitive; look-ups take a string_view
     // without making a std::string.
-    using Map = std::map<std::string, zR_Data*, std::less<>,
+    using Map = std::map<std::string, zR_Data*, KeyLess,
                          zR_DataPool::Allocator<std::pair<const std::string, zR_Data*>>>;
 
     zR_DataTable();

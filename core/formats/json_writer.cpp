@@ -316,7 +316,7 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
         AppendInteger(ValueTarget(), static_cast<const zR_DataLong*>(pValue)->GetValue());
         break;
     case Data_Float: {
-        const float value = pValue->GetFloat();
+        const float value = static_cast<const zR_DataFloat*>(pValue)->GetValue();
         if (std::isfinite(value)) {
             AppendFloat(ValueTarget(), value);
         } else {
@@ -326,7 +326,7 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
         break;
     }
     case Data_Double: {
-        const double value = pValue->GetDouble();
+        const double value = static_cast<const zR_DataDouble*>(pValue)->GetValue();
         if (std::isfinite(value)) {
             AppendDouble(ValueTarget(), value, !m_bCompact);
         } else {
@@ -336,7 +336,7 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
         break;
     }
     case Data_Bool:
-        ValueTarget() += pValue->GetBool() ? "true" : "false";
+        ValueTarget() += static_cast<const zR_DataBool*>(pValue)->GetValue() ? "true" : "false";
         break;
     case Data_Array:
         WriteArray(*pValue->AsArray());

@@ -234,6 +234,39 @@ TEST_F(ScriptCallsTest, NestedCallsAreProtectedOnTheirOwn)
     EXPECT_NE(log.Lines()[0].find("inner 5"), std::string::npos) << log.Lines()[0];
 }
 
+// CallThenEcho(function, ...): calls the function with the other arguments,
+// then hands back its own arguments after the function's name, as they are then.
+void CallThenEcho(zR_DataArray& args, void*, zR_DataArray& results)
+{
+    zR_DataArray rest;
+    for (size_t i = 1; i < args.GetSize(); ++i)
+        rest.PushClone(*args.AtIndex(i));
+    results.AddBool(zR_ScriptHub::GetInstance()->CallFunction(
+        *static_cast<const zR_DataScriptFunction*>(args.AtIndex(0)), &rest));
+    for (size_t i = 1; i < args.GetSize(); ++i)
+        results.PushClone(*args.AtIndex(i));
+}
+
+TEST_F(ScriptCallsTest, NativeCallsInsideNativeCallsKeepTheirOwnArguments)
+{
+    LogCapture log;
+    m_pHub->RegisterFunction("Echo", &Echo, nullptr);
+    m_pHub->RegisterFunction("Throw", &Throw, nullptr);
+    m_pHub->RegisterFunction("CallThenEcho", &CallThenEcho, nullptr);
+    ASSERT_TRUE(Run("Capture(CallThenEcho(function(a) Capture(Echo(a, {k = 'inner'})) end, 'outer', 2))\n"
+                    "Capture(CallThenEcho(function() CallThenEcho(function() Throw(9) end, 'deep') end, 'top'))\n"
+                    "Capture(Echo('after'))"));
+    EXPECT_EQ(Captured(), (std::vector<std::string>{
+                              "[str:outer,{k=str:inner},int:0]",
+                              "[bool:true,str:outer,int:2]",
+                              "[bool:true,str:top]",
+                              "[str:after,int:0]",
+                          }));
+    // Only the innermost call failed.
+    EXPECT_TRUE(log.Contains("Error: you try to execute code - lua error: [string \"Capture(CallThenEcho(function(a) "
+                             "Capture(Echo...\"]:2: bad argument 9"));
+}
+
 TEST_F(ScriptCallsTest, TheStackHeightIsUnchangedAfterEveryKindOfCall)
 {
     LogCapture log;

@@ -1,6 +1,10 @@
 // Values crossing between scripts and the data tree.
 #include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "support/script_hub_support.h"
 #include "support/log_support.h"
@@ -202,6 +206,27 @@ TEST_F(ScriptHubTest, DataTreesSurviveTheRoundTrip)
     zR_ScriptHub::PushData(&table, L());
     std::unique_ptr<zR_Data> pBack(zR_ScriptHub::PopData(L()));
     EXPECT_EQ(DescribeData(pBack.get()), DescribeData(&table));
+}
+
+TEST_F(ScriptHubTest, EveryFloatReachesScriptsAsTheDoubleOfItsShortestText)
+{
+    std::vector<float> vFloats = {1.5f, 0.25f, -2.5f, 1024.0f, 100.75f, 16777215.0f, 16777216.0f, 16777218.0f,
+                                  3.0e9f, 0.7f, 0.1f, 1.0e-3f, 123456.5f, 1.2345678f, 1.0e-45f, 1.17549435e-38f,
+                                  0.0f, -0.0f, 0.0009765625f, 1.0f / 3.0f, 999999.5f, 1.00000012f};
+    for (int i = 1; i < 2000; ++i)
+        vFloats.push_back(static_cast<float>(i) / 64.0f - 10.0f);
+    for (const float f : vFloats) {
+        char szText[32];
+        const auto written = std::to_chars(szText, szText + sizeof(szText), f);
+        double fExpected = 0.0;
+        std::from_chars(szText, written.ptr, fExpected);
+        const zR_DataFloat value(f);
+        zR_ScriptHub::PushData(&value, L());
+        const double fSeen = lua_tonumber(L(), -1);
+        lua_pop(L(), 1);
+        EXPECT_EQ(fSeen, fExpected) << std::string(szText, written.ptr);
+        EXPECT_EQ(std::signbit(fSeen), std::signbit(fExpected)) << std::string(szText, written.ptr);
+    }
 }
 
 TEST_F(ScriptHubTest, TheLargestFloatSurvivesTheRoundTrip)
