@@ -10,6 +10,7 @@
 #include "scene/cursor/cursor_impl.h"
 #include "scene/render/render_impl.h"
 #include "scene/sound/sound_hub_impl.h"
+#include "scene/text/font_library.h"
 
 namespace {
 
@@ -36,10 +37,12 @@ int main()
     zR_Render_Impl::Factory renderFactory;
     zR_Cursor_Impl::Factory cursorFactory;
     zR_SoundHub_Impl soundHub;
+    zR_FontLibraryOwner fontLibrary;
     zR_EngineSeams seams;
     seams.pRenderFactory = &renderFactory;
     seams.pCursorFactory = &cursorFactory;
     seams.pSound = &soundHub;
+    seams.pFontLibrary = &fontLibrary;
     Zerova_Impl engine(*pPlatform, seams);
     zA_StubApplication application;
     engine.Run(&application);

@@ -6,6 +6,7 @@
 #include "core/engine/config_seam.h"
 #include "core/engine/cursor_factory_seam.h"
 #include "core/engine/cursor_seam.h"
+#include "core/engine/font_library_seam.h"
 #include "core/engine/render_factory_seam.h"
 #include "core/engine/resource_cache_seam.h"
 #include "core/engine/scene_hub_seam.h"
@@ -24,4 +25,5 @@ struct zR_EngineSeams {
     zR_CursorFactorySeam* pCursorFactory = nullptr;
     zR_ResourceCacheSeam* pResources = nullptr;
     zR_RenderFactorySeam* pRenderFactory = nullptr;
+    zR_FontLibrarySeam* pFontLibrary = nullptr;
 };

@@ -73,6 +73,8 @@ Zerova::Zerova(const zR_EngineSeams& seams) : m_seams(seams)
 Zerova::~Zerova()
 {
     m_pRender.reset();
+    if (m_seams.pFontLibrary)
+        m_seams.pFontLibrary->ReleaseFontLibrary();
     if (s_pInstance == this)
         s_pInstance = nullptr;
 }

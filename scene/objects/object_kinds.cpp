@@ -5,12 +5,14 @@
 #include "scene/objects/object_factory.h"
 #include "scene/objects/sprite.h"
 #include "scene/objects/timer_object.h"
+#include "scene/text/text.h"
 #include "scene/video/video.h"
 
 void RegisterEngineObjectKinds()
 {
     RegisterObjectType("obj", MakerOf<zR_Object>());
     RegisterObjectType("spr", MakerOf<zR_Sprite>());
+    RegisterObjectType("text", MakerOf<zR_Text>());
     RegisterObjectType("grid", MakerOf<zR_Grid>());
     RegisterObjectType("timer", MakerOf<zR_TimerObj>());
     RegisterObjectType("video", MakerOf<zR_Video>());

@@ -2,6 +2,6 @@
 // script API; the game adds its kinds later in its AfterInit.
 #pragma once
 
-// "obj", "spr", "grid", "timer" and "video" so far; "text", "partsys" and
+// "obj", "spr", "text", "grid", "timer" and "video" so far; "partsys" and
 // "anim" join when their classes exist.
 void RegisterEngineObjectKinds();

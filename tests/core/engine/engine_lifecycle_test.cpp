@@ -57,6 +57,25 @@ TEST(EngineLifecycle, SingletonLivesWithTheEngineAndALaterOneReplacesIt)
     EXPECT_EQ(Zerova::GetInstance(), nullptr);
 }
 
+class CountingFontLibrary : public zR_FontLibrarySeam {
+public:
+    void ReleaseFontLibrary() override { ++m_nReleases; }
+    int m_nReleases = 0;
+};
+
+TEST(EngineLifecycle, TheEngineGoingAwayReleasesTheFontLibrary)
+{
+    FakePlatform platform;
+    CountingFontLibrary library;
+    zR_EngineSeams seams;
+    seams.pFontLibrary = &library;
+    {
+        Zerova_Impl engine(platform, seams);
+        EXPECT_EQ(library.m_nReleases, 0);
+    }
+    EXPECT_EQ(library.m_nReleases, 1);
+}
+
 struct NamesRow {
     const char* szName;
     std::map<std::string, std::string> mConfig;

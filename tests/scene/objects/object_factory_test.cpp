@@ -81,7 +81,7 @@ protected:
 
 TEST_F(ObjectFactoryTest, EngineKindsAreMadeByName)
 {
-    for (const char* szKind : {"obj", "spr", "grid", "timer", "video"}) {
+    for (const char* szKind : {"obj", "spr", "text", "grid", "timer", "video"}) {
         const std::unique_ptr<zR_Object> pObject = Make(szKind);
         ASSERT_NE(pObject, nullptr) << szKind;
         EXPECT_EQ(pObject->GetTypeName(), szKind);

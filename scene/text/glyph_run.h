@@ -1,0 +1,67 @@
+// The steps of text rendering that need no FreeType: UTF-8 text to glyph
+// entries, the inline markup, and the line layout over glyph advances that
+// the font measures.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/textures/image_decode.h"
+
+using zR_PicturePtr = std::shared_ptr<zR_ImageHelper::SImageFile>;
+
+// One code point of the text being rendered.
+struct zR_GlyphEntry {
+    // 10 is a line break; 0 is the end marker or, with a picture, a picture character.
+    std::uint32_t nCode = 0;
+    int nStyle = -1; // face style, -1 for the style's fonttype
+    float fColorR = 1.0f;
+    float fColorG = 1.0f;
+    float fColorB = 1.0f;
+    bool bColorSet = false; // the colour applies instead of the font colour
+    zR_PicturePtr pPicture;
+};
+
+using zR_GlyphRun = std::vector<zR_GlyphEntry>;
+
+// Shown in place of a multi-byte sequence that the text cuts off.
+constexpr std::uint32_t kReplacementCode = 0xFFFD;
+
+// One entry per code point, then the end marker. Lead bytes are classified
+// by their top bits alone; a NUL byte ends the text.
+zR_GlyphRun DecodeGlyphs(std::string_view sText);
+
+// The picture of a "sym" tag, or null.
+using zR_PictureLoader = std::function<zR_PicturePtr(const std::string& sTag)>;
+
+// Removes the tags and gives every entry the style, colour and picture in
+// force where it stands.
+void ApplyMarkup(zR_GlyphRun& vRun, const zR_PictureLoader& loadPicture);
+
+// The font's side of the layout.
+class zR_GlyphMeasure {
+public:
+    virtual ~zR_GlyphMeasure() = default;
+    virtual bool HasFace(int nStyle) const = 0;
+    // The advance in whole pixels with that face style: 0 without the face;
+    // a picture character's width; 0 for a code the face lacks.
+    virtual int Advance(const zR_GlyphEntry& entry, int nStyle) const = 0;
+};
+
+struct zR_GlyphLayout {
+    int nLines = 1;
+    int nWidth = 0;
+};
+
+// Breaks lines at the separators, and inside words when bBreakWords is set,
+// by turning blanks into line breaks or inserting line-break entries.
+// Without a limit (nMaxWidth < 1) only the text's own line breaks count.
+zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
+                            const zR_GlyphMeasure& measure);
+
+// Blanks, . , ! ? : ; and the CJK range, between whose code points a line may break.
+bool IsBreakOpportunity(std::uint32_t nCode);

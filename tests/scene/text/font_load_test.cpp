@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scene/text/font.h"
+#include "scene/text/font_library.h"
+#include "scene/text/font_scramble.h"
+#include "support/font_support.h"
+
+namespace {
+
+using font_test::FontSandbox;
+
+class FontLoadTest : public ::testing::Test {
+protected:
+    FontSandbox m_fonts;
+};
+
+TEST_F(FontLoadTest, LoadsTheVariantsThatExistQuietly)
+{
+    zR_FontPtr pSans = m_fonts.Font("sans");
+    ASSERT_TRUE(pSans);
+    EXPECT_EQ(pSans->GetName(), "assets/fonts/sans");
+    EXPECT_TRUE(pSans->HasFace(0));
+    EXPECT_TRUE(pSans->HasFace(1));
+    EXPECT_FALSE(pSans->HasFace(2));
+    EXPECT_FALSE(pSans->HasFace(3));
+    // The missing "_i" and "_bi" files log nothing.
+    EXPECT_TRUE(m_fonts.Log().Lines().empty());
+    // The cache shares one font per path.
+    EXPECT_EQ(m_fonts.Font("sans"), pSans);
+}
+
+TEST_F(FontLoadTest, AFontWithOnlyABoldFileHasNoRegularText)
+{
+    m_fonts.Sandbox().Put("assets/fonts/heavy_b.zrfnt", font_test::PackedSystemFont("DejaVu Sans:bold"));
+    zR_FontPtr pHeavy = m_fonts.Font("heavy");
+    ASSERT_TRUE(pHeavy);
+    EXPECT_FALSE(pHeavy->HasFace(0));
+    zR_TextStyle style;
+    EXPECT_FALSE(pHeavy->CreateTextTexture("abc", -1, style));
+    style.m_nFontType = 1;
+    EXPECT_TRUE(pHeavy->CreateTextTexture("abc", -1, style));
+}
+
+TEST_F(FontLoadTest, ScrambledRandomBytesAreRefusedWithoutALine)
+{
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> vNoise(4096);
+    for (std::uint8_t& nByte : vNoise)
+        nByte = static_cast<std::uint8_t>(random());
+    m_fonts.Sandbox().Put("assets/fonts/sans_i.zrfnt", ScrambleFontBytes(vNoise.data(), vNoise.size()));
+    zR_FontPtr pSans = m_fonts.Font("sans");
+    ASSERT_TRUE(pSans);
+    EXPECT_FALSE(pSans->HasFace(2));
+    EXPECT_TRUE(m_fonts.Log().Lines().empty());
+}
+
+TEST_F(FontLoadTest, AnUnscrambledFontFileCountsAsMissing)
+{
+    // A plain TrueType file is not a ".zrfnt": unscrambling ruins it.
+    m_fonts.Sandbox().Put("assets/fonts/plain.zrfnt",
+                          font_test::ReadFileBytes(font_test::SystemFontFile("DejaVu Sans")));
+    EXPECT_FALSE(m_fonts.Font("plain"));
+}
+
+TEST_F(FontLoadTest, AFontWithNoFaceLogsItsLine)
+{
+    EXPECT_FALSE(m_fonts.Font("nothing"));
+    EXPECT_EQ(m_fonts.Log().Lines(), std::vector<std::string>{
+                                         "Error: font assets/fonts/nothing could not find \"assets/fonts/nothing\" "
+                                         "file to load!"});
+}
+
+TEST(FontLibraryTest, FacesOutliveTheReleasedLibraryShare)
+{
+    FontSandbox fonts;
+    zR_FontPtr pSans = fonts.Font("sans");
+    ASSERT_TRUE(pSans);
+    // The engine's shutdown lets go first; the font still renders and frees
+    // its faces afterwards without touching a stopped library.
+    const std::weak_ptr<zR_FontLibrary> pLibrary = zR_FontLibrary::Get();
+    zR_FontLibraryOwner owner;
+    owner.ReleaseFontLibrary();
+    EXPECT_FALSE(pLibrary.expired());
+    zR_TextStyle style;
+    EXPECT_TRUE(pSans->CreateTextTexture("still here", -1, style));
+    fonts.Hub().ClearUsedRes(true);
+    pSans.reset();
+    EXPECT_TRUE(pLibrary.expired());
+}
+
+} // namespace

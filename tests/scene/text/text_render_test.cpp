@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scene/text/font.h"
+#include "scene/text/text_blend.h"
+#include "support/font_support.h"
+
+namespace {
+
+using font_test::AlphaAt;
+using font_test::FindInk;
+using font_test::FontSandbox;
+using font_test::InkBox;
+using font_test::PixelAt;
+
+using Pixel = std::vector<std::uint8_t>;
+
+TEST(TextBlendTest, OnePixelWorkedOutByHand)
+{
+    // alpha: a = 128/255, d = 100/255, out = (1 - a) d + a = 0.6973 -> 177;
+    // red: 255 (200/255 d (1 - a) / out + a 0.2 / out) = 92.7 -> 92, and so on.
+    std::uint8_t aPixel[4] = {50, 0, 200, 100};
+    BlendTextPixel(aPixel, 0.2f, 0.4f, 1.0f, 128);
+    EXPECT_EQ(Pixel(aPixel, aPixel + 4), (Pixel{197, 73, 92, 177}));
+
+    // Over a clear pixel the coverage becomes the alpha and the colour is the source's.
+    std::uint8_t aClear[4] = {0, 0, 0, 0};
+    BlendTextPixel(aClear, 1.0f, 0.5f, 0.0f, 51);
+    EXPECT_EQ(Pixel(aClear, aClear + 4), (Pixel{0, 127, 255, 51}));
+
+    // Full coverage replaces the pixel.
+    std::uint8_t aFull[4] = {9, 9, 9, 9};
+    BlendTextPixel(aFull, 0.0f, 1.0f, 0.0f, 255);
+    EXPECT_EQ(Pixel(aFull, aFull + 4), (Pixel{0, 255, 0, 255}));
+}
+
+class TextRenderTest : public ::testing::Test {
+protected:
+    TextRenderTest()
+    {
+        m_pSans = m_fonts.Font("sans");
+        m_pMono = m_fonts.Font("mono");
+        // A picture 101 x 10 in solid red, for the "sym_w" tag at size 20.
+        m_fonts.Sandbox().Put("assets/fonts/sans_sym_w_20.png",
+                              zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(101, 10, 0xFF0000)));
+    }
+
+    std::unique_ptr<zR_PixelBlock> Render(const zR_FontPtr& pFont, const std::string& sText, int nMaxWidth = -1,
+                                          int* pLines = nullptr)
+    {
+        std::unique_ptr<zR_PixelBlock> pBlock = pFont->RenderTextPixels(sText, nMaxWidth, m_style, pLines);
+        EXPECT_TRUE(pBlock) << sText;
+        return pBlock ? std::move(pBlock) : std::make_unique<zR_PixelBlock>(0, 0);
+    }
+
+    FontSandbox m_fonts;
+    zR_FontPtr m_pSans;
+    zR_FontPtr m_pMono;
+    zR_TextStyle m_style;
+};
+
+TEST_F(TextRenderTest, TextureSizeFollowsTheLayout)
+{
+    ASSERT_TRUE(m_pSans);
+    // One line 101 wide (the picture) at size 20: 101 + 10 made even, 20 x 1.5.
+    int nLines = 0;
+    zR_GeneratedTexturePtr pTexture = m_pSans->CreateTextTexture("<sym_w>_</sym_w>", -1, m_style, &nLines);
+    ASSERT_TRUE(pTexture);
+    EXPECT_EQ(nLines, 1);
+    EXPECT_EQ(pTexture->GetWidth(), 112.0f);
+    EXPECT_EQ(pTexture->GetHeight(), 30.0f);
+
+    m_style.m_fLineSpacing = 1.5f;
+    pTexture = m_pSans->CreateTextTexture("<sym_w>_</sym_w>\n<sym_w>_</sym_w>", -1, m_style, &nLines);
+    ASSERT_TRUE(pTexture);
+    EXPECT_EQ(nLines, 2);
+    EXPECT_EQ(pTexture->GetWidth(), 112.0f);
+    EXPECT_EQ(pTexture->GetHeight(), 60.0f);
+    EXPECT_TRUE(m_fonts.Log().Lines().empty());
+}
+
+TEST_F(TextRenderTest, APictureTakesThePlaceOfItsPlaceholder)
+{
+    m_style.m_nAlign = 0;
+    const auto pBlock = Render(m_pSans, "<sym_w>_</sym_w>");
+    // Pen at 20 / 4; centred on the line: 20 - 20 / 2 - 10 / 2.
+    const Pixel red = {0, 0, 255, 255};
+    EXPECT_EQ(PixelAt(*pBlock, 5, 5), red);
+    EXPECT_EQ(PixelAt(*pBlock, 105, 14), red);
+    EXPECT_EQ(AlphaAt(*pBlock, 4, 5), 0);
+    EXPECT_EQ(AlphaAt(*pBlock, 106, 5), 0);
+    EXPECT_EQ(AlphaAt(*pBlock, 5, 4), 0);
+    EXPECT_EQ(AlphaAt(*pBlock, 5, 15), 0);
+    const InkBox box = FindInk(*pBlock);
+    EXPECT_EQ(box.nLeft, 5);
+    EXPECT_EQ(box.nRight, 105);
+
+    // At another size the file is another one, which is missing: the
+    // placeholder stays an underscore.
+    m_style.m_nFontSize = 24;
+    const auto pMissing = Render(m_pSans, "<sym_w>_</sym_w>");
+    EXPECT_EQ(m_fonts.Log().Lines(),
+              std::vector<std::string>{"Error: file not found assets/fonts/sans_sym_w_24.png."});
+    EXPECT_LT(FindInk(*pMissing).nRight, 30);
+}
+
+TEST_F(TextRenderTest, PictureTagsNameNoFileOutsideTheFontsFolder)
+{
+    m_fonts.Sandbox().Put("assets/sym_w_20.png", zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(101, 10, 0xFF0000)));
+    for (const std::string sTag : {"sym/../../sym_w", "sym\\w", "sym..w"}) {
+        SCOPED_TRACE(sTag);
+        m_fonts.Log().Clear();
+        const auto pBlock = Render(m_pSans, "<" + sTag + ">_</x>");
+        EXPECT_EQ(m_fonts.Log().Lines(), std::vector<std::string>{"Warning: font assets/fonts/sans ignores the picture "
+                                                                  "tag \"" + sTag + "\": it names no file."});
+        EXPECT_LT(pBlock->nWidth, 40);
+    }
+}
+
+TEST_F(TextRenderTest, AColourTagColoursOnlyItsLetters)
+{
+    ASSERT_TRUE(m_pMono);
+    m_style.m_nFontSize = 17; // 10-pixel cells in DejaVu Sans Mono
+    m_style.m_nAlign = 0;     // pen at 17 / 4 = 4
+    const auto pBlock = Render(m_pMono, "a<color r=\"1\" g=\"0\" b=\"0\">b</color>c");
+    int nRed = 0;
+    int nWhite = 0;
+    for (int y = 0; y < pBlock->nHeight; ++y) {
+        for (int x = 0; x < pBlock->nWidth; ++x) {
+            if (AlphaAt(*pBlock, x, y) != 255)
+                continue;
+            const bool bInB = x >= 14 && x < 24;
+            const Pixel expected = bInB ? Pixel{0, 0, 255, 255} : Pixel{255, 255, 255, 255};
+            ASSERT_EQ(PixelAt(*pBlock, x, y), expected) << x << ", " << y;
+            (bInB ? nRed : nWhite) += 1;
+        }
+    }
+    EXPECT_GT(nRed, 4);
+    EXPECT_GT(nWhite, 8);
+}
+
+TEST_F(TextRenderTest, EscapedLessThanShowsOneGlyph)
+{
+    m_style.m_nFontSize = 17;
+    // One 10-pixel glyph: 10 + 8.
+    const auto pEscaped = Render(m_pMono, "<<>");
+    EXPECT_EQ(pEscaped->nWidth, 18);
+    EXPECT_NE(FindInk(*pEscaped).nLeft, -1);
+    const auto pEmptyTag = Render(m_pMono, "<>");
+    EXPECT_EQ(pEmptyTag->nWidth, 8);
+    EXPECT_EQ(FindInk(*pEmptyTag).nLeft, -1);
+}
+
+TEST_F(TextRenderTest, BoldTagSwitchesFaceAndMissingItalicFallsBack)
+{
+    const auto pRegular = Render(m_pSans, "MWMW");
+    const auto pTagged = Render(m_pSans, "<b>MWMW</b>");
+    m_style.m_nFontType = 1;
+    const auto pBold = Render(m_pSans, "MWMW");
+    EXPECT_EQ(pTagged->vPixels, pBold->vPixels);
+    EXPECT_GT(pBold->nWidth, pRegular->nWidth);
+
+    // No "_i" file: the italic text draws and measures with the last face,
+    // or the regular one when it comes first.
+    m_style.m_nFontType = 0;
+    const auto pItalic = Render(m_pSans, "<i>MWMW");
+    EXPECT_EQ(pItalic->nWidth, pRegular->nWidth);
+    EXPECT_EQ(pItalic->vPixels, pRegular->vPixels);
+    const auto pBoldThenItalic = Render(m_pSans, "<b>MW<i>MW");
+    EXPECT_EQ(pBoldThenItalic->vPixels, pBold->vPixels);
+}
+
+TEST_F(TextRenderTest, LinesBreakAtBlanksAndInsideLongWords)
+{
+    m_style.m_nFontSize = 17; // glyphs and blank 10 pixels wide; width = layout + 8
+    struct Row {
+        std::string sText;
+        bool bBreakWords;
+        int nLines;
+        int nWidth;
+    };
+    const std::string s30(30, 'w');
+    const std::vector<Row> vRows = {
+        {"aaaa bbbb cccc", true, 2, 108},
+        {"aaaa bbbb cccc", false, 1, 148},
+        // Lines of ten, each measured with the glyph that moved on (110).
+        {s30, true, 3, 118},
+        {s30, false, 1, 308},
+    };
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.sText + (row.bBreakWords ? " breaking" : " whole"));
+        m_style.m_bBreakWords = row.bBreakWords;
+        int nLines = 0;
+        const auto pBlock = Render(m_pMono, row.sText, 100, &nLines);
+        EXPECT_EQ(nLines, row.nLines);
+        EXPECT_EQ(pBlock->nWidth, row.nWidth);
+        // 17 x 1.5 + 17 per further line, made even.
+        const int nHeight = static_cast<int>(25.5f + 17.0f * static_cast<float>(row.nLines - 1));
+        EXPECT_EQ(pBlock->nHeight, nHeight + nHeight % 2);
+    }
+}
+
+TEST_F(TextRenderTest, CjkRangeBreaksBetweenAnyTwoCodePoints)
+{
+    const std::string sOne = "\xE4\xB7\x80";
+    const std::string sFive = sOne + "\xE4\xB7\x81\xE4\xB7\x82\xE4\xB7\x83\xE4\xB7\x84";
+    // One glyph: its advance + 10, made even.
+    const int nAdvance = Render(m_pSans, sOne)->nWidth - 10;
+    ASSERT_GT(nAdvance, 5) << "DejaVu Sans has the hexagram symbols";
+    m_style.m_bBreakWords = false;
+    int nLines = 0;
+    Render(m_pSans, sFive, 2 * nAdvance, &nLines);
+    EXPECT_EQ(nLines, 3);
+    // Latin letters do not break without blanks.
+    Render(m_pSans, "MMMMM", 2 * nAdvance, &nLines);
+    EXPECT_EQ(nLines, 1);
+}
+
+TEST_F(TextRenderTest, ShadowIsTheTextMovedInItsColour)
+{
+    m_style.m_nFontSize = 40;
+    const auto pPlain = Render(m_pSans, "l");
+    const InkBox plain = FindInk(*pPlain);
+    ASSERT_NE(plain.nLeft, -1);
+
+    m_style.m_bDisplayShadow = true;
+    m_style.m_fShadowPosX = 6.7f; // whole pixels: 6
+    m_style.m_fShadowPosY = 4.0f;
+    m_style.m_fShadowColorB = 1.0f;
+    const auto pShadowed = Render(m_pSans, "l");
+    const InkBox shadowed = FindInk(*pShadowed);
+    EXPECT_EQ(shadowed.nLeft, plain.nLeft);
+    EXPECT_EQ(shadowed.nTop, plain.nTop);
+    EXPECT_EQ(shadowed.nRight, plain.nRight + 6);
+    EXPECT_EQ(shadowed.nBottom, plain.nBottom + 4);
+    // The stem's right column, fully covered, reappears blue past the text.
+    const int nY = (plain.nTop + plain.nBottom) / 2;
+    int nStemRight = plain.nRight;
+    while (AlphaAt(*pPlain, nStemRight, nY) != 255)
+        --nStemRight;
+    EXPECT_EQ(PixelAt(*pShadowed, nStemRight + 6, nY + 4), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(*pShadowed, nStemRight, nY), (Pixel{255, 255, 255, 255}));
+
+    // Shadow alpha scales the coverage.
+    m_style.m_fShadowAlpha = 0.5f;
+    const auto pHalf = Render(m_pSans, "l");
+    EXPECT_EQ(AlphaAt(*pHalf, nStemRight + 6, nY + 4), 127);
+}
+
+TEST_F(TextRenderTest, OutlineIsARingAroundTheGlyph)
+{
+    m_style.m_nFontSize = 40;
+    const auto pPlain = Render(m_pSans, "l");
+    const InkBox plain = FindInk(*pPlain);
+    const int nY = (plain.nTop + plain.nBottom) / 2;
+
+    m_style.m_bDisplayOutline = true;
+    m_style.m_nOutlineSize = 6; // three pixels
+    m_style.m_fOutlineColorG = 1.0f;
+    const auto pOutlined = Render(m_pSans, "l");
+    const InkBox outlined = FindInk(*pOutlined);
+    EXPECT_LE(outlined.nLeft, plain.nLeft - 2);
+    EXPECT_GE(outlined.nRight, plain.nRight + 2);
+    EXPECT_LE(outlined.nTop, plain.nTop - 2);
+    // Outside the glyph, the ring in the outline colour.
+    EXPECT_EQ(PixelAt(*pOutlined, plain.nLeft - 2, nY), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(*pOutlined, plain.nRight + 2, nY), (Pixel{0, 255, 0, 255}));
+    // Inside, the glyph drawn over it.
+    EXPECT_EQ(PixelAt(*pOutlined, (plain.nLeft + plain.nRight) / 2, nY), (Pixel{255, 255, 255, 255}));
+    // No outline pixels beyond its radius.
+    EXPECT_EQ(AlphaAt(*pOutlined, plain.nLeft - 5, nY), 0);
+}
+
+TEST_F(TextRenderTest, AlignmentPlacesEachLine)
+{
+    m_style.m_nFontSize = 17;
+    struct Row {
+        int nAlign;
+        int nFirstPen;
+        int nSecondPen;
+    };
+    // Lines 20 and 40 wide in a block 48 wide. Left: 17 / 4; centre:
+    // (48 - w) / 2; right: 48 - 17 / 4 - w.
+    for (const Row& row : std::vector<Row>{{0, 4, 4}, {1, 14, 4}, {2, 24, 4}}) {
+        SCOPED_TRACE(row.nAlign);
+        m_style.m_nAlign = row.nAlign;
+        const auto pBlock = Render(m_pMono, "ww\nwwww");
+        ASSERT_EQ(pBlock->nWidth, 48);
+        // The first line's ink lies above y 20 (baseline 17), the second's below.
+        int nFirst = -1;
+        int nSecond = -1;
+        for (int x = pBlock->nWidth - 1; x >= 0; --x) {
+            for (int y = 0; y < pBlock->nHeight; ++y) {
+                if (AlphaAt(*pBlock, x, y) != 0)
+                    (y < 20 ? nFirst : nSecond) = x;
+            }
+        }
+        EXPECT_EQ(nFirst - nSecond, row.nFirstPen - row.nSecondPen);
+    }
+}
+
+} // namespace
