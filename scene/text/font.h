@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/resource.h"
+#include "scene/text/text_blend.h"
 #include "scene/text/text_style.h"
 #include "scene/textures/generated_texture.h"
 #include "scene/textures/image_decode.h"
@@ -17,7 +18,6 @@
 class zR_FontLibrary;
 class zR_ResHub;
 struct FT_FaceRec_;
-struct zR_PixelBlock;
 
 class zR_Font : public zR_Resource {
 public:

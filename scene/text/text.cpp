@@ -356,6 +356,22 @@ void zR_Text::RenderText()
         SetInputRect(m_pTextTexture->GetFrameRect(m_drawState.m_nFrame));
 }
 
+zR_Text::ShrinkResult zR_Text::ShrinkFont()
+{
+    --m_style.m_nFontSize;
+    if (m_style.m_nFontSize >= m_nMinFontSize)
+        return ShrinkResult::Again;
+    if (m_bDoNotCrop) {
+        // Without cutting, shrinking stops at size 1: a text that cannot fit ends there.
+        if (m_style.m_nFontSize >= 1)
+            return ShrinkResult::Again;
+        m_style.m_nFontSize = 1;
+        return ShrinkResult::Floor;
+    }
+    ++m_style.m_nFontSize;
+    return ShrinkResult::Cut;
+}
+
 void zR_Text::FitWidth(const std::string& sShown)
 {
     float fAllowed = static_cast<float>(m_nMaxWidth);
@@ -372,17 +388,11 @@ void zR_Text::FitWidth(const std::string& sShown)
             SetScaleX(fRatio);
             break;
         }
-        --m_style.m_nFontSize;
-        if (m_style.m_nFontSize >= m_nMinFontSize)
+        const ShrinkResult shrink = ShrinkFont();
+        if (shrink == ShrinkResult::Again)
             continue;
-        if (m_bDoNotCrop) {
-            // Shrinking stops at size 1: a text that cannot fit ends there.
-            if (m_style.m_nFontSize >= 1)
-                continue;
-            m_style.m_nFontSize = 1;
+        if (shrink == ShrinkResult::Floor)
             break;
-        }
-        ++m_style.m_nFontSize;
         SetScaleX(m_fMinScaleX);
         fAllowed = static_cast<float>(m_nMaxWidth) / m_fMinScaleX;
         if (m_nShortTextType == zR_TextFit_Width) {
@@ -433,16 +443,11 @@ void zR_Text::FitHeight(const std::string& sShown)
             SetScale(m_fScaleX, fRatio);
             break;
         }
-        --m_style.m_nFontSize;
-        if (m_style.m_nFontSize >= m_nMinFontSize)
+        const ShrinkResult shrink = ShrinkFont();
+        if (shrink == ShrinkResult::Again)
             continue;
-        if (m_bDoNotCrop) {
-            if (m_style.m_nFontSize >= 1)
-                continue;
-            m_style.m_nFontSize = 1;
+        if (shrink == ShrinkResult::Floor)
             break;
-        }
-        ++m_style.m_nFontSize;
         SetScale(m_fScaleX, m_fMinScaleY);
         fAllowed = static_cast<float>(m_nMaxHeight) / m_fMinScaleY;
         float fLastHeight = fHeight;

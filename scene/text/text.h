@@ -102,6 +102,10 @@ protected:
     float m_fTickerOffset = 0.0f;
 
 private:
+    // After one size down: try again, stop at the floor of size 1, or cut
+    // at min_fontsize (to which the size went back).
+    enum class ShrinkResult { Again, Floor, Cut };
+    ShrinkResult ShrinkFont();
     zR_GeneratedTexturePtr Render(const std::string& sText, int nMaxWidth);
     void FitWidth(const std::string& sShown);
     void FitHeight(const std::string& sShown);
