@@ -25,12 +25,8 @@ protected:
     void SetUp() override
     {
         zR_NameRegistry::Clear();
-        zR_SdlPlatform& platform = gl_test::Platform();
-        ASSERT_TRUE(platform.IsVideoReady()) << SDL_GetError();
-        m_pWindow = platform.CreateAppWindow(false, kWidth, kHeight, "gl text test");
-        ASSERT_TRUE(m_pWindow);
-        std::unique_ptr<zR_Device> pDevice = platform.CreateDevice(*m_pWindow, false, kWidth, kHeight);
-        m_pDevice.reset(dynamic_cast<zR_GlDevice*>(pDevice.release()));
+        ASSERT_TRUE(gl_test::Platform().IsVideoReady()) << SDL_GetError();
+        gl_test::OpenGlWindow(kWidth, kHeight, "gl text test", m_pWindow, m_pDevice);
         ASSERT_TRUE(m_pDevice);
         // The sandbox published its recording device; the text is made on GL.
         zR_RenderDevice::SetCurrent(m_pDevice.get());
