@@ -3,14 +3,12 @@
 // then ends. Without a display the null platform runs the same frames.
 #include <memory>
 
+#include "app/bootstrap/engine_bootstrap.h"
+#include "app/bootstrap/working_directory.h"
 #include "core/engine/application.h"
-#include "core/engine/zerova_impl.h"
+#include "core/engine/zerova.h"
 #include "platform/null/null_platform.h"
 #include "platform/sdl/sdl_platform.h"
-#include "scene/cursor/cursor_impl.h"
-#include "scene/render/render_impl.h"
-#include "scene/sound/sound_hub_impl.h"
-#include "scene/text/font_library.h"
 
 namespace {
 
@@ -34,18 +32,13 @@ int main()
     std::unique_ptr<zR_Platform> pPlatform = std::make_unique<zR_SdlPlatform>();
     if (!static_cast<zR_SdlPlatform*>(pPlatform.get())->IsVideoReady())
         pPlatform = std::make_unique<zR_NullPlatform>();
-    zR_Render_Impl::Factory renderFactory;
-    zR_Cursor_Impl::Factory cursorFactory;
-    zR_SoundHub_Impl soundHub;
-    zR_FontLibraryOwner fontLibrary;
-    zR_EngineSeams seams;
-    seams.pRenderFactory = &renderFactory;
-    seams.pCursorFactory = &cursorFactory;
-    seams.pSound = &soundHub;
-    seams.pFontLibrary = &fontLibrary;
-    Zerova_Impl engine(*pPlatform, seams);
-    zA_StubApplication application;
-    engine.Run(&application);
-    engine.SetApplication(nullptr);
+    FixWorkingDirectory(*pPlatform);
+    Zerova* pEngine = CreateEngine(*pPlatform, "assets/config");
+    {
+        zA_StubApplication application;
+        pEngine->Run(&application);
+        pEngine->SetApplication(nullptr);
+    }
+    DestroyEngine();
     return 0;
 }

@@ -72,7 +72,6 @@ Zerova_Impl::~Zerova_Impl()
 
 bool Zerova_Impl::Init(zR_Application* pApplication)
 {
-    m_platform.EnterProgramFolder();
     StartLogFile();
     const bool bInit = Zerova::Init(pApplication);
     m_dLastFrameTime = NowMs();

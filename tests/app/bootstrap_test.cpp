@@ -1,0 +1,178 @@
+// The engine bootstrap: every process-wide object exists exactly from
+// CreateEngine to DestroyEngine, in a working start-up order, and the shutdown
+// copes with scene objects still registered with the engine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/bootstrap/engine_bootstrap.h"
+#include "app/bootstrap/working_directory.h"
+#include "core/data/data.h"
+#include "core/engine/draw_listener.h"
+#include "core/engine/zerova.h"
+#include "core/files/file_manager.h"
+#include "core/formats/config.h"
+#include "core/formats/string_table.h"
+#include "core/messages/mediator.h"
+#include "core/res_hub.h"
+#include "platform/null/null_platform.h"
+#include "scene/objects/object.h"
+#include "scene/objects/object_factory.h"
+#include "scene/objects/object_hub.h"
+#include "scene/sound/sound_hub.h"
+#include "script/script_hub.h"
+#include "support/file_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Accessors {
+    bool bEngine, bBus, bStrings, bSound, bFiles, bCache, bConfig, bObjects, bScripts;
+};
+
+Accessors Read()
+{
+    return {Zerova::GetInstance() != nullptr,      zR_Mediator::GetInstance() != nullptr,
+            zR_StringTable::GetInstance() != nullptr, zR_SoundHub::GetInstance() != nullptr,
+            zR_FileManager::GetInstance() != nullptr,
+            zR_ResHub::GetInstance() != nullptr,    zR_Config::GetInstance() != nullptr,
+            zR_ObjectHub::GetInstance() != nullptr, zR_ScriptHub::GetInstance() != nullptr};
+}
+
+void ExpectAll(const Accessors& a, bool bSet)
+{
+    EXPECT_EQ(a.bEngine, bSet);
+    EXPECT_EQ(a.bBus, bSet);
+    EXPECT_EQ(a.bStrings, bSet);
+    EXPECT_EQ(a.bSound, bSet);
+    EXPECT_EQ(a.bFiles, bSet);
+    EXPECT_EQ(a.bCache, bSet);
+    EXPECT_EQ(a.bConfig, bSet);
+    EXPECT_EQ(a.bObjects, bSet);
+    EXPECT_EQ(a.bScripts, bSet);
+}
+
+// A scene object that draws through the engine's listener list, as the
+// game's baked sprites do, and leaves it when it is deleted.
+class ListeningObject : public zR_Object, public zR_DrawListener {
+public:
+    ListeningObject(bool& bDeleted, bool& bSawEngine) : m_bDeleted(bDeleted), m_bSawEngine(bSawEngine)
+    {
+        Zerova::GetInstance()->AddDrawListener(this);
+    }
+    ~ListeningObject() override
+    {
+        m_bDeleted = true;
+        m_bSawEngine = Zerova::GetInstance() != nullptr;
+        if (Zerova* pEngine = Zerova::GetInstance())
+            pEngine->RemoveDrawListener(this);
+    }
+
+private:
+    bool& m_bDeleted;
+    bool& m_bSawEngine;
+};
+
+class BootstrapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The sandbox's own engine would stand in for the one made here.
+        m_sandbox.DropEngine();
+    }
+    void TearDown() override { DestroyEngine(); }
+
+    void WriteConfig(const std::string& sText)
+    {
+        file_test::WriteHostFile(m_sandbox.Assets() / "config.json", sText);
+    }
+
+    file_test::Sandbox m_sandbox;
+    zR_NullPlatform m_platform;
+};
+
+TEST_F(BootstrapTest, EveryAccessorIsSetOnlyBetweenCreateAndDestroy)
+{
+    ExpectAll(Read(), false);
+    Zerova* pEngine = CreateEngine(m_platform, "assets/config");
+    ASSERT_NE(pEngine, nullptr);
+    EXPECT_EQ(Zerova::GetInstance(), pEngine);
+    ExpectAll(Read(), true);
+    DestroyEngine();
+    ExpectAll(Read(), false);
+    // A second shutdown finds nothing to delete.
+    DestroyEngine();
+    ExpectAll(Read(), false);
+}
+
+TEST_F(BootstrapTest, TheEngineSeesWhatWasMadeBeforeIt)
+{
+    WriteConfig(R"({"Zerova": {"publisherName": "Acme", "gameName": "Quest"}})");
+    Zerova* pEngine = CreateEngine(m_platform, "assets/config");
+    ASSERT_NE(pEngine, nullptr);
+    EXPECT_EQ(pEngine->GetPublisherName(), "Acme");
+    EXPECT_EQ(pEngine->GetGameName(), "Quest");
+    EXPECT_EQ(zR_Config::GetInstance()->GetString("Zerova.gameName"), "Quest");
+
+    // Both roots, the message names as script globals and the engine's kinds.
+    zR_ObjectHub* pObjects = zR_ObjectHub::GetInstance();
+    ASSERT_NE(pObjects->GetOrigin(), nullptr);
+    ASSERT_NE(pObjects->GetStorage(), nullptr);
+    EXPECT_EQ(pObjects->GetOrigin()->GetName(), "zr_origin");
+    EXPECT_EQ(pObjects->GetStorage()->GetName(), "zr_storage");
+    std::unique_ptr<zR_Data> pGlobal(
+        zR_ScriptHub::GetGlobal("Command_Application_SwitchLevel", zR_ScriptHub::GetInstance()->GetLuaState()));
+    ASSERT_NE(pGlobal, nullptr);
+    EXPECT_EQ(pGlobal->GetString(), "Command_Application_SwitchLevel");
+    for (const char* szKind : {"obj", "spr", "text", "grid", "timer", "video"}) {
+        std::unique_ptr<zR_Object> pObject(zR_ObjectFactory::Create(szKind));
+        EXPECT_NE(pObject, nullptr) << szKind;
+    }
+}
+
+TEST_F(BootstrapTest, AMissingConfigurationGivesAnEmptyOne)
+{
+    ASSERT_NE(CreateEngine(m_platform, "assets/config"), nullptr);
+    ASSERT_NE(zR_Config::GetInstance(), nullptr);
+    EXPECT_EQ(zR_Config::GetInstance()->GetString("Zerova.gameName", "none"), "none");
+}
+
+TEST_F(BootstrapTest, ADrawListenerLeftInStorageFindsNoEngineAtShutdown)
+{
+    ASSERT_NE(CreateEngine(m_platform, "assets/config"), nullptr);
+    bool bDeleted = false;
+    bool bSawEngine = true;
+    zR_ObjectHub::GetInstance()->GetStorage()->Attach(new ListeningObject(bDeleted, bSawEngine));
+    DestroyEngine();
+    EXPECT_TRUE(bDeleted);
+    EXPECT_FALSE(bSawEngine);
+}
+
+// Records whether the platform was asked to enter the program's folder.
+class FolderPlatform : public zR_NullPlatform {
+public:
+    void EnterProgramFolder() override { bEntered = true; }
+    bool bEntered = false;
+};
+
+TEST(WorkingDirectory, OnlyTheRootFolderIsLeftForTheProgramsFolder)
+{
+    const fs::path previous = fs::current_path();
+    const fs::path temporary = fs::temp_directory_path();
+    struct Row {
+        fs::path folder;
+        bool bEnters;
+    };
+    for (const Row& row : {Row{"/", true}, Row{temporary, false}}) {
+        fs::current_path(row.folder);
+        FolderPlatform platform;
+        FixWorkingDirectory(platform);
+        EXPECT_EQ(platform.bEntered, row.bEnters) << row.folder;
+    }
+    fs::current_path(previous);
+}
+
+} // namespace
