@@ -7,6 +7,9 @@
 #include "app/bootstrap/working_directory.h"
 #include "core/engine/application.h"
 #include "core/engine/zerova.h"
+#include "core/files/file_manager.h"
+#include "game/app/start_checks.h"
+#include "platform/instance_lock.h"
 #include "platform/null/null_platform.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -34,11 +37,22 @@ int main()
         pPlatform = std::make_unique<zR_NullPlatform>();
     FixWorkingDirectory(*pPlatform);
     Zerova* pEngine = CreateEngine(*pPlatform, "assets/config");
-    {
+    // Held until the process ends.
+    static zR_InstanceLock s_lock;
+    zA_StartCheck check;
+    check.pLock = &s_lock;
+    check.sGameName = pEngine->GetGameName();
+    zR_FileManager* pFiles = zR_FileManager::GetInstance();
+    pFiles->GetFullPath("save", check.sLockFallbackFolder);
+    check.bConfigPresent = pFiles->FindFile("assets/config.json") == 0;
+    check.desktop = pPlatform->GetDesktop().GetDesktopMode();
+    const bool bStart = zA_CheckStartConditions(check, pPlatform->GetMessageBox());
+    if (bStart) {
         zA_StubApplication application;
         pEngine->Run(&application);
         pEngine->SetApplication(nullptr);
     }
     DestroyEngine();
-    return 0;
+    // A second instance ends quietly; a refused start is a failure.
+    return bStart || !s_lock.IsHeld() ? 0 : 1;
 }

@@ -20,3 +20,9 @@ zR_SystemCursor& zR_Platform::GetSystemCursor()
     static zR_NullSystemCursor s_cursor;
     return s_cursor;
 }
+
+zR_MessageBox& zR_Platform::GetMessageBox()
+{
+    static zR_StderrMessageBox s_box;
+    return s_box;
+}

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/device.h"
+#include "platform/message_box.h"
 #include "platform/system_cursor.h"
 #include "platform/window.h"
 
@@ -32,6 +33,8 @@ public:
     // The desktop services of this platform; it lives as long as the platform.
     // A platform without a desktop of its own records what it is asked to run.
     virtual zR_Desktop& GetDesktop();
+    // Where messages to the player go before the game's window exists.
+    virtual zR_MessageBox& GetMessageBox();
     // The audio output, not yet opened. Without a sound device of its own a
     // platform plays silently on its clock.
     virtual std::unique_ptr<zR_AudioOutput> CreateAudioOutput();

@@ -4,6 +4,7 @@
 
 #include "platform/posix/monotonic_clock.h"
 #include "platform/sdl/sdl_desktop.h"
+#include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_system_cursor.h"
 #include "platform/platform.h"
 
@@ -24,6 +25,7 @@ public:
                                             int32_t nHeight) override;
     void EnterProgramFolder() override;
     zR_Desktop& GetDesktop() override { return m_desktop; }
+    zR_MessageBox& GetMessageBox() override { return m_messageBox; }
     std::unique_ptr<zR_AudioOutput> CreateAudioOutput() override;
     zR_SystemCursor& GetSystemCursor() override { return m_cursor; }
 
@@ -32,6 +34,7 @@ public:
 private:
     zR_MonotonicClock m_clock;
     zR_SdlDesktop m_desktop;
+    zR_SdlMessageBox m_messageBox;
     zR_SdlSystemCursor m_cursor;
     bool m_bVideo = false;
 };

@@ -1,0 +1,39 @@
+#include "game/app/start_checks.h"
+
+#include "core/log.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+
+namespace zA_StartTexts {
+const char* const kCaption = "Loading Error";
+const char* const kConfigMissing = "Game assets is corrupted.\nPlease reinstall the game to fix the problem.";
+const char* const kPortrait = "The game can't be launched at portrait screen orientation. Change the desktop "
+                              "orientation to Landscape or Landscape (flipped)";
+const char* const kNoDisplay = "The game can't be launched without a display.";
+} // namespace zA_StartTexts
+
+namespace {
+
+bool Refuse(zR_MessageBox& messageBox, const char* szText)
+{
+    LogPrintf("Error: %s", szText);
+    messageBox.ShowError(zA_StartTexts::kCaption, szText);
+    return false;
+}
+
+} // namespace
+
+bool zA_CheckStartConditions(const zA_StartCheck& check, zR_MessageBox& messageBox)
+{
+    // The game already runs for this player: that one goes on, this one ends quietly.
+    if (check.pLock && !check.pLock->Acquire(check.sGameName, check.sLockFallbackFolder))
+        return false;
+    if (!check.bConfigPresent)
+        return Refuse(messageBox, zA_StartTexts::kConfigMissing);
+    // Nothing to size a window by, and no aspect to divide by.
+    if (check.desktop.nWidth <= 0 || check.desktop.nHeight <= 0)
+        return Refuse(messageBox, zA_StartTexts::kNoDisplay);
+    if (check.desktop.nWidth < check.desktop.nHeight)
+        return Refuse(messageBox, zA_StartTexts::kPortrait);
+    return true;
+}

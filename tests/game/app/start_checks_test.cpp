@@ -1,0 +1,118 @@
+// The start-up checks in their order, with the boxes the player sees.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "game/app/start_checks.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartChecks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char szPattern[] = "/tmp/zerova_lock_XXXXXX";
+        m_folder = mkdtemp(szPattern);
+        if (const char* szPrevious = std::getenv("XDG_RUNTIME_DIR"))
+            m_previous = szPrevious;
+        setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_previous)
+            setenv("XDG_RUNTIME_DIR", m_previous->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(m_folder);
+    }
+
+    zA_StartCheck Check(zR_InstanceLock& lock, bool bConfig, int nWidth, int nHeight)
+    {
+        zA_StartCheck check;
+        check.pLock = &lock;
+        check.sGameName = "Quest";
+        check.sLockFallbackFolder = "/nonexistent";
+        check.bConfigPresent = bConfig;
+        check.desktop.nWidth = nWidth;
+        check.desktop.nHeight = nHeight;
+        return check;
+    }
+
+    fs::path m_folder;
+    std::optional<std::string> m_previous;
+    zR_RecordingMessageBox m_box;
+};
+
+TEST_F(StartChecks, AGoodStartHoldsTheLockAndShowsNothing)
+{
+    zR_InstanceLock lock;
+    EXPECT_TRUE(zA_CheckStartConditions(Check(lock, true, 1920, 1080), m_box));
+    EXPECT_TRUE(lock.IsHeld());
+    EXPECT_TRUE(fs::exists(m_folder / "Quest.lock"));
+    EXPECT_TRUE(m_box.vShown.empty());
+}
+
+TEST_F(StartChecks, ASecondInstanceEndsQuietlyBeforeAnyOtherCheck)
+{
+    zR_InstanceLock first;
+    ASSERT_TRUE(first.Acquire("Quest", ""));
+    zR_InstanceLock second;
+    // Even with no configuration and a portrait desktop nothing is shown.
+    EXPECT_FALSE(zA_CheckStartConditions(Check(second, false, 768, 1024), m_box));
+    EXPECT_FALSE(second.IsHeld());
+    EXPECT_TRUE(m_box.vShown.empty());
+}
+
+TEST_F(StartChecks, TheLockIsFreeAgainOnceItsHolderIsGone)
+{
+    {
+        zR_InstanceLock first;
+        ASSERT_TRUE(first.Acquire("Quest", ""));
+    }
+    zR_InstanceLock second;
+    EXPECT_TRUE(second.Acquire("Quest", ""));
+}
+
+TEST_F(StartChecks, EachRefusalShowsItsBox)
+{
+    struct Row {
+        const char* szWhat;
+        bool bConfig;
+        int nWidth, nHeight;
+        const char* szText;
+    };
+    const Row rows[] = {
+        {"missing configuration, checked before the desktop", false, 768, 1024,
+         "Game assets is corrupted.\nPlease reinstall the game to fix the problem."},
+        {"portrait desktop", true, 768, 1024,
+         "The game can't be launched at portrait screen orientation. Change the desktop orientation to Landscape "
+         "or Landscape (flipped)"},
+        {"desktop of 0 x 0", true, 0, 0, "The game can't be launched without a display."},
+    };
+    for (const Row& row : rows) {
+        zR_RecordingMessageBox box;
+        zR_InstanceLock lock;
+        EXPECT_FALSE(zA_CheckStartConditions(Check(lock, row.bConfig, row.nWidth, row.nHeight), box)) << row.szWhat;
+        ASSERT_EQ(box.vShown.size(), 1u) << row.szWhat;
+        EXPECT_EQ(box.vShown[0].sCaption, "Loading Error") << row.szWhat;
+        EXPECT_EQ(box.vShown[0].sText, row.szText) << row.szWhat;
+    }
+}
+
+TEST_F(StartChecks, WithoutARuntimeFolderTheLockGoesToTheFallback)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(zR_InstanceLock::LockPath("My Game/..", m_folder.string()), (m_folder / "My_Game___.lock").string());
+    zR_InstanceLock lock;
+    EXPECT_TRUE(lock.Acquire("My Game/..", m_folder.string()));
+    EXPECT_TRUE(fs::exists(m_folder / "My_Game___.lock"));
+}
+
+} // namespace
