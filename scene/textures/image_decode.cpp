@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "core/files/file_manager.h"
 #include "core/log.h"
 
 // libpng and libjpeg report errors by longjmp. Each setjmp below sits in a
@@ -269,6 +270,39 @@ bool zR_ImageHelper::DecodeJpeg(const std::uint8_t* pData, std::size_t nSize, SI
     }
     image.Free();
     return false;
+}
+
+namespace {
+
+// Reads one candidate file; false when it is absent or unreadable.
+bool ReadCandidate(const std::string& fileName, std::vector<std::uint8_t>& vBytes)
+{
+    zR_FileManager* pFiles = zR_FileManager::GetInstance();
+    if (!pFiles || pFiles->FindFile(fileName) != 0)
+        return false;
+    return pFiles->ReadFile(fileName, vBytes, zR_FileMode_Plain) == zR_FileManager::Read_Ok;
+}
+
+} // namespace
+
+bool zR_ImageHelper::ReadPngOrJpeg(const std::string& path, SImageFile& image, bool* pFromJpeg)
+{
+    std::vector<std::uint8_t> vBytes;
+    const std::string pngName = path + ".png";
+    if (ReadCandidate(pngName, vBytes)) {
+        image.m_sFileName = pngName;
+        DecodePng(vBytes.data(), vBytes.size(), image);
+    }
+    if (pFromJpeg)
+        *pFromJpeg = false;
+    const std::string jpgName = path + ".jpg";
+    if (image.m_vPixels.empty() && ReadCandidate(jpgName, vBytes)) {
+        image.m_sFileName = jpgName;
+        DecodeJpeg(vBytes.data(), vBytes.size(), image);
+        if (pFromJpeg)
+            *pFromJpeg = true;
+    }
+    return !image.m_vPixels.empty();
 }
 
 bool zR_ImageHelper::WriteJpeg(const std::uint8_t* pPixels, int nWidth, int nHeight, const std::string& path)

@@ -25,15 +25,6 @@ int MakeEven(int n)
     return (n & 1) != 0 ? n + 1 : n;
 }
 
-// Reads one candidate file into the image; false when it is absent or unreadable.
-bool ReadImageFile(const std::string& fileName, std::vector<std::uint8_t>& vBytes)
-{
-    zR_FileManager* pFiles = zR_FileManager::GetInstance();
-    if (!pFiles || pFiles->FindFile(fileName) != 0)
-        return false;
-    return pFiles->ReadFile(fileName, vBytes, zR_FileMode_Plain) == zR_FileManager::Read_Ok;
-}
-
 // Copies rows of nRowBytes into the locked level, each at the start of its row.
 void CopyRows(const zR_DevLockedRect& locked, const std::uint8_t* pPixels, std::size_t nRowBytes, int nRows)
 {
@@ -83,19 +74,7 @@ bool zR_TexImpl_Impl::LoadFromFile(const std::string& path)
         return false;
 
     zR_ImageHelper::SImageFile image;
-    std::vector<std::uint8_t> vBytes;
-    const std::string pngName = path + ".png";
-    if (ReadImageFile(pngName, vBytes)) {
-        image.m_sFileName = pngName;
-        zR_ImageHelper::DecodePng(vBytes.data(), vBytes.size(), image);
-    }
-    m_bFromJpeg = false;
-    const std::string jpgName = path + ".jpg";
-    if (image.m_vPixels.empty() && ReadImageFile(jpgName, vBytes)) {
-        image.m_sFileName = jpgName;
-        zR_ImageHelper::DecodeJpeg(vBytes.data(), vBytes.size(), image);
-        m_bFromJpeg = true;
-    }
+    zR_ImageHelper::ReadPngOrJpeg(path, image, &m_bFromJpeg);
     if (image.m_vPixels.empty()) {
         LogPrintf("Error: texture could not find \"%s\" file!", path.c_str());
         return false;
