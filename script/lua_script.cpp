@@ -51,7 +51,7 @@ zR_LuaScript::zR_LuaScript(const std::string& sSource, lua_State* pState)
     sCode.append(m_sSource, m_sSource[0] == '*' ? 1 : 0, std::string::npos);
 
     lua_State* L = m_pState;
-    if (luaL_loadbuffer(L, sCode.data(), sCode.size(), m_sSource.c_str()) != LUA_OK) {
+    if (luaL_loadbufferx(L, sCode.data(), sCode.size(), m_sSource.c_str(), "t") != LUA_OK) {
         lua_pop(L, 1);
         return;
     }

@@ -118,7 +118,7 @@ std::string WrapModule(const std::string& sHead, const std::string& sText, const
 // Loads a module wrapper; logs the compile error and answers false.
 bool LoadModuleChunk(lua_State* L, const std::string& sSource, const std::string& sModuleName)
 {
-    if (luaL_loadbuffer(L, sSource.data(), sSource.size(), sModuleName.c_str()) == LUA_OK)
+    if (luaL_loadbufferx(L, sSource.data(), sSource.size(), sModuleName.c_str(), "t") == LUA_OK)
         return true;
     LogPrintf("Error: module %s try to compile - lua error: %s", sModuleName.c_str(), ErrorText(L, -1).c_str());
     lua_pop(L, 1);

@@ -82,6 +82,7 @@ public:
 
     void SetTestMode(bool bOn, float fFactor);
     bool IsTestMode() const { return m_bTestMode; }
+    float GetTestFactor() const { return m_fTestFactor; }
     void SetGameName(const std::string& sName) { m_sGameName = sName; }
     const std::string& GetGameName() const { return m_sGameName; }
     const std::string& GetPublisherName() const { return m_sPublisherName; }

@@ -29,6 +29,9 @@ zR_ObjectHub::zR_ObjectHub()
 
 zR_ObjectHub::~zR_ObjectHub()
 {
+    for (zR_Object* pObject : m_vDeleteAfterUpdate)
+        delete pObject;
+    m_vDeleteAfterUpdate.clear();
     delete m_pOrigin;
     m_pOrigin = nullptr;
     delete m_pStorage;
@@ -141,7 +144,45 @@ void zR_ObjectHub::Update(const zR_FrameTime& frameTime)
                 s_pHovered->QueueEvent(zR_Event_MouseEnter);
         }
     }
+    ++m_nUpdateDepth;
     m_pOrigin->Update(frameTime);
+    --m_nUpdateDepth;
+    if (m_nUpdateDepth == 0) {
+        // A deleted object's destructor may delete more (through its scripts).
+        while (!m_vDeleteAfterUpdate.empty()) {
+            zR_Object* pObject = m_vDeleteAfterUpdate.back();
+            m_vDeleteAfterUpdate.pop_back();
+            delete pObject;
+        }
+    }
+}
+
+namespace {
+
+void ReleaseNames(zR_Object* pObject)
+{
+    zR_NameRegistry::Release(pObject->GetName(), pObject);
+    for (zR_Object* pChild : pObject->GetChildren())
+        ReleaseNames(pChild);
+}
+
+} // namespace
+
+void zR_ObjectHub::DeleteObject(zR_Object* pObject)
+{
+    if (!pObject || !CheckNotRoot(pObject, "delete"))
+        return;
+    if (m_nUpdateDepth == 0) {
+        delete pObject;
+        return;
+    }
+    for (const zR_Object* pPending : m_vDeleteAfterUpdate) {
+        if (pPending == pObject)
+            return;
+    }
+    pObject->DetachFromParent();
+    ReleaseNames(pObject);
+    m_vDeleteAfterUpdate.push_back(pObject);
 }
 
 void zR_ObjectHub::StartDrag(zR_Object* pObject)

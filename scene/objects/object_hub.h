@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/data/data_script_function.h"
 #include "core/engine/scene_hub_seam.h"
@@ -36,6 +37,12 @@ public:
     // For the script calls that delete or re-parent objects: answers false and
     // logs "Error: Can not <szAction> the root object '<name>'" for a root.
     static bool CheckNotRoot(const zR_Object* pObject, const char* szAction);
+
+    // Deletes the object with its subtree; a root is refused. During the
+    // scene's update the object leaves its tree and its names at once and is
+    // freed when the update is done: the walk (or a message sent from inside
+    // it) never returns into a freed object.
+    void DeleteObject(zR_Object* pObject);
 
     void OnInput(const zR_InputEvent& event);
     // Completes a pending drop, then updates the scene.
@@ -86,4 +93,6 @@ private:
     bool m_bDropPending = false;
     bool m_bDoNotDrop = false;
     std::map<std::string, zR_DataScriptFunction> m_mWaitForMouseUp;
+    int m_nUpdateDepth = 0;
+    std::vector<zR_Object*> m_vDeleteAfterUpdate;
 };

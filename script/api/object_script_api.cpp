@@ -1,0 +1,259 @@
+// zr.obj: creating, changing, querying, moving and deleting scene objects.
+#include "script/api/engine_script_api.h"
+
+#include <vector>
+
+#include "core/data/data_tree.h"
+#include "core/log.h"
+#include "scene/objects/object.h"
+#include "scene/objects/object_factory.h"
+#include "scene/objects/object_hub.h"
+#include "script/api/script_args.h"
+#include "script/script_hub.h"
+
+using namespace zr_script_args;
+
+namespace {
+
+// Code 13 animates one property key through Load; the named ones have codes.
+struct AnimatorProperty {
+    int nCode = 13;
+    std::string sKey;
+};
+
+AnimatorProperty PropertyOf(const zR_DataArray& args, size_t nIndex)
+{
+    static const std::pair<const char*, int> kCodes[] = {
+        {"pos_x", 0},    {"pos_y", 1},    {"pos_xy", 3},   {"scale_x", 4},  {"scale_y", 5},   {"scale_xy", 6},
+        {"ang", 7},      {"alp", 8},      {"color_r", 9},  {"color_g", 10}, {"color_b", 11},  {"color_rgb", 12},
+    };
+    AnimatorProperty property;
+    const zR_Data* pData = At(args, nIndex);
+    if (pData && pData->GetType() == Data_String) {
+        const std::string sName = pData->GetString();
+        for (const auto& [szName, nCode] : kCodes) {
+            if (sName == szName) {
+                property.nCode = nCode;
+                return property;
+            }
+        }
+        property.sKey = sName;
+        return property;
+    }
+    property.nCode = pData ? pData->GetInt() : 0;
+    return property;
+}
+
+void ObjSet(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_Object* pObject = Object(args, 0);
+    const zR_DataTable* pProperties = Table(args, 1);
+    if (pObject && pProperties)
+        pObject->Load(*pProperties);
+}
+
+void ObjMultiSet(zR_DataArray& args, void*, zR_DataArray&)
+{
+    if (Count(args) == 0) {
+        LogPrintf("Error: empty table in ObjMultiSet");
+        return;
+    }
+    const zR_DataArray* pPairs = Array(args, 0);
+    if (!pPairs)
+        return;
+    for (const zR_Data* pItem : pPairs->GetItems()) {
+        const zR_DataArray* pPair = pItem ? pItem->AsArray() : nullptr;
+        if (!pPair)
+            continue;
+        zR_Object* pObject = Object(*pPair, 0);
+        const zR_DataTable* pProperties = Table(*pPair, 1);
+        if (pObject && pProperties)
+            pObject->Load(*pProperties);
+    }
+}
+
+void ObjGet(zR_DataArray& args, void*, zR_DataArray& results)
+{
+    zR_Object* pObject = Object(args, 0);
+    if (!pObject)
+        return;
+    zR_DataTable* pTable = results.AddTable();
+    pObject->Save(*pTable, true);
+}
+
+void ObjAttach(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_Object* pChild = Object(args, 0);
+    zR_Object* pParent = Object(args, 1);
+    if (pChild && pParent)
+        pParent->Attach(pChild);
+}
+
+void ObjDetach(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_Object* pObject = Object(args, 0);
+    zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+    if (pObject && pHub && zR_ObjectHub::CheckNotRoot(pObject, "detach"))
+        pHub->GetStorage()->Attach(pObject);
+}
+
+void ObjDelete(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_Object* pObject = Object(args, 0);
+    zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+    if (pObject && pHub)
+        pHub->DeleteObject(pObject);
+}
+
+void ObjIntersect(zR_DataArray& args, void*, zR_DataArray& results)
+{
+    zR_Object* pA = Object(args, 0);
+    zR_Object* pB = Object(args, 1);
+    results.AddBool(pA && pB && pA->Intersects(pB));
+}
+
+void ObjAnimate(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_Object* pObject = Object(args, 0);
+    if (!pObject)
+        return;
+    const AnimatorProperty property = PropertyOf(args, 1);
+    const bool bLoop = Int(args, 2) != 0;
+    const bool bRelative = Int(args, 3) != 0;
+    const zR_DataScriptFunction finish = Function(args, 4);
+    std::vector<float> vValues;
+    if (const zR_DataArray* pValues = Array(args, 5)) {
+        for (const zR_Data* pValue : pValues->GetItems())
+            vValues.push_back(pValue ? pValue->GetFloat() : 0.0f);
+    }
+    const int nCount = static_cast<int>(vValues.size());
+    if (property.nCode == 13)
+        pObject->AddKeyAnimator(property.sKey, bLoop, bRelative, finish, vValues.data(), nCount);
+    else
+        pObject->AddAnimator(property.nCode, bLoop, bRelative, finish, vValues.data(), nCount);
+}
+
+void ObjStopAnimate(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_Object* pObject = Object(args, 0);
+    if (!pObject)
+        return;
+    const AnimatorProperty property = PropertyOf(args, 1);
+    pObject->RemoveAnimator(property.nCode, property.sKey);
+}
+
+void ObjDoNotDrop(zR_DataArray&, void*, zR_DataArray&)
+{
+    if (zR_ObjectHub* pHub = zR_ObjectHub::GetInstance())
+        pHub->SetDoNotDrop();
+}
+
+void ObjStopDrag(zR_DataArray&, void*, zR_DataArray&)
+{
+    if (zR_ObjectHub* pHub = zR_ObjectHub::GetInstance())
+        pHub->StopDrag();
+}
+
+void ObjStartDrag(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_Object* pObject = Object(args, 0);
+    zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+    if (pObject && pHub)
+        pHub->StartDrag(pObject);
+}
+
+void ObjCreate(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+    const std::string sKind = String(args, 1);
+    if (!pHub || !Has(args, 0) || !zR_ObjectFactory::IsRegistered(sKind))
+        return;
+    zR_Object* pObject = zR_ObjectFactory::Create(sKind);
+    if (!pObject)
+        return;
+    pObject->SetName(String(args, 0));
+    pHub->GetStorage()->Attach(pObject);
+}
+
+void ObjWaitForMouseUp(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+    const zR_Data* pFunction = At(args, 1);
+    if (!pHub || !Has(args, 0) || !pFunction || pFunction->GetType() != Data_ScriptFunction)
+        return;
+    pHub->SetWaitForMouseUp(String(args, 0), *static_cast<const zR_DataScriptFunction*>(pFunction));
+}
+
+void ObjGetRelations(zR_DataArray& args, void*, zR_DataArray& results)
+{
+    zR_DataTable* pTable = results.AddTable();
+    zR_Object* pObject = Object(args, 0);
+    if (!pObject)
+        return;
+    const zR_Object* pParent = pObject->GetParent();
+    pTable->SetString("parent", pParent ? pParent->GetName() : "null");
+    zR_DataArray* pChildren = pTable->AddArray("childs");
+    for (const zR_Object* pChild : pObject->GetChildren())
+        pChildren->AddString(pChild->GetName());
+}
+
+void ObjClone(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_Object* pSource = Object(args, 0);
+    if (!pSource)
+        return;
+    zR_Object* pClone = CloneObject(pSource, String(args, 1), Int(args, 2) == 1);
+    if (!pClone)
+        return;
+    if (zR_Object* pParent = Object(args, 3))
+        pParent->Attach(pClone);
+}
+
+void ObjLoadGraphic(zR_DataArray& args, void*, zR_DataArray&)
+{
+    if (zR_Object* pObject = Object(args, 0)) {
+        pObject->SetGraphicLock(false);
+        pObject->LoadGraphicTree();
+    }
+}
+
+void ObjUnloadGraphic(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_Object* pObject = Object(args, 0);
+    if (!pObject)
+        return;
+    pObject->UnloadGraphicTree();
+    const zR_Data* pLock = At(args, 1);
+    const bool bLock = pLock && ((pLock->GetType() == Data_Bool && pLock->GetBool()) ||
+                                 (pLock->GetType() == Data_Int && pLock->GetInt() > 0));
+    if (bLock)
+        pObject->SetGraphicLock(true);
+}
+
+const zR_ScriptFunctionRow kObjectFunctions[] = {
+    {"zr.obj.Set;ObjSet", ObjSet},
+    {"zr.obj.MultiSet;ObjMultiSet", ObjMultiSet},
+    {"zr.obj.Get;ObjGet", ObjGet},
+    {"zr.obj.Attach;ObjAttach", ObjAttach},
+    {"zr.obj.Detach;ObjDetach", ObjDetach},
+    {"zr.obj.Delete;ObjDelete", ObjDelete},
+    {"zr.obj.Intersect;ObjIntersect", ObjIntersect},
+    {"zr.obj.Animate;ObjAnimate", ObjAnimate},
+    {"zr.obj.StopAnimate;ObjStopAnimate", ObjStopAnimate},
+    {"zr.obj.DoNotDrop;ObjDoNotDrop", ObjDoNotDrop},
+    {"zr.obj.StopDrag;ObjStopDrag", ObjStopDrag},
+    {"zr.obj.StartDrag;ObjStartDrag", ObjStartDrag},
+    {"zr.obj.Create;ObjCreate", ObjCreate},
+    {"zr.obj.WaitForMouseUp;ObjWaitForMouseUp", ObjWaitForMouseUp},
+    {"zr.obj.GetRelations;ObjGetRelations", ObjGetRelations},
+    {"zr.obj.Clone;ObjClone", ObjClone},
+    {"zr.obj.LoadGraphic", ObjLoadGraphic},
+    {"zr.obj.UnloadGraphic", ObjUnloadGraphic},
+};
+
+} // namespace
+
+void RegisterObjectScriptFunctions(zR_ScriptHub& hub)
+{
+    hub.RegisterFunctions(kObjectFunctions, nullptr);
+}

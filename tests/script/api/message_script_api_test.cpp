@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/formats/config.h"
+#include "core/formats/string_table.h"
+#include "core/messages/listener_base.h"
+#include "core/messages/mediator.h"
+#include "core/messages/message_id.h"
+#include "support/game_state_support.h"
+#include "support/log_support.h"
+#include "support/script_api_support.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Answers every message it hears by writing "result" into the payload.
+class Answerer : public zR_Listener {
+public:
+    void OnMessage(const zR_MessageId&, zR_DataTable* pTable) override
+    {
+        if (pTable) {
+            m_vHeard.push_back(DescribeData(pTable));
+            pTable->SetString("result", "done");
+            pTable->SetInt("a", 99);
+        }
+    }
+    std::vector<std::string> m_vHeard;
+};
+
+TEST_F(ScriptApiTest, SendHandsListenersACopyAndReturnsTheirAnswers)
+{
+    Answerer answerer;
+    m_mediator.Subscribe(m_mediator.GetMessageId("Request_Test_Answer"), &answerer);
+    EXPECT_EQ(Eval("local t = {a = 1} local r = zr.msg.Send('Request_Test_Answer', t) Capture(t.a, r.a, r.result, r "
+                   "~= t)"),
+              Texts{"[int:1,int:99,str:done,bool:true]"});
+    EXPECT_EQ(answerer.m_vHeard, Texts{"{a=int:1}"});
+    Run("SendMessage('Request_Test_Answer', {1, 2}) MsgSend('Request_Test_Answer', 5) MsgSend('Request_Test_Answer')");
+    EXPECT_EQ(answerer.m_vHeard, (Texts{"{a=int:1}", "{}", "{}", "{}"}));
+
+    EXPECT_EQ(Eval("Capture(MsgSend('Event_Nobody_Listens'))"), Texts{"[{}]"});
+    EXPECT_NE(FindMessageId("Event_Nobody_Listens"), nullptr);
+    EXPECT_EQ(Eval("Capture(Event_Nobody_Listens)"), Texts{"[str:Event_Nobody_Listens]"});
+}
+
+TEST_F(ScriptApiTest, SubscribeOnceAndUnsubscribe)
+{
+    Run("function On(name, t) Capture(name, t.n) t.n = 100 end "
+        "MsgSubscribe('Event_Ping', On) MsgSubscribe('Event_Ping', On) MsgSubscribe('Event_Ping', 'Capture(2)')");
+    EXPECT_EQ(Eval("local t = {n = 1} MsgSend('Event_Ping', t) Capture(t.n)"),
+              (Texts{"[str:Event_Ping,int:1]", "[int:1]"}));
+    EXPECT_EQ(Eval("MsgUnsubscribe('Event_Ping', On) MsgSend('Event_Ping', {n = 2})"), Texts{});
+}
+
+TEST_F(ScriptApiTest, ModulesLoadAndInstancesTakeTheirFlags)
+{
+    file_test::WriteHostFile(m_sandbox.Install() / "assets" / "m.xml",
+                             "<module><objs><obj _name=\"root\"><obj _name=\"item\"/></obj></objs></module>");
+    file_test::WriteHostFile(m_sandbox.Install() / "assets" / "m.lua", "-- name=mmod\npublic.v = 5\n");
+    Run("ModLoad('assets/m')");
+    EXPECT_EQ(ParentOf("item"), "zr_storage");
+    EXPECT_EQ(Eval("Capture(mmod.v)"), Texts{"[int:5]"});
+
+    EXPECT_EQ(Eval("local t = zr.mod.LoadInstance('assets/m', 1, 'a_') Capture(t.v)"), Texts{"[int:5]"});
+    EXPECT_EQ(Find("a_item"), nullptr) << "1 is no boolean true";
+    Run("zr.mod.LoadInstance('assets/m', true, 'b_')");
+    EXPECT_EQ(ParentOf("b_item"), "zr_storage");
+    Run("zr.mod.LoadInstance('assets/m', true, 7)");
+    EXPECT_EQ(ParentOf("7item"), "zr_storage");
+
+    file_test::WriteHostFile(m_sandbox.Install() / "assets" / "bad.lua", "error('boom')");
+    LogCapture log;
+    EXPECT_EQ(Eval("Capture(zr.mod.LoadInstance('assets/bad'))"), Texts{"[null]"});
+}
+
+TEST_F(ScriptApiTest, StringsAndConfiguration)
+{
+    zR_StringTable strings;
+    file_test::WriteHostFile(m_sandbox.Install() / "assets" / "texts.xml",
+                             "<strings><table><row><id>greet</id><text>Hi %1 and %2!</text></row></table></strings>");
+    Run("StringLoad('assets/texts')");
+    EXPECT_EQ(Eval("Capture(StringGet('greet', 'Ann', 3), zr.strings.Get('greet'))"),
+              Texts{"[str:Hi Ann and 3!,str:Hi  and !]"});
+
+    zR_Config config(game_state_test::JsonTable(R"({"interface_settings":{"inventory_size":7,"list":[1,{"x":2}]}})"));
+    LogCapture log;
+    EXPECT_EQ(Eval("Capture(zr.config.GetData('interface_settings.inventory_size'), "
+                   "zr.config.GetData('interface_settings.list.1')) Capture(zr.config.GetData('nope'))"),
+              (Texts{"[int:7,{x=int:2}]", "[]"}));
+    EXPECT_EQ(Eval("local t = zr.config.GetData('interface_settings') t.inventory_size = 1 "
+                   "Capture(zr.config.GetData('interface_settings.inventory_size'))"),
+              Texts{"[int:7]"}) << "a copy";
+    EXPECT_TRUE(log.Lines().empty());
+    Run("zr.config.GetData()");
+    EXPECT_EQ(log.Lines(), Texts{"Error: empty key in zr.config.GetData"});
+}
+
+TEST_F(ScriptApiTest, FilesExistenceTextAndFreeSpace)
+{
+    file_test::WriteHostFile(m_sandbox.Install() / "assets" / "t.txt", std::string("ab\0cd", 5));
+    LogCapture log;
+    EXPECT_EQ(Eval("Capture(zr.file.IsExist('assets/t.txt'), zr.file.IsExist('assets/none.txt'), "
+                   "zr.file.GetFileText('assets/t.txt'))"),
+              Texts{"[bool:true,bool:false,str:ab]"});
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(Eval("Capture(zr.file.GetFileText('assets/none.txt'))"), Texts{"[bool:false]"});
+    EXPECT_EQ(log.Lines(), Texts{"Error: file not found assets/none.txt."});
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"zr.file.HasFreeSpace()", "Error: args is empty"},
+        {"zr.file.HasFreeSpace('save/x')", "Error: number of args must be 2"},
+        {"zr.file.HasFreeSpace('save/x', 1.5)", "Error: secong arg must be long int or int"},
+        {"zr.file.HasFreeSpace('save/x', '10')", "Error: secong arg must be long int or int"},
+    };
+    for (const auto& [code, line] : cases) {
+        log.Clear();
+        EXPECT_EQ(Eval("Capture(" + code + ")"), Texts{"[]"}) << code;
+        EXPECT_EQ(log.Lines(), Texts{line}) << code;
+    }
+    EXPECT_EQ(Eval("Capture(zr.file.HasFreeSpace('save/x', 10))"), Texts{"[bool:true]"});
+}
+
+} // namespace
