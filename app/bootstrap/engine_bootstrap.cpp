@@ -21,6 +21,7 @@
 #include "scene/text/font_library.h"
 #include "scene/textures/frame_texture.h"
 #include "scene/textures/texture_impl.h"
+#include "script/api/engine_script_api.h"
 #include "script/script_hub.h"
 
 namespace {
@@ -114,6 +115,7 @@ Zerova* CreateEngine(zR_Platform& platform, const std::string& sConfigName)
         b.pConfig = std::make_unique<zR_Config>(LoadJsonTable(sConfigName));
     b.pObjects = std::make_unique<zR_ObjectHub>();
     b.pScripts = std::make_unique<zR_ScriptHub>();
+    RegisterEngineScriptFunctions(*b.pScripts);
     ExportMessageIdsToScript();
     RegisterEngineObjectKinds();
 

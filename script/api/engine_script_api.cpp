@@ -4,5 +4,7 @@ void RegisterEngineScriptFunctions(zR_ScriptHub& hub)
 {
     RegisterObjectScriptFunctions(hub);
     RegisterMessageScriptFunctions(hub);
+    RegisterMediaScriptFunctions(hub);
+    RegisterCursorScriptFunctions(hub);
     RegisterSystemScriptFunctions(hub);
 }

@@ -11,5 +11,9 @@ void RegisterEngineScriptFunctions(zR_ScriptHub& hub);
 void RegisterObjectScriptFunctions(zR_ScriptHub& hub);
 // zr.msg, zr.mod, zr.reshub, zr.strings, zr.config, zr.file.
 void RegisterMessageScriptFunctions(zR_ScriptHub& hub);
+// zr.snd, zr.obj.grid, zr.obj.vid.
+void RegisterMediaScriptFunctions(zR_ScriptHub& hub);
+// zr.cursor.
+void RegisterCursorScriptFunctions(zR_ScriptHub& hub);
 // zr.utf8, platform and engine facts, zr.dbg.
 void RegisterSystemScriptFunctions(zR_ScriptHub& hub);
