@@ -52,8 +52,8 @@ bool HasShortExactText(float fValue)
     return nSignificand < 1000000;
 }
 
-// The number that a 32-bit float stands for: the double nearest to its
-// shortest decimal form, so 0.7f reaches scripts as 0.7.
+} // namespace
+
 double FloatToLuaNumber(float fValue)
 {
     if (!std::isfinite(fValue) || HasShortExactText(fValue))
@@ -64,6 +64,8 @@ double FloatToLuaNumber(float fValue)
     std::from_chars(szText, written.ptr, fResult);
     return fResult;
 }
+
+namespace {
 
 // Every number leaving a script passes through a 32-bit float first.
 zR_Data* NumberToData(lua_State* L, int nIndex)

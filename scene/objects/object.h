@@ -243,6 +243,15 @@ public:
 
     const std::vector<zR_Object*>& GetChildren() const { return m_vChildren; }
 
+    // Expires when the object is destroyed: holders of a plain pointer that
+    // may outlive the object check it before each use.
+    std::weak_ptr<const void> GetLifeToken()
+    {
+        if (!m_pLifeToken)
+            m_pLifeToken = std::make_shared<int>(0);
+        return m_pLifeToken;
+    }
+
 protected:
     // Stable by pos_z ascending: equals keep their order. Sorts only when a
     // child came in out of order or changed its pos_z since the last sort.
@@ -302,4 +311,5 @@ protected:
     bool m_bDirty = true;
     zR_Matrix4 m_matLocalCache;
     zR_DataTable* m_pUserData = nullptr;
+    std::shared_ptr<const void> m_pLifeToken;
 };

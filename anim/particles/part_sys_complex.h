@@ -1,0 +1,121 @@
+// The script-driven particle player (type "complex", the default): per
+// emitter kind, Lua texts that run when a particle is born, while it lives,
+// when it dies and once per frame per emitter, plus one system script. Each
+// player runs its own Lua state with a small native API.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/particles/part_sys_impl.h"
+#include "scene/textures/texture.h"
+
+struct lua_State;
+
+class zR_PartSysImpl_Complex : public zR_PartSysImpl {
+public:
+    // Property indices shared by the scripts ("zr_pos_x" .. "zr_color_b").
+    enum EProperty : int {
+        Prop_PosX = 0, Prop_PosY, Prop_PosZ, Prop_ScaleX, Prop_ScaleY, Prop_Angle, Prop_Alpha,
+        Prop_ColorR, Prop_ColorG, Prop_ColorB, Prop_Count,
+    };
+
+    struct SDefinition {
+        std::string sName;
+        std::string sRes;
+        zR_TexturePtr pTexture;
+        std::string sBornPart;
+        std::string sDiePart;
+        std::string sProcess;
+        std::string sProcessPart;
+    };
+
+    struct SInstance {
+        int nDefinition = 0;
+        float fX = 0.0f;
+        float fY = 0.0f;
+        float fZ = 0.0f;
+        float fAccumulator = 0.0f;
+        bool bRemove = false;
+    };
+
+    struct SAnimation {
+        int nProperty = 0;
+        int nKey = 0;
+        std::vector<float> vKeys;
+    };
+
+    struct SParticle {
+        int nDefinition = 0;
+        float fOriginX = 0.0f;
+        float fOriginY = 0.0f;
+        float fOriginZ = 0.0f;
+        // A particle whose bornpart gives no lifetime dies at its next update.
+        float fLifetime = 0.0f;
+        float fAge = 0.0f;
+        bool bIndependent = false;
+        float afProperty[Prop_Count] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+        std::vector<SAnimation> vAnimations;
+        std::map<std::string, float> mCustom;
+    };
+
+    // Playing from the start.
+    zR_PartSysImpl_Complex();
+    ~zR_PartSysImpl_Complex() override;
+    zR_PartSysImpl_Complex(const zR_PartSysImpl_Complex&) = delete;
+    zR_PartSysImpl_Complex& operator=(const zR_PartSysImpl_Complex&) = delete;
+
+    bool LoadBinary(zR_ByteReader* pReader) override;
+    // Also sets the owner's blend mode from the document's leading comment.
+    void LoadXml(const tinyxml2::XMLElement* pRoot) override;
+    void LoadResources() override;
+    void ReleaseResources() override;
+    void Update(const zR_FrameTime& frameTime) override;
+    void Draw(zR_Render* pRender, const zR_DrawState& state) override;
+    void Start() override;
+    void Stop(bool bClear) override;
+    int GetParticleCount() const override;
+
+    const std::vector<SDefinition>& GetDefinitions() const { return m_vDefinitions; }
+    const std::string& GetSystemScript() const { return m_sSystemScript; }
+    const std::vector<SInstance>& GetInstances() const { return m_vInstances; }
+    const SParticle* GetParticle(std::size_t nIndex) const { return m_vParticles[nIndex].get(); }
+    int GetBlendMode() const { return m_nBlendMode; }
+    lua_State* GetLuaState() const { return m_pState; }
+    int GetScriptState() const { return m_nScriptState; }
+
+    // The natives, registered with this player as their upvalue.
+    static int CreateEmitter(lua_State* L);
+    static int CreateParticles(lua_State* L);
+    static int DieAfter(lua_State* L);
+    static int Random(lua_State* L);
+    static int Animate(lua_State* L);
+    static int DeleteMe(lua_State* L);
+    static int ObjGet(lua_State* L);
+    static int GetPosFromMask(lua_State* L);
+    static int SetProperty(lua_State* L);
+    static int GetProperty(lua_State* L);
+    static int SetIndependent(lua_State* L);
+
+private:
+    static zR_PartSysImpl_Complex* Self(lua_State* L);
+    void RunScript(const std::string& sText);
+    void Births(float fCount);
+    void CloseState();
+    static void SetField(SParticle& particle, long long nIndex, float fValue);
+    static float GetField(const SParticle& particle, long long nIndex);
+
+    std::vector<SDefinition> m_vDefinitions;
+    std::string m_sSystemScript;
+    lua_State* m_pState = nullptr;
+    int m_nScriptState = 0;
+    std::vector<SInstance> m_vInstances;
+    std::vector<std::unique_ptr<SParticle>> m_vParticles;
+    int m_nCurrentInstance = -1;
+    SParticle* m_pCurrentParticle = nullptr;
+    int m_nBlendMode = 0;
+    bool m_bWarnedParticles = false;
+    bool m_bWarnedEmitters = false;
+};

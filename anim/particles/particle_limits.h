@@ -1,0 +1,30 @@
+// Bounds that keep a particle definition from exhausting memory or time,
+// whatever its numbers say. A system that reaches one logs one warning.
+#pragma once
+
+#include <string>
+
+#include "core/maths/draw_state.h"
+#include "scene/textures/texture.h"
+
+namespace zR_ParticleLimits {
+
+// Live particles of one system.
+constexpr int kMaxParticles = 100000;
+// Emitter instances of one system (spawned by links or by scripts).
+constexpr int kMaxEmitters = 10000;
+// Simulation steps of one warm-up.
+constexpr int kMaxPreprocessSteps = 1440;
+// Tries at a random mask pixel before the emitter point is used instead.
+constexpr int kMaxMaskAttempts = 256;
+
+} // namespace zR_ParticleLimits
+
+// Logs "Warning: particle system '<name>' reached its limit of <n> <what>"
+// the first time for each flag.
+void WarnParticleLimit(bool& bWarned, const std::string& sName, int nLimit, const char* szWhat);
+
+// A random point of the texture that passes its hit test, relative to the
+// texture's centre. False, with (0, 0), for a texture narrower or lower than
+// one pixel or when no solid pixel turned up within the attempt bound.
+bool SampleMaskPoint(const zR_Texture& texture, float& fX, float& fY);
