@@ -1,0 +1,281 @@
+// The script-driven player: its own Lua state, the natives, births,
+// animations, the blend-mode comment and drawing.
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/particles/part_sys_complex.h"
+#include "anim/particles/particle_system.h"
+#include "core/messages/mediator.h"
+#include "core/res_hub.h"
+#include "script/script_hub.h"
+#include "support/log_support.h"
+#include "support/particle_support.h"
+
+namespace {
+
+using namespace particle_test;
+using Complex = zR_PartSysImpl_Complex;
+
+std::unique_ptr<Complex> LoadComplex(const std::string& sXml, zR_ParticleSystem* pOwner = nullptr)
+{
+    tinyxml2::XMLDocument document;
+    EXPECT_EQ(document.Parse(sXml.c_str()), tinyxml2::XML_SUCCESS) << sXml;
+    auto pPlayer = std::make_unique<Complex>();
+    pPlayer->SetOwner(pOwner);
+    pPlayer->LoadXml(document.FirstChildElement("ps"));
+    return pPlayer;
+}
+
+// One emitter kind "spark"; the scripts are the arguments.
+std::string Spark(const std::string& sSystem, const std::string& sProcess, const std::string& sBorn,
+                  const std::string& sProcessPart = "", const std::string& sDie = "")
+{
+    return "<ps><emit><spark res=\"spark.png\"><bornpart>" + sBorn + "</bornpart><diepart>" + sDie +
+           "</diepart><process>" + sProcess + "</process><processpart>" + sProcessPart +
+           "</processpart></spark></emit><process>" + sSystem + "</process></ps>";
+}
+
+const char* const kOnce = "if ps_state == 0 then CreateEmitter('spark', 0, 0) ps_state = 1 end";
+
+float Global(Complex& player, const char* szName)
+{
+    lua_State* L = player.GetLuaState();
+    lua_getglobal(L, szName);
+    const float fValue = static_cast<float>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return fValue;
+}
+
+TEST(ComplexPlayer, PlaysFromCreationAndReadsTheDefinitions)
+{
+    auto pPlayer = LoadComplex(Spark("sys", "proc", "born", "pp", "die"));
+    EXPECT_TRUE(pPlayer->IsPlaying());
+    EXPECT_TRUE(pPlayer->GetLuaState());
+    ASSERT_EQ(pPlayer->GetDefinitions().size(), 1u);
+    const Complex::SDefinition& definition = pPlayer->GetDefinitions()[0];
+    EXPECT_EQ(definition.sName, "spark");
+    EXPECT_EQ(definition.sRes, "spark.png");
+    EXPECT_EQ(definition.sBornPart, "born");
+    EXPECT_EQ(definition.sDiePart, "die");
+    EXPECT_EQ(definition.sProcess, "proc");
+    EXPECT_EQ(definition.sProcessPart, "pp");
+    EXPECT_EQ(pPlayer->GetSystemScript(), "sys");
+    EXPECT_FALSE(pPlayer->LoadBinary(nullptr));
+    EXPECT_EQ(Global(*pPlayer, "zr_color_b"), 9.0f);
+}
+
+TEST(ComplexPlayer, BirthsCarryTheFraction)
+{
+    auto pPlayer = LoadComplex(Spark(kOnce, "CreateParticles(2.5)", "DieAfter(10)"));
+    RunFrames(*pPlayer, 1);
+    EXPECT_EQ(pPlayer->GetInstances().size(), 1u) << "created and run in the same frame";
+    EXPECT_EQ(pPlayer->GetParticleCount(), 2);
+    RunFrames(*pPlayer, 1);
+    EXPECT_EQ(pPlayer->GetParticleCount(), 5);
+    EXPECT_EQ(pPlayer->GetInstances().size(), 1u) << "the system script creates it once";
+    EXPECT_EQ(pPlayer->GetScriptState(), 1);
+
+    pPlayer->Stop(true);
+    EXPECT_FALSE(pPlayer->GetLuaState());
+    EXPECT_EQ(pPlayer->GetParticleCount(), 0);
+    pPlayer->Start();
+    RunFrames(*pPlayer, 1);
+    EXPECT_EQ(pPlayer->GetInstances().size(), 1u) << "a fresh state starts from ps_state 0";
+    EXPECT_EQ(pPlayer->GetParticleCount(), 2);
+}
+
+TEST(ComplexPlayer, AnimateFadesOverTheLife)
+{
+    auto pPlayer = LoadComplex(Spark(kOnce, "if not done then CreateParticles(1) done = true end",
+                                     "DieAfter(1) Animate(zr_alpha, {0, 1, 100, 0})"));
+    RunFrames(*pPlayer, 5, 0.1f);
+    ASSERT_EQ(pPlayer->GetParticleCount(), 1);
+    EXPECT_NEAR(pPlayer->GetParticle(0)->afProperty[Complex::Prop_Alpha], 0.5f, 1e-5f);
+    RunFrames(*pPlayer, 4, 0.1f);
+    EXPECT_NEAR(pPlayer->GetParticle(0)->afProperty[Complex::Prop_Alpha], 0.1f, 1e-5f);
+    RunFrames(*pPlayer, 1, 0.1f);
+    EXPECT_EQ(pPlayer->GetParticleCount(), 0) << "dies at 100 percent";
+}
+
+TEST(ComplexPlayer, CustomPropertiesBelongToOneParticle)
+{
+    auto pPlayer = LoadComplex(Spark(kOnce, "CreateParticles(2) DeleteMe()",
+                                     "DieAfter(5) SetProperty(1.5, 9) SetProperty(zr_scale_y, GetProperty(zr_pos_x)) "
+                                     "if not first then SetProperty('heat', 3) first = true end "
+                                     "SetProperty(zr_pos_x, GetProperty('heat')) "
+                                     "SetProperty(zr_alpha, 7) SetProperty(zr_pos_z, 4)"));
+    RunFrames(*pPlayer, 1);
+    ASSERT_EQ(pPlayer->GetParticleCount(), 2);
+    EXPECT_TRUE(pPlayer->GetInstances().empty()) << "DeleteMe removed the emitter";
+    const Complex::SParticle* pFirst = pPlayer->GetParticle(0);
+    EXPECT_FLOAT_EQ(pFirst->afProperty[Complex::Prop_PosX], 3.0f);
+    EXPECT_FLOAT_EQ(pPlayer->GetParticle(1)->afProperty[Complex::Prop_PosX], 0.0f);
+    EXPECT_FLOAT_EQ(pFirst->afProperty[Complex::Prop_Alpha], 1.0f) << "alpha is clamped";
+    EXPECT_FLOAT_EQ(pFirst->afProperty[Complex::Prop_PosZ], 0.0f) << "pos_z is ignored";
+    EXPECT_FLOAT_EQ(pFirst->afProperty[Complex::Prop_ScaleY], 9.0f) << "a non-integral index counts as 0";
+}
+
+TEST(ComplexPlayer, NativesIgnoreTheWritablePointerGlobal)
+{
+    auto pPlayer = LoadComplex(Spark("pointer = 12345 " + std::string(kOnce), "CreateParticles(1)", "DieAfter(1)"));
+    RunFrames(*pPlayer, 1);
+    EXPECT_EQ(pPlayer->GetParticleCount(), 1);
+}
+
+TEST(ComplexPlayer, AScriptErrorSkipsOnlyTheRestOfThatScript)
+{
+    LogCapture log;
+    auto pBroken = LoadComplex(Spark("CreateEmitter('spark', 0, 0) error('boom') CreateEmitter('spark', 0, 0)",
+                                     "CreateParticles(1) this is not lua", "DieAfter(1) nil_call()"));
+    auto pHealthy = LoadComplex(Spark(kOnce, "CreateParticles(1)", "DieAfter(1)"));
+    RunFrames(*pBroken, 1);
+    RunFrames(*pHealthy, 1);
+    EXPECT_EQ(pBroken->GetInstances().size(), 1u) << "the second CreateEmitter never ran";
+    EXPECT_EQ(pBroken->GetParticleCount(), 0) << "the emitter script does not compile";
+    EXPECT_TRUE(pBroken->IsPlaying());
+    RunFrames(*pBroken, 1);
+    EXPECT_EQ(pBroken->GetInstances().size(), 2u) << "the system keeps running its scripts";
+    EXPECT_EQ(pHealthy->GetParticleCount(), 1);
+    EXPECT_TRUE(log.Lines().empty()) << "script errors are silent";
+}
+
+TEST(ComplexPlayer, TheBlendModeComesFromTheLeadingComment)
+{
+    struct Case {
+        const char* szXml;
+        int nBlend;
+    };
+    const std::vector<Case> vCases = {
+        {"<!-- Blend: 2 --><ps/>", 2},
+        {"<?xml version=\"1.0\"?><!-- Blend: 2 --><ps/>", 0},
+        {"<!-- blend 2 --><ps/>", 0},
+        {"<ps/>", 0},
+    };
+    for (const Case& c : vCases) {
+        zR_ParticleSystem owner("blended");
+        owner.GetDrawStateRef().m_nBlendMode = 5;
+        auto pPlayer = LoadComplex(c.szXml, &owner);
+        EXPECT_EQ(owner.GetDrawState().m_nBlendMode, c.nBlend) << c.szXml;
+    }
+}
+
+TEST(ComplexPlayer, WithoutAParticleTheNativesDoNothing)
+{
+    auto pPlayer = LoadComplex(
+        Spark(kOnce, "SetProperty(zr_pos_x, 5) DieAfter(3) Animate(zr_alpha, {0, 0}) SetIndependent() "
+                     "v = GetProperty(zr_scale_x) m = GetPosFromMask() mx = m.x my = m.y CreateParticles(1)",
+              ""));
+    RunFrames(*pPlayer, 1);
+    EXPECT_EQ(Global(*pPlayer, "v"), 0.0f);
+    EXPECT_EQ(Global(*pPlayer, "mx"), 0.0f);
+    EXPECT_EQ(Global(*pPlayer, "my"), 0.0f);
+    ASSERT_EQ(pPlayer->GetParticleCount(), 0) << "no DieAfter: the particle dies at its next update";
+}
+
+// A mask object whose picture is solid everywhere.
+class MaskObject : public zR_Object {
+public:
+    MaskObject(zR_RecordingDevice& device) : zR_Object("mask")
+    {
+        m_pTexture = std::make_shared<TestTexture>(device, 20.0f, 10.0f);
+    }
+    zR_TexturePtr GetTexture() override { return m_pTexture; }
+
+private:
+    zR_TexturePtr m_pTexture;
+};
+
+TEST(ComplexPlayer, MaskPointsComeFromTheMaskObjectWhileItLives)
+{
+    FixedRandom random;
+    zR_RecordingDevice device(64, 64);
+    auto pPlayer = LoadComplex(Spark("m = GetPosFromMask() mx = m.x my = m.y", "", ""));
+    auto pMask = std::make_unique<MaskObject>(device);
+    pMask->SetPos(50.0f, 60.0f, 0.0f);
+    pPlayer->SetMaskObject(pMask.get());
+    RunFrames(*pPlayer, 1);
+    EXPECT_EQ(Global(*pPlayer, "mx"), 50.0f + (5000 % 20) - 10.0f);
+    EXPECT_EQ(Global(*pPlayer, "my"), 60.0f + (5000 % 10) - 5.0f);
+    pMask.reset();
+    RunFrames(*pPlayer, 1);
+    EXPECT_EQ(Global(*pPlayer, "mx"), 0.0f) << "a deleted mask object is noticed";
+}
+
+TEST(ComplexPlayer, ObjGetGivesTheOwnersPropertiesWithoutMainStateFunctions)
+{
+    zR_Mediator mediator;
+    zR_ScriptHub hub;
+    zR_ParticleSystem owner("ps1");
+    owner.SetPos(7.0f, 0.0f, 0.0f);
+    owner.SetEventScript(zR_Event_MouseDown, hub.CompileFunction("return 1"));
+    auto pPlayer = LoadComplex(Spark("t = ObjGet() name = t.name x = t.pos_x fn = type(t.event_mdown)", "", ""),
+                               &owner);
+    RunFrames(*pPlayer, 1);
+    lua_State* L = pPlayer->GetLuaState();
+    lua_getglobal(L, "name");
+    EXPECT_STREQ(lua_tostring(L, -1), "ps1");
+    lua_getglobal(L, "fn");
+    EXPECT_STREQ(lua_tostring(L, -1), "nil");
+    lua_pop(L, 2);
+    EXPECT_EQ(Global(*pPlayer, "x"), 7.0f);
+}
+
+TEST(ComplexPlayer, StopWithoutClearKeepsTheParticlesAging)
+{
+    auto pPlayer = LoadComplex(Spark(kOnce, "CreateParticles(1)", "DieAfter(0.5)"));
+    RunFrames(*pPlayer, 2, 0.1f);
+    ASSERT_EQ(pPlayer->GetParticleCount(), 2);
+    pPlayer->Stop(false);
+    RunFrames(*pPlayer, 2, 0.1f);
+    EXPECT_EQ(pPlayer->GetParticleCount(), 2) << "no births, no deaths yet";
+    RunFrames(*pPlayer, 3, 0.1f);
+    EXPECT_EQ(pPlayer->GetParticleCount(), 0);
+}
+
+class ComplexDrawTest : public ::testing::Test {
+protected:
+    ComplexDrawTest() : m_device(64, 64)
+    {
+        m_hub.RegisterKind(ZR_RES_IMAGE_TEXTURE, [this] { return new TestTexture(m_device, 20.0f, 10.0f); });
+    }
+
+    zR_RecordingDevice m_device;
+    zR_ResHub m_hub;
+    TriangleRecorder m_render;
+};
+
+TEST_F(ComplexDrawTest, AllParticlesInOneCallWithTheFirstTexture)
+{
+    zR_ParticleSystem owner("drawn");
+    owner.SetPos(100.0f, 0.0f, 0.0f);
+    auto pPlayer = LoadComplex(Spark(kOnce, "if not done then CreateParticles(2) done = true end",
+                                     "DieAfter(9) SetProperty(zr_pos_x, 4) SetProperty(zr_alpha, 0.00005) "
+                                     "if independent then SetIndependent() end independent = true"),
+                               &owner);
+    pPlayer->LoadResources();
+    RunFrames(*pPlayer, 1);
+    ASSERT_EQ(pPlayer->GetParticleCount(), 2);
+    zR_DrawState state;
+    state.m_matWorld.Scale(2.0f, 2.0f);
+    state.m_matWorld.Translate(10.0f, 0.0f);
+    pPlayer->Draw(&m_render, state);
+    ASSERT_EQ(m_render.m_vCalls.size(), 1u);
+    const RecordedTriangles& call = m_render.m_vCalls[0];
+    ASSERT_EQ(call.VertexCount(), 12u) << "no particle is skipped for low alpha";
+    // The first particle: (4 + corner) scaled by 2 and moved by 10.
+    EXPECT_FLOAT_EQ(call.Vertex(0)[0], (4.0f - 10.0f) * 2.0f + 10.0f);
+    EXPECT_FLOAT_EQ(call.Vertex(0)[1], -5.0f * 2.0f);
+    EXPECT_FLOAT_EQ(call.Vertex(5)[2], 1.0f);
+    EXPECT_FLOAT_EQ(call.Vertex(5)[3], 1.0f);
+    // The independent one carries the owner's x in its origin, and only the
+    // world scale is applied to that translation before the world matrix.
+    EXPECT_FLOAT_EQ(call.Vertex(6)[0], (-10.0f + (100.0f + 4.0f) * 2.0f) * 2.0f + 10.0f);
+}
+
+} // namespace
