@@ -16,11 +16,6 @@
 
 namespace {
 
-float Clamp01(float fValue)
-{
-    return std::min(1.0f, std::max(0.0f, fValue));
-}
-
 std::string ElementText(const tinyxml2::XMLElement* pParent, const char* szName)
 {
     const tinyxml2::XMLElement* pElement = pParent->FirstChildElement(szName);
@@ -300,7 +295,7 @@ void zR_PartSysImpl_Complex::SetField(SParticle& particle, long long nIndex, flo
     if (nIndex < 0 || nIndex >= Prop_Count || nIndex == Prop_PosZ)
         return;
     if (nIndex >= Prop_Alpha)
-        fValue = Clamp01(fValue);
+        fValue = ClampUnit(fValue);
     particle.afProperty[nIndex] = fValue;
 }
 

@@ -157,17 +157,9 @@ int zR_PartSysImpl_Complex::GetPosFromMask(lua_State* L)
 {
     zR_PartSysImpl_Complex* pSelf = Self(L);
     lua_settop(L, 0);
-    zR_Object* pMask = pSelf ? pSelf->GetMaskObject() : nullptr;
-    const zR_TexturePtr pTexture = pMask ? pMask->GetTexture() : nullptr;
     float fX = 0.0f;
     float fY = 0.0f;
-    if (pTexture && SampleMaskPoint(*pTexture, fX, fY)) {
-        zR_DrawState own;
-        pMask->ComputeDrawState(own, zR_DrawState(), 0);
-        const zR_Vector3 point = own.m_matWorld.TransformPoint(zR_Vector3(fX, fY, 0.0f));
-        fX = point.x;
-        fY = point.y;
-    }
+    SampleMaskObjectPoint(pSelf ? pSelf->GetMaskObject() : nullptr, fX, fY);
     PushPoint(L, fX, fY);
     return 1;
 }

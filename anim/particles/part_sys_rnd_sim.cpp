@@ -12,11 +12,6 @@
 
 namespace {
 
-float Clamp01(float fValue)
-{
-    return std::min(1.0f, std::max(0.0f, fValue));
-}
-
 // int() of a value that may be out of range or not a number.
 int TruncateToInt(double fValue)
 {
@@ -251,10 +246,10 @@ void zR_PartSysImpl_Rnd::UpdateParticles(SEmitter& emitter, float dt)
         p.fSpin += (c[RndCurve_RotateSpeed].Evaluate(t) + p.afSpread[RndPart_RotateSpeed]) * dt;
         p.fRotation = c[RndCurve_Angle].Evaluate(t) + p.afSpread[RndPart_Angle] + p.fSpin;
         const float a = p.afSpread[RndPart_Alpha];
-        p.fAlpha = Clamp01(c[RndCurve_Alpha].Evaluate(t) + a - (t > 0.0f ? a * t : 0.0f));
-        p.fRed = Clamp01(c[RndCurve_ColorR].Evaluate(t) + p.afSpread[RndPart_ColorR]);
-        p.fGreen = Clamp01(c[RndCurve_ColorG].Evaluate(t) + p.afSpread[RndPart_ColorG]);
-        p.fBlue = Clamp01(c[RndCurve_ColorB].Evaluate(t) + p.afSpread[RndPart_ColorB]);
+        p.fAlpha = ClampUnit(c[RndCurve_Alpha].Evaluate(t) + a - (t > 0.0f ? a * t : 0.0f));
+        p.fRed = ClampUnit(c[RndCurve_ColorR].Evaluate(t) + p.afSpread[RndPart_ColorR]);
+        p.fGreen = ClampUnit(c[RndCurve_ColorG].Evaluate(t) + p.afSpread[RndPart_ColorG]);
+        p.fBlue = ClampUnit(c[RndCurve_ColorB].Evaluate(t) + p.afSpread[RndPart_ColorB]);
         if (p.pAnchor) {
             p.pAnchor->fX = p.fX;
             p.pAnchor->fY = p.fY;

@@ -17,11 +17,6 @@ namespace {
 constexpr float kPi = 3.141592f;
 constexpr float kFramePeriod = 0.01667f;
 
-float Clamp01(float fValue)
-{
-    return std::min(1.0f, std::max(0.0f, fValue));
-}
-
 float Jitter(float fDelta)
 {
     return zR_ParticleRandom::Jitter(fDelta);
@@ -279,10 +274,10 @@ void zR_PartSysImpl_Vell::Update(const zR_FrameTime& frameTime)
             p->fRed += p->fRedSpeed * f;
             p->fGreen += p->fGreenSpeed * f;
             p->fBlue += p->fBlueSpeed * f;
-            p->fAlpha = Clamp01(p->fAlpha);
-            p->fRed = Clamp01(p->fRed);
-            p->fGreen = Clamp01(p->fGreen);
-            p->fBlue = Clamp01(p->fBlue);
+            p->fAlpha = ClampUnit(p->fAlpha);
+            p->fRed = ClampUnit(p->fRed);
+            p->fGreen = ClampUnit(p->fGreen);
+            p->fBlue = ClampUnit(p->fBlue);
             p->fAge += dt;
             if (p->fAge >= p->fLifetime) {
                 zR_ParticlePool::Give(p);
@@ -301,16 +296,7 @@ void zR_PartSysImpl_Vell::Emit(SVellEmitter& e)
     float fMx = 0.0f;
     float fMy = 0.0f;
     zR_Object* pMask = GetMaskObject();
-    if (pMask) {
-        const zR_TexturePtr pTexture = pMask->GetTexture();
-        if (pTexture && SampleMaskPoint(*pTexture, fMx, fMy)) {
-            zR_DrawState own;
-            pMask->ComputeDrawState(own, zR_DrawState(), 0);
-            const zR_Vector3 point = own.m_matWorld.TransformPoint(zR_Vector3(fMx, fMy, 0.0f));
-            fMx = point.x;
-            fMy = point.y;
-        }
-    }
+    SampleMaskObjectPoint(pMask, fMx, fMy);
     p->fX = e.fPosX + fMx + Jitter(e.fPosDeltaX);
     p->fY = e.fPosY + fMy + Jitter(e.fPosDeltaY);
     if (e.bFree && !pMask && m_pOwner) {

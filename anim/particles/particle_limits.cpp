@@ -2,6 +2,7 @@
 
 #include "anim/particles/particle_random.h"
 #include "core/log.h"
+#include "scene/objects/object.h"
 
 void WarnParticleLimit(bool& bWarned, const std::string& sName, int nLimit, const char* szWhat)
 {
@@ -32,4 +33,19 @@ bool SampleMaskPoint(const zR_Texture& texture, float& fX, float& fY)
         }
     }
     return false;
+}
+
+bool SampleMaskObjectPoint(zR_Object* pObject, float& fX, float& fY)
+{
+    fX = 0.0f;
+    fY = 0.0f;
+    const zR_TexturePtr pTexture = pObject ? pObject->GetTexture() : nullptr;
+    if (!pTexture || !SampleMaskPoint(*pTexture, fX, fY))
+        return false;
+    zR_DrawState own;
+    pObject->ComputeDrawState(own, zR_DrawState(), 0);
+    const zR_Vector3 point = own.m_matWorld.TransformPoint(zR_Vector3(fX, fY, 0.0f));
+    fX = point.x;
+    fY = point.y;
+    return true;
 }

@@ -7,6 +7,8 @@
 #include "core/maths/draw_state.h"
 #include "scene/textures/texture.h"
 
+class zR_Object;
+
 namespace zR_ParticleLimits {
 
 // Live particles of one system.
@@ -28,3 +30,14 @@ void WarnParticleLimit(bool& bWarned, const std::string& sName, int nLimit, cons
 // texture's centre. False, with (0, 0), for a texture narrower or lower than
 // one pixel or when no solid pixel turned up within the attempt bound.
 bool SampleMaskPoint(const zR_Texture& texture, float& fX, float& fY);
+
+// A mask point of an object's picture placed by the object's own transform
+// (its draw state against an identity parent). (0, 0) without a picture or
+// without a solid pixel found; the answer tells whether a point was found.
+bool SampleMaskObjectPoint(zR_Object* pObject, float& fX, float& fY);
+
+inline float ClampUnit(float fValue)
+{
+    // Not-a-number becomes 0.
+    return fValue > 0.0f ? (fValue < 1.0f ? fValue : 1.0f) : 0.0f;
+}

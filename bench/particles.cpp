@@ -1,0 +1,263 @@
+// Frame time of the whole engine with N live particles: one "partsys"
+// object under "zr_origin" (curve-driven or attribute-driven), one 8 x 8
+// texture, the engine's own main loop on the OpenGL device in an offscreen
+// window. The effect emits its N particles during the warm-up frames and
+// keeps them alive and moving, so every measured frame updates and draws N.
+// For each N it prints the median and 99th-percentile frame time and the draw
+// calls per frame (a handful whatever N is), then the largest N within a
+// 60 Hz frame per kind.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "anim/particles/particle_system.h"
+#include "core/data/data_table.h"
+#include "core/engine/application.h"
+#include "core/engine/zerova_impl.h"
+#include "core/files/file_manager.h"
+#include "core/log.h"
+#include "core/res_hub.h"
+#include "platform/sdl/sdl_platform.h"
+#include "scene/objects/object_hub.h"
+#include "scene/render/render.h"
+#include "scene/render/render_impl.h"
+#include "scene/textures/image_decode.h"
+#include "scene/textures/texture_impl.h"
+#include "tests/support/sandbox_platform_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// Births happen in these frames; none are measured.
+constexpr int kWarmUpFrames = 15;
+constexpr int kMeasuredFrames = 60;
+constexpr double kCaseBudgetMs = 15000.0;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+constexpr float kStep = 1.0f / 60.0f;
+
+std::string Key(const char* szCurve, double fValue)
+{
+    return std::string("<") + szCurve + "><p t=\"0\" v=\"" + std::to_string(fValue) + "\"/></" + szCurve + ">";
+}
+
+// Ten frames of births spread over the window, particles that outlive the run
+// and drift in every direction.
+std::string CurveEffect(int nParticles)
+{
+    return std::string("<ps type=\"rnd\" ver=\"1.3\"><emit playing=\"1\" lifetime=\"") + std::to_string(10 * kStep) +
+           "\" res=\"dot\">" + Key("part_count", nParticles) + Key("part_lifetime", 1000.0) +
+           Key("scope_x", kWidth / 2) + Key("scope_y", kHeight / 2) + Key("spread", 6.283) + "<particles>" +
+           Key("speed_x", 20.0) + Key("speed_y", 20.0) + Key("scale_x", 1.0) + Key("scale_y", 1.0) +
+           Key("alpha", 1.0) + Key("color_r", 1.0) + Key("color_g", 1.0) + Key("color_b", 1.0) +
+           Key("rotate_speed", 1.0) + "</particles></emit></ps>";
+}
+
+std::string AttributeEffect(int nParticles)
+{
+    return "<ps type=\"vell\"><emit res=\"assets/bench/dot\" lifetime=\"100000\" delay=\"0\" born_count=\"" +
+           std::to_string(nParticles / 10) +
+           "\" autooff=\"10\" pos_x_delta=\"512\" pos_y_delta=\"384\" speed_x_delta=\"0.5\" speed_y_delta=\"0.5\" "
+           "speed_xf=\"1\" speed_yf=\"1\" scale_x=\"1\" scale_y=\"1\" alpha=\"1\" color_r=\"255\" color_g=\"255\" "
+           "color_b=\"255\" rotate_speed=\"1\" rotatef=\"1\"/></ps>";
+}
+
+class BenchApplication : public zR_Application {
+public:
+    zR_DisplayMode GetStartDisplayMode() override
+    {
+        zR_DisplayMode mode;
+        mode.fullscreen = false;
+        mode.width = kWidth;
+        mode.height = kHeight;
+        mode.title = "particles bench";
+        return mode;
+    }
+
+    void PostProcess(const zR_FrameTime&) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_nUpdates > kWarmUpFrames) {
+            const double dMs = std::chrono::duration<double, std::milli>(now - m_last).count();
+            m_vFrameMs.push_back(dMs);
+            m_dMeasuredMs += dMs;
+            m_vDrawCalls.push_back(zR_Render::GetNumDrawCalls());
+        }
+        m_last = now;
+        ++m_nUpdates;
+        if (static_cast<int>(m_vFrameMs.size()) >= kMeasuredFrames || m_dMeasuredMs > kCaseBudgetMs)
+            Zerova::GetInstance()->Quit();
+    }
+
+    std::vector<double> m_vFrameMs;
+    std::vector<int> m_vDrawCalls;
+
+private:
+    std::chrono::steady_clock::time_point m_last;
+    int m_nUpdates = 0;
+    double m_dMeasuredMs = 0.0;
+};
+
+struct CaseResult {
+    int nLive = 0;
+    int nFrames = 0;
+    double dMedianMs = 0.0;
+    double dP99Ms = 0.0;
+    int nMinDrawCalls = 0;
+    int nMaxDrawCalls = 0;
+};
+
+double Percentile(std::vector<double> vValues, double fFraction)
+{
+    if (vValues.empty())
+        return 0.0;
+    std::sort(vValues.begin(), vValues.end());
+    const std::size_t nIndex = static_cast<std::size_t>(fFraction * static_cast<double>(vValues.size() - 1) + 0.5);
+    return vValues[std::min(nIndex, vValues.size() - 1)];
+}
+
+bool RunCase(zR_Platform& platform, const std::string& sDefinition, CaseResult& result)
+{
+    {
+        std::ofstream xml("assets/bench/effect.xml");
+        xml << sDefinition;
+    }
+    zR_ResHub resources;
+    zR_Texture_Impl::RegisterKind(resources);
+    zR_ObjectHub objects;
+    zR_Render_Impl::Factory renderFactory;
+    zR_EngineSeams seams;
+    seams.pScene = &objects;
+    seams.pRenderFactory = &renderFactory;
+    BenchApplication application;
+    bool bRan = false;
+    zR_ParticleSystem* pSystem = nullptr;
+    {
+        Zerova_Impl engine(platform, seams);
+        engine.SetMaxFPS(100000.0f);
+        engine.SetFixedDT(kStep);
+        if (engine.Init(&application) && engine.GetRender()) {
+            pSystem = new zR_ParticleSystem("effect");
+            zR_DataTable table;
+            table.SetString("res", "assets/bench/effect");
+            table.SetFloat("pos_x", kWidth / 2.0f);
+            table.SetFloat("pos_y", kHeight / 2.0f);
+            pSystem->Load(table);
+            objects.AttachToOrigin(pSystem);
+            pSystem->LoadGraphicTree();
+            engine.RunMainLoop();
+            bRan = pSystem->GetPlayer() != nullptr;
+            if (bRan)
+                result.nLive = pSystem->GetPlayer()->GetParticleCount();
+        }
+        engine.Done();
+        engine.SetApplication(nullptr);
+        objects.GetOrigin()->DeleteChildren();
+        resources.ClearUsedRes(true);
+    }
+    if (!bRan || application.m_vFrameMs.empty())
+        return false;
+    result.nFrames = static_cast<int>(application.m_vFrameMs.size());
+    result.dMedianMs = Percentile(application.m_vFrameMs, 0.5);
+    result.dP99Ms = Percentile(application.m_vFrameMs, 0.99);
+    const auto range = std::minmax_element(application.m_vDrawCalls.begin(), application.m_vDrawCalls.end());
+    result.nMinDrawCalls = *range.first;
+    result.nMaxDrawCalls = *range.second;
+    return true;
+}
+
+bool WriteTexture(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    std::vector<std::uint8_t> vPixels(8 * 8 * 4, 255);
+    return zR_ImageHelper::WriteJpeg(vPixels.data(), 8, 8, (folder / "dot.jpg").string());
+}
+
+} // namespace
+
+// Particle counts may be given as arguments in place of the standard list.
+int main(int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    char szPattern[] = "/tmp/zerova_bench_particles_XXXXXX";
+    const char* szRoot = mkdtemp(szPattern);
+    if (!szRoot) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const fs::path root = szRoot;
+    const fs::path previous = fs::current_path();
+    fs::create_directories(root / "install" / "assets");
+    fs::current_path(root / "install");
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    SetLogSink([](std::string_view line) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    });
+
+    int nExit = 0;
+    {
+        zR_SdlPlatform sdl;
+        zR_FileManager files;
+        files.Init();
+        RegisterParticleObjectKinds();
+        if (!sdl.IsVideoReady() || !WriteTexture(root / "install" / "assets" / "bench")) {
+            std::fprintf(stderr, "no video or no texture\n");
+            nExit = 1;
+        } else {
+            SandboxPlatform platform(sdl);
+            std::vector<int> vCounts = {1000, 2000, 5000, 10000, 20000, 50000, 100000};
+            if (argc > 1) {
+                vCounts.clear();
+                for (int i = 1; i < argc; ++i)
+                    vCounts.push_back(std::atoi(argv[i]));
+            }
+            struct Kind {
+                const char* szName;
+                std::string (*make)(int);
+            };
+            for (const Kind& kind : {Kind{"curve-driven", &CurveEffect}, Kind{"attribute-driven", &AttributeEffect}}) {
+                std::printf("%s\n%10s %7s %11s %11s %16s\n", kind.szName, "particles", "frames", "median ms",
+                            "p99 ms", "draw calls/frame");
+                int nLargestMedian = 0;
+                int nLargestP99 = 0;
+                for (int nCount : vCounts) {
+                    CaseResult result;
+                    if (!RunCase(platform, kind.make(nCount), result)) {
+                        std::printf("%10d  the engine did not run\n", nCount);
+                        nExit = 1;
+                        break;
+                    }
+                    char szCalls[32];
+                    if (result.nMinDrawCalls == result.nMaxDrawCalls)
+                        std::snprintf(szCalls, sizeof szCalls, "%d", result.nMinDrawCalls);
+                    else
+                        std::snprintf(szCalls, sizeof szCalls, "%d..%d", result.nMinDrawCalls, result.nMaxDrawCalls);
+                    std::printf("%10d %7d %11.2f %11.2f %16s\n", result.nLive, result.nFrames, result.dMedianMs,
+                                result.dP99Ms, szCalls);
+                    std::fflush(stdout);
+                    if (result.dMedianMs <= kFrameBudgetMs)
+                        nLargestMedian = result.nLive;
+                    if (result.dP99Ms <= kFrameBudgetMs)
+                        nLargestP99 = result.nLive;
+                }
+                std::printf("largest count within %.1f ms: %d by the median, %d by the 99th percentile\n\n",
+                            kFrameBudgetMs, nLargestMedian, nLargestP99);
+            }
+        }
+    }
+    fs::current_path(previous);
+    std::error_code error;
+    fs::remove_all(root, error);
+    return nExit;
+}
