@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "anim/particles/particle_system.h"
+#include "bench/engine_bench_support.h"
 #include "core/data/data_table.h"
 #include "core/engine/application.h"
 #include "core/engine/zerova_impl.h"
@@ -118,15 +119,6 @@ struct CaseResult {
     int nMaxDrawCalls = 0;
 };
 
-double Percentile(std::vector<double> vValues, double fFraction)
-{
-    if (vValues.empty())
-        return 0.0;
-    std::sort(vValues.begin(), vValues.end());
-    const std::size_t nIndex = static_cast<std::size_t>(fFraction * static_cast<double>(vValues.size() - 1) + 0.5);
-    return vValues[std::min(nIndex, vValues.size() - 1)];
-}
-
 bool RunCase(zR_Platform& platform, const std::string& sDefinition, CaseResult& result)
 {
     {
@@ -189,29 +181,18 @@ bool WriteTexture(const fs::path& folder)
 // Particle counts may be given as arguments in place of the standard list.
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    char szPattern[] = "/tmp/zerova_bench_particles_XXXXXX";
-    const char* szRoot = mkdtemp(szPattern);
-    if (!szRoot) {
+    EngineBenchSandbox sandbox("particles");
+    if (!sandbox.IsReady()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const fs::path root = szRoot;
-    const fs::path previous = fs::current_path();
-    fs::create_directories(root / "install" / "assets");
-    fs::current_path(root / "install");
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    SetLogSink([](std::string_view line) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-    });
-
     int nExit = 0;
     {
         zR_SdlPlatform sdl;
         zR_FileManager files;
         files.Init();
         RegisterParticleObjectKinds();
-        if (!sdl.IsVideoReady() || !WriteTexture(root / "install" / "assets" / "bench")) {
+        if (!sdl.IsVideoReady() || !WriteTexture(sandbox.Assets() / "bench")) {
             std::fprintf(stderr, "no video or no texture\n");
             nExit = 1;
         } else {
@@ -256,8 +237,5 @@ int main(int argc, char** argv)
             }
         }
     }
-    fs::current_path(previous);
-    std::error_code error;
-    fs::remove_all(root, error);
     return nExit;
 }

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/engine_bench_support.h"
 #include "core/engine/application.h"
 #include "core/engine/zerova_impl.h"
 #include "core/files/file_manager.h"
@@ -222,15 +223,6 @@ private:
     int m_nUpdates = 0;
     double m_dMeasuredMs = 0.0;
 };
-
-double Percentile(std::vector<double> vValues, double fFraction)
-{
-    if (vValues.empty())
-        return 0.0;
-    std::sort(vValues.begin(), vValues.end());
-    const std::size_t nIndex = static_cast<std::size_t>(fFraction * static_cast<double>(vValues.size() - 1) + 0.5);
-    return vValues[std::min(nIndex, vValues.size() - 1)];
-}
 
 template <typename Field>
 double MedianOf(const std::vector<FrameSample>& vSamples, Field field)

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "anim/particles/particle_limits.h"
+#include "anim/particles/particle_quad.h"
 #include "anim/particles/particle_system.h"
 #include "core/res_hub.h"
 #include "scene/render/render.h"
@@ -341,14 +342,7 @@ void zR_PartSysImpl_Complex::Draw(zR_Render* pRender, const zR_DrawState& state)
             pVertices->AddVertex(w.x, w.y, fU, fV, f[Prop_ColorR] * r, f[Prop_ColorG] * g, f[Prop_ColorB] * b,
                                  f[Prop_Alpha] * a);
         };
-        const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.w, y1 = rect.y + rect.h;
-        const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
-        add(x0, y0, u0, v0);
-        add(x1, y0, u1, v0);
-        add(x0, y1, u0, v1);
-        add(x1, y0, u1, v0);
-        add(x0, y1, u0, v1);
-        add(x1, y1, u1, v1);
+        AddParticleQuad(rect, uv, add);
     }
     pRender->AddTriangles(pTexture, *pVertices, state);
 }

@@ -6,6 +6,7 @@
 
 #include "anim/particles/part_sys_rnd.h"
 #include "anim/particles/particle_limits.h"
+#include "anim/particles/particle_quad.h"
 #include "anim/particles/particle_random.h"
 #include "scene/render/render.h"
 #include "scene/render/vertex_list.h"
@@ -393,14 +394,7 @@ void zR_PartSysImpl_Rnd::DrawWith(zR_Render* pRender, const zR_DrawState& state,
                                    m.m[0][1] * fCx + m.m[1][1] * fCy + m.m[3][1], fU, fV, p.fRed * r, p.fGreen * g,
                                    p.fBlue * b, fAlpha);
             };
-            const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.w, y1 = rect.y + rect.h;
-            const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
-            add(x0, y0, u0, v0);
-            add(x1, y0, u1, v0);
-            add(x0, y1, u0, v1);
-            add(x1, y0, u1, v0);
-            add(x0, y1, u0, v1);
-            add(x1, y1, u1, v1);
+            AddParticleQuad(rect, uv, add);
         }
         if (!vertices.IsEmpty()) {
             pRender->AddTriangles(pTexture, vertices, batch);

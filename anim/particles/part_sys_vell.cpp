@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "anim/particles/particle_limits.h"
+#include "anim/particles/particle_quad.h"
 #include "anim/particles/particle_random.h"
 #include "anim/particles/particle_system.h"
 #include "core/res_hub.h"
@@ -356,8 +357,7 @@ void zR_PartSysImpl_Vell::Draw(zR_Render* pRender, const zR_DrawState& state)
         const zR_Rect uv = emitter.pTexture->GetUVRect(state.m_nFrame);
         // Texture coordinates run from 0, not from the frame's corner, as
         // the definitions were authored against.
-        const float u1 = uv.x + uv.w;
-        const float v1 = uv.y + uv.h;
+        const zR_Rect uvFromZero(0.0f, 0.0f, uv.x + uv.w, uv.y + uv.h);
         zR_Matrix4 world = state.m_matWorld;
         if (emitter.bFree && m_pOwner) {
             zR_Object* pParent = m_pOwner->GetParent();
@@ -376,13 +376,7 @@ void zR_PartSysImpl_Vell::Draw(zR_Render* pRender, const zR_DrawState& state)
                 const zR_Vector3 w = m.TransformPoint(zR_Vector3(fCx, fCy, 0.0f));
                 pVertices->AddVertex(w.x, w.y, fU, fV, fR, fG, fB, fA);
             };
-            const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.w, y1 = rect.y + rect.h;
-            add(x0, y0, 0.0f, 0.0f);
-            add(x1, y0, u1, 0.0f);
-            add(x0, y1, 0.0f, v1);
-            add(x1, y0, u1, 0.0f);
-            add(x0, y1, 0.0f, v1);
-            add(x1, y1, u1, v1);
+            AddParticleQuad(rect, uvFromZero, add);
         }
         pRender->AddTriangles(emitter.pTexture, *pVertices, batch);
     }
