@@ -330,7 +330,8 @@ void zR_PartSysImpl_Complex::Draw(zR_Render* pRender, const zR_DrawState& state)
         float tx = p.fOriginX + l.m[3][0];
         float ty = p.fOriginY + l.m[3][1];
         // Independent particles carry the object's position in their origin;
-        // only the world scale is applied to that translation, as specified.
+        // only the world scale is applied to that translation, as the effects
+        // were authored against.
         if (p.bIndependent) {
             tx *= world.m[0][0];
             ty *= world.m[1][1];
