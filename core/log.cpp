@@ -1,12 +1,9 @@
 #include "core/log.h"
 
 #include <cstdarg>
-#include <cstdint>
 #include <cstdio>
 #include <utility>
 #include <vector>
-
-#include "core/files/file_manager.h"
 
 namespace {
 
@@ -18,17 +15,21 @@ void WriteToStderr(std::string_view line)
     std::fputc('\n', stderr);
 }
 
+zR_LogFileWriter& CurrentFileWriter()
+{
+    static zR_LogFileWriter writer;
+    return writer;
+}
+
 void WriteToLogFile(std::string_view line)
 {
     // Whatever the write itself logs must not come back here.
     static bool s_bWriting = false;
     bool bWritten = false;
-    zR_FileManager* pFiles = zR_FileManager::GetInstance();
-    if (pFiles && !s_bWriting) {
+    const zR_LogFileWriter& writer = CurrentFileWriter();
+    if (writer && !s_bWriting) {
         s_bWriting = true;
-        std::vector<std::uint8_t> vBytes(line.begin(), line.end());
-        vBytes.push_back('\n');
-        bWritten = pFiles->WriteFile("save/logfile.txt", vBytes, zR_FileMode_Plain, true);
+        bWritten = writer(line);
         s_bWriting = false;
     }
     if (!bWritten || !g_bLogFileReady)
@@ -67,6 +68,13 @@ zR_LogSink SetLogSink(zR_LogSink sink)
 {
     zR_LogSink previous = std::move(CurrentSink());
     CurrentSink() = sink ? std::move(sink) : zR_LogSink(WriteToLogFile);
+    return previous;
+}
+
+zR_LogFileWriter SetLogFileWriter(zR_LogFileWriter writer)
+{
+    zR_LogFileWriter previous = std::move(CurrentFileWriter());
+    CurrentFileWriter() = std::move(writer);
     return previous;
 }
 

@@ -15,16 +15,21 @@
 // line break) to the current sink.
 void LogPrintf(const char* format, ...) ZR_PRINTF_FORMAT(1, 2);
 
-// Receives every finished line. The default sink appends the line to
-// "save/logfile.txt" through the file manager (mode 0, append), which writes
-// nothing while there is no engine or its publisher or game name is empty;
-// such lines go to stderr instead. Tests install a sink that captures the
-// lines in place of both.
+// Receives every finished line. The default sink hands the line to the log
+// file's writer; a line it does not write goes to stderr instead. Tests
+// install a sink that captures the lines in place of both.
 using zR_LogSink = std::function<void(std::string_view line)>;
 
 // Installs a sink and answers the one it replaces. An empty sink restores the
 // default.
 zR_LogSink SetLogSink(zR_LogSink sink);
+
+// Writes one line to the log file; false when it was not written. The engine
+// installs it for its lifetime (the log sits below the files and knows none
+// of them); without one the default sink writes to stderr alone. Whatever
+// the writer itself logs does not come back into it.
+using zR_LogFileWriter = std::function<bool(std::string_view line)>;
+zR_LogFileWriter SetLogFileWriter(zR_LogFileWriter writer);
 
 // The engine's Init calls this once it has started the run's fresh log file.
 // Until then the default sink also copies every line to stderr, since the

@@ -4,6 +4,8 @@
 #include <numeric>
 
 #include "core/data/data_number.h"
+#include "core/files/data_provider_save.h"
+#include "core/files/file_manager.h"
 #include "core/log.h"
 
 Zerova* Zerova::s_pInstance = nullptr;
@@ -34,6 +36,18 @@ void ForEachLive(const std::vector<T*>& vLive, F call)
         if (IsIn(vLive, pListener))
             call(pListener);
     }
+}
+
+// The log file's writer: one line appended to "save/logfile.txt" (mode 0),
+// which writes nothing without a file manager or save folder.
+bool AppendLogLine(std::string_view line)
+{
+    zR_FileManager* pFiles = zR_FileManager::GetInstance();
+    if (!pFiles)
+        return false;
+    std::vector<std::uint8_t> vBytes(line.begin(), line.end());
+    vBytes.push_back('\n');
+    return pFiles->WriteFile("save/logfile.txt", vBytes, zR_FileMode_Plain, true);
 }
 
 // Asks the listeners until the first false, runs the engine's own step when
@@ -68,6 +82,8 @@ Zerova::Zerova(const zR_EngineSeams& seams) : m_seams(seams)
     };
     m_sPublisherName = read("Zerova.publisherName", "Hollisk");
     m_sGameName = read("Zerova.gameName", "Game");
+    zR_DataProviderSave::SetFolderNames(m_sPublisherName, m_sGameName);
+    SetLogFileWriter(AppendLogLine);
 }
 
 Zerova::~Zerova()
@@ -75,8 +91,19 @@ Zerova::~Zerova()
     m_pRender.reset();
     if (m_seams.pFontLibrary)
         m_seams.pFontLibrary->ReleaseFontLibrary();
-    if (s_pInstance == this)
+    if (s_pInstance == this) {
         s_pInstance = nullptr;
+        // Without an engine nothing names the save folder or writes the log file.
+        zR_DataProviderSave::SetFolderNames(std::string(), std::string());
+        SetLogFileWriter(nullptr);
+    }
+}
+
+void Zerova::SetGameName(const std::string& sName)
+{
+    m_sGameName = sName;
+    if (s_pInstance == this)
+        zR_DataProviderSave::SetFolderNames(m_sPublisherName, m_sGameName);
 }
 
 Zerova* Zerova::GetInstance()

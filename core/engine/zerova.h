@@ -83,7 +83,8 @@ public:
     void SetTestMode(bool bOn, float fFactor);
     bool IsTestMode() const { return m_bTestMode; }
     float GetTestFactor() const { return m_fTestFactor; }
-    void SetGameName(const std::string& sName) { m_sGameName = sName; }
+    // Also names the save folder while this is the engine.
+    void SetGameName(const std::string& sName);
     const std::string& GetGameName() const { return m_sGameName; }
     const std::string& GetPublisherName() const { return m_sPublisherName; }
 

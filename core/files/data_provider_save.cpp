@@ -11,10 +11,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#include "core/engine/zerova.h"
+#include <utility>
 
 namespace {
+
+std::pair<std::string, std::string>& FolderNames()
+{
+    static std::pair<std::string, std::string> s_names;
+    return s_names;
+}
 
 std::string DataHome()
 {
@@ -101,13 +106,15 @@ bool ReplaceFile(const std::string& fullPath, const std::vector<std::uint8_t>& v
 
 } // namespace
 
+void zR_DataProviderSave::SetFolderNames(const std::string& publisher, const std::string& game)
+{
+    FolderNames() = {publisher, game};
+}
+
 bool zR_DataProviderSave::GetFolderNames(std::string* publisher, std::string* game)
 {
-    const Zerova* engine = Zerova::GetInstance();
-    if (!engine)
-        return false;
-    *publisher = engine->GetPublisherName();
-    *game = engine->GetGameName();
+    *publisher = FolderNames().first;
+    *game = FolderNames().second;
     return !publisher->empty() && !game->empty();
 }
 

@@ -7,8 +7,11 @@
 
 class zR_DataProviderSave : public zR_DataProviderBase {
 public:
-    // The engine's publisher and game names; false while there is no engine
-    // or either name is empty, and then nothing may be written.
+    // The publisher and game names that the save folder is named after; the
+    // engine gives them for its lifetime.
+    static void SetFolderNames(const std::string& publisher, const std::string& game);
+    // False while either name is empty (no engine gave them), and then
+    // nothing may be written.
     static bool GetFolderNames(std::string* publisher, std::string* game);
 
     std::string GetFullPath(const std::string& path) override;
