@@ -2,8 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <utility>
-#include <vector>
+
+#include "platform/text_format.h"
 
 namespace {
 
@@ -48,20 +50,12 @@ void LogPrintf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length < 0) {
-        va_end(args);
-        return;
-    }
-    std::vector<char> buffer(static_cast<size_t>(length) + 10);
-    std::vsnprintf(buffer.data(), static_cast<size_t>(length) + 1, format, args);
+    std::string line;
+    const bool bFormatted = AppendFormatV(line, format, args);
     va_end(args);
     const zR_LogSink& sink = CurrentSink();
-    if (sink)
-        sink(std::string_view(buffer.data(), static_cast<size_t>(length)));
+    if (bFormatted && sink)
+        sink(line);
 }
 
 zR_LogSink SetLogSink(zR_LogSink sink)

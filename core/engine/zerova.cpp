@@ -7,6 +7,7 @@
 #include "core/files/data_provider_save.h"
 #include "core/files/file_manager.h"
 #include "core/log.h"
+#include "platform/diagnostics.h"
 
 Zerova* Zerova::s_pInstance = nullptr;
 
@@ -84,6 +85,8 @@ Zerova::Zerova(const zR_EngineSeams& seams) : m_seams(seams)
     m_sGameName = read("Zerova.gameName", "Game");
     zR_DataProviderSave::SetFolderNames(m_sPublisherName, m_sGameName);
     SetLogFileWriter(AppendLogLine);
+    SetDiagnosticsSink(
+        [](std::string_view line) { LogPrintf("%.*s", static_cast<int>(line.size()), line.data()); });
 }
 
 Zerova::~Zerova()
@@ -93,9 +96,11 @@ Zerova::~Zerova()
         m_seams.pFontLibrary->ReleaseFontLibrary();
     if (s_pInstance == this) {
         s_pInstance = nullptr;
-        // Without an engine nothing names the save folder or writes the log file.
+        // Without an engine nothing names the save folder or writes the log
+        // file, and the platform's errors go to stderr again.
         zR_DataProviderSave::SetFolderNames(std::string(), std::string());
         SetLogFileWriter(nullptr);
+        SetDiagnosticsSink(nullptr);
     }
 }
 

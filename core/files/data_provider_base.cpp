@@ -1,27 +1,8 @@
 #include "core/files/data_provider_base.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "core/files/in_file_stream.h"
 #include "core/files/logical_path.h"
-
-namespace {
-
-std::string CurrentDirectory()
-{
-    std::vector<char> buffer(1024);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
-    return std::string(buffer.data());
-}
-
-} // namespace
+#include "platform/files.h"
 
 zR_DataProviderBase::~zR_DataProviderBase() = default;
 
@@ -43,7 +24,7 @@ std::string zR_DataProviderBase::GetFullPath(const std::string& path)
     const std::string normalized = MapUnderRoot(path, "assets", &rest);
     if (normalized.empty())
         return std::string();
-    const std::string directory = CurrentDirectory();
+    const std::string directory = zR_PlatformFiles::Get().GetWorkingFolder();
     if (directory.empty())
         return std::string();
     return directory + "/" + normalized;
@@ -121,7 +102,7 @@ bool zR_DataProviderBase::HasFreeSpace(const std::string&, std::uint32_t)
 
 bool zR_DataProviderBase::IsExistFullPath(const std::string& fullPath)
 {
-    return access(fullPath.c_str(), F_OK) == 0;
+    return zR_PlatformFiles::Get().Exists(fullPath);
 }
 
 zR_FilePtr zR_DataProviderBase::OpenRead(const std::string& path)
@@ -130,8 +111,7 @@ zR_FilePtr zR_DataProviderBase::OpenRead(const std::string& path)
     if (fullPath.empty())
         return nullptr;
     // A folder opens as a file on Linux and then reads as garbage sizes.
-    struct stat info;
-    if (stat(fullPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!zR_PlatformFiles::Get().IsRegularFile(fullPath))
         return nullptr;
     return zR_FilePtr(std::fopen(fullPath.c_str(), "rbe"));
 }

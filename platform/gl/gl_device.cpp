@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include <SDL2/SDL_video.h>
 
 #include "platform/device_checks.h"
+#include "platform/diagnostics.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_quads.h"
 #include "platform/gl/gl_resources.h"
@@ -106,7 +106,7 @@ void PrintInfoLog(decltype(zR_GlApi::GetShaderInfoLog) getLog, GLuint nObject, c
 {
     char szLog[1024] = {};
     getLog(nObject, sizeof(szLog), nullptr, szLog);
-    std::fprintf(stderr, "%s: %s\n", szWhat, szLog);
+    ReportPlatformError("%s: %s", szWhat, szLog);
 }
 
 GLuint CompileShader(const zR_GlApi& gl, GLenum type, const char* szSource)
@@ -145,7 +145,7 @@ std::unique_ptr<zR_GlDevice> zR_GlDevice::Create(SDL_Window* pWindow, std::int32
         return nullptr;
     SDL_GLContext pContext = SDL_GL_CreateContext(pWindow);
     if (!pContext) {
-        std::fprintf(stderr, "No OpenGL 3.3 core context: %s\n", SDL_GetError());
+        ReportPlatformError("No OpenGL 3.3 core context: %s", SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<zR_GlDevice> pDevice(new zR_GlDevice(pWindow, pContext));
@@ -200,7 +200,7 @@ bool zR_GlDevice::InitObjects()
 {
     zR_GlApi& gl = m_pShared->gl;
     if (!gl.Load()) {
-        std::fprintf(stderr, "OpenGL 3.3 core functions are missing\n");
+        ReportPlatformError("OpenGL 3.3 core functions are missing");
         return false;
     }
     m_pShared->pDevice = this;

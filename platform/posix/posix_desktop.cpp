@@ -13,6 +13,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/diagnostics.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -103,7 +105,7 @@ bool zR_PosixDesktop::CopyPath(const std::string& sSource, const std::string& sT
     std::error_code error;
     const fs::file_status status = fs::symlink_status(sSource, error);
     if (error || !(fs::is_regular_file(status) || fs::is_directory(status))) {
-        std::fprintf(stderr, "zR_PosixDesktop: can not copy %s: not a file or folder\n", sSource.c_str());
+        ReportPlatformError("zR_PosixDesktop: can not copy %s: not a file or folder", sSource.c_str());
         return false;
     }
     if (fs::exists(fs::symlink_status(sTarget, error)))
@@ -111,14 +113,14 @@ bool zR_PosixDesktop::CopyPath(const std::string& sSource, const std::string& sT
     else
         error.clear();
     if (error) {
-        std::fprintf(stderr, "zR_PosixDesktop: can not replace %s: %s\n", sTarget.c_str(), error.message().c_str());
+        ReportPlatformError("zR_PosixDesktop: can not replace %s: %s", sTarget.c_str(), error.message().c_str());
         return false;
     }
     // Links inside a copied folder are copied as links, never followed out of it.
     fs::copy(sSource, sTarget, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
     if (error) {
-        std::fprintf(stderr, "zR_PosixDesktop: can not copy %s to %s: %s\n", sSource.c_str(), sTarget.c_str(),
-                     error.message().c_str());
+        ReportPlatformError("zR_PosixDesktop: can not copy %s to %s: %s", sSource.c_str(), sTarget.c_str(),
+                           error.message().c_str());
         return false;
     }
     return true;
@@ -177,7 +179,7 @@ bool zR_PosixDesktop::RunProgram(const std::vector<std::string>& vArgs, bool bWa
     pid_t pid = 0;
     const int result = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (result != 0) {
-        std::fprintf(stderr, "zR_PosixDesktop: can not start %s: %s\n", argv[0], std::strerror(result));
+        ReportPlatformError("zR_PosixDesktop: can not start %s: %s", argv[0], std::strerror(result));
         return false;
     }
     if (!bWait) {

@@ -2,10 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <SDL2/SDL.h>
 
+#include "platform/diagnostics.h"
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/sdl/sdl_window.h"
@@ -14,7 +13,7 @@ zR_SdlPlatform::zR_SdlPlatform()
 {
     m_bVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!m_bVideo)
-        std::fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
+        ReportPlatformError("SDL video could not start: %s", SDL_GetError());
 }
 
 zR_SdlPlatform::~zR_SdlPlatform()
@@ -36,7 +35,7 @@ std::unique_ptr<zR_Window> zR_SdlPlatform::CreateAppWindow(bool bFullscreen, int
     zR_GlDevice::PrepareWindowAttributes();
     std::unique_ptr<zR_SdlWindow> pWindow = zR_SdlWindow::Create(bFullscreen, nWidth, nHeight, sTitle);
     if (!pWindow)
-        std::fprintf(stderr, "The window could not be made: %s\n", SDL_GetError());
+        ReportPlatformError("The window could not be made: %s", SDL_GetError());
     return pWindow;
 }
 
@@ -54,7 +53,7 @@ void zR_SdlPlatform::EnterProgramFolder()
     if (!szFolder)
         return;
     if (chdir(szFolder) != 0)
-        std::fprintf(stderr, "Could not enter the program folder %s\n", szFolder);
+        ReportPlatformError("Could not enter the program folder %s", szFolder);
     SDL_free(szFolder);
 }
 

@@ -10,8 +10,8 @@
 
 class zR_SdlPlatform : public zR_Platform {
 public:
-    // Starts SDL's video; without it no window can be made. The platform sits
-    // below the log, so its diagnostics go to the standard error stream.
+    // Starts SDL's video; without it no window can be made (reported through
+    // the diagnostics sink).
     zR_SdlPlatform();
     ~zR_SdlPlatform() override;
     zR_SdlPlatform(const zR_SdlPlatform&) = delete;

@@ -1,0 +1,157 @@
+#include "platform/posix/posix_files.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& vBytes)
+{
+    size_t done = 0;
+    while (done < vBytes.size()) {
+        const ssize_t written = write(fd, vBytes.data() + done, vBytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+zR_PlatformFiles& zR_PlatformFiles::Get()
+{
+    static zR_PosixFiles s_files;
+    return s_files;
+}
+
+std::string zR_PosixFiles::GetDataHome()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Relative values are invalid by the XDG rules and are ignored.
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* entry = getpwuid(getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/')
+        return std::string();
+    return std::string(home) + "/.local/share";
+}
+
+std::string zR_PosixFiles::GetWorkingFolder()
+{
+    std::vector<char> buffer(1024);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+bool zR_PosixFiles::Exists(const std::string& sPath)
+{
+    return access(sPath.c_str(), F_OK) == 0;
+}
+
+bool zR_PosixFiles::IsRegularFile(const std::string& sPath)
+{
+    struct stat info;
+    return stat(sPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool zR_PosixFiles::IsFolder(const std::string& sPath)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(sPath, error));
+}
+
+bool zR_PosixFiles::ReplaceFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes)
+{
+    static std::atomic<unsigned> s_nCounter{0};
+    const std::string temporary = sPath + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(s_nCounter++);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool bOk = WriteAll(fd, vBytes) && fsync(fd) == 0;
+    if (close(fd) != 0)
+        bOk = false;
+    if (bOk && rename(temporary.c_str(), sPath.c_str()) == 0)
+        return true;
+    unlink(temporary.c_str());
+    return false;
+}
+
+bool zR_PosixFiles::AppendFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes)
+{
+    const int fd = open(sPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const bool bKnownSize = fstat(fd, &info) == 0;
+    bool bOk = WriteAll(fd, vBytes);
+    // A half-written append would leave a torn tail on a good file.
+    if (!bOk && bKnownSize)
+        (void)ftruncate(fd, info.st_size);
+    if (close(fd) != 0)
+        bOk = false;
+    return bOk;
+}
+
+bool zR_PosixFiles::DeleteFile(const std::string& sPath)
+{
+    return unlink(sPath.c_str()) == 0;
+}
+
+bool zR_PosixFiles::MakeFolder(const std::string& sPath)
+{
+    if (mkdir(sPath.c_str(), 0777) == 0)
+        return true;
+    struct stat info;
+    return errno == EEXIST && stat(sPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool zR_PosixFiles::MakeFolders(const std::string& sPath)
+{
+    std::error_code error;
+    std::filesystem::create_directories(sPath, error);
+    return !error;
+}
+
+bool zR_PosixFiles::RemoveFolder(const std::string& sPath)
+{
+    if (!IsFolder(sPath))
+        return false;
+    std::error_code error;
+    std::filesystem::remove_all(sPath, error);
+    return !error;
+}
+
+bool zR_PosixFiles::GetFreeSpace(const std::string& sPath, std::uint64_t& nBytes)
+{
+    std::string folder = sPath;
+    struct statvfs info;
+    while (statvfs(folder.c_str(), &info) != 0) {
+        const size_t slash = folder.find_last_of('/');
+        if (errno != ENOENT || slash == std::string::npos || slash == 0)
+            return false;
+        folder.erase(slash);
+    }
+    nBytes = static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+    return true;
+}
