@@ -8,7 +8,6 @@
 
 #include "core/data/data_table.h"
 #include "core/files/file_manager.h"
-#include "core/files/file_mode.h"
 #include "core/log.h"
 #include "scene/objects/object.h"
 #include "scene/objects/object_factory.h"
@@ -23,11 +22,8 @@ const char* const kDefaultObjectName = "dummy";
 // A missing file is logged by the file manager (unless it is quiet).
 bool ReadModuleFile(const std::string& sPath, std::string& sText)
 {
-    zR_FileManager* pFiles = zR_FileManager::GetInstance();
-    if (!pFiles)
-        return false;
     std::vector<std::uint8_t> vBytes;
-    if (pFiles->ReadFile(sPath, vBytes, zR_FileMode_Plain) != zR_FileManager::Read_Ok)
+    if (!zR_FileManager::ReadWholeFile(sPath, vBytes))
         return false;
     sText.assign(vBytes.begin(), vBytes.end());
     return true;

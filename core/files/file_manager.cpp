@@ -42,6 +42,12 @@ zR_FileManager* zR_FileManager::GetInstance()
     return g_pInstance;
 }
 
+bool zR_FileManager::ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& vBytes, int nMode)
+{
+    zR_FileManager* pFiles = GetInstance();
+    return pFiles && pFiles->ReadFile(path, vBytes, nMode) == Read_Ok;
+}
+
 zR_FileManager::zR_FileManager()
 {
     g_pInstance = this;

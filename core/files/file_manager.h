@@ -23,6 +23,11 @@ public:
     // The process-wide manager, null outside its lifetime. The bootstrap (and
     // a test) creates one and calls Init.
     static zR_FileManager* GetInstance();
+    // ReadFile through the instance, for the readers of whole files: false
+    // without a manager or unless the read answered Read_Ok. A missing file
+    // is logged by ReadFile (unless the manager is quiet).
+    static bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& vBytes,
+                              int nMode = zR_FileMode_Plain);
 
     zR_FileManager();
     virtual ~zR_FileManager();

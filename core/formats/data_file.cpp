@@ -20,11 +20,8 @@ bool SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bo
 
 zR_Data* LoadDataFromFile(const std::string& sPath, int nMode)
 {
-    zR_FileManager* files = zR_FileManager::GetInstance();
-    if (!files)
-        return nullptr;
     std::vector<std::uint8_t> bytes;
-    if (files->ReadFile(sPath, bytes, nMode) != zR_FileManager::Read_Ok)
+    if (!zR_FileManager::ReadWholeFile(sPath, bytes, nMode))
         return nullptr;
     const char* begin = reinterpret_cast<const char*>(bytes.data());
     zR_JsonParser parser(begin, begin + bytes.size());

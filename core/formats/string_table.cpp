@@ -6,7 +6,6 @@
 #include <tinyxml2.h>
 
 #include "core/files/file_manager.h"
-#include "core/files/file_mode.h"
 #include "core/log.h"
 
 namespace {
@@ -43,8 +42,7 @@ zR_StringTable* zR_StringTable::GetInstance()
 bool zR_StringTable::Load(const std::string& sName)
 {
     std::vector<std::uint8_t> bytes;
-    zR_FileManager* files = zR_FileManager::GetInstance();
-    if (!files || files->ReadFile(sName + ".xml", bytes, zR_FileMode_Plain) != zR_FileManager::Read_Ok) {
+    if (!zR_FileManager::ReadWholeFile(sName + ".xml", bytes)) {
         LogPrintf("Error: can't load %s.xml", sName.c_str());
         return false;
     }

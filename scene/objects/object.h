@@ -15,6 +15,7 @@
 #include "core/maths/matrix4.h"
 #include "core/maths/rect.h"
 #include "scene/objects/object_animator_base.h"
+#include "scene/objects/property_table.h"
 #include "scene/textures/texture.h"
 
 class zR_DataTable;
@@ -253,6 +254,12 @@ public:
     }
 
 protected:
+    // The keys that Load reads and Save writes, in their order; name, res and
+    // user_data have rules of their own.
+    static const zR_PropertyTable<zR_Object>& GetPropertyTable();
+    static bool* InputRectFlag(zR_Object& object);
+    static bool* CropRectFlag(zR_Object& object);
+
     // Stable by pos_z ascending: equals keep their order. Sorts only when a
     // child came in out of order or changed its pos_z since the last sort.
     void SortChildren();

@@ -26,19 +26,25 @@ void zR_TimerObj::Init()
 void zR_TimerObj::Load(const zR_DataTable& table)
 {
     zR_Object::Load(table);
-    table.ReadBool("infinite", m_bInfinite);
-    table.ReadScriptFunction("endtrig", m_endTrigger);
-    table.ReadBool("playing", m_bPlaying);
-    table.ReadFloat("time", m_fTime);
+    LoadProperties(GetTimerPropertyTable(), *this, table);
 }
 
 void zR_TimerObj::Save(zR_DataTable& table, bool bWithRuntime)
 {
     zR_Object::Save(table, bWithRuntime);
-    table.WriteBool("infinite", m_bInfinite);
-    table.WriteScriptFunction("endtrig", m_endTrigger);
-    table.WriteBool("playing", m_bPlaying);
-    table.WriteFloat("time", m_fTime);
+    SaveProperties(GetTimerPropertyTable(), *this, table);
+}
+
+const zR_PropertyTable<zR_TimerObj>& zR_TimerObj::GetTimerPropertyTable()
+{
+    using Field = zR_PropertyRow<zR_TimerObj>::Field;
+    static const zR_PropertyTable<zR_TimerObj> kRows = {
+        {"infinite", [](zR_TimerObj& o) -> Field { return &o.m_bInfinite; }},
+        {"endtrig", [](zR_TimerObj& o) -> Field { return &o.m_endTrigger; }},
+        {"playing", [](zR_TimerObj& o) -> Field { return &o.m_bPlaying; }},
+        {"time", [](zR_TimerObj& o) -> Field { return &o.m_fTime; }},
+    };
+    return kRows;
 }
 
 std::string zR_TimerObj::GetTypeName() const

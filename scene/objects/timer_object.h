@@ -27,6 +27,8 @@ public:
     const zR_DataScriptFunction& GetEndTrigger() const { return m_endTrigger; }
 
 private:
+    static const zR_PropertyTable<zR_TimerObj>& GetTimerPropertyTable();
+
     float m_fTime = 0.0f;
     bool m_bInfinite = false;
     bool m_bPlaying = false;
