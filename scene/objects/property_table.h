@@ -24,51 +24,38 @@ struct zR_PropertyRow {
 template <class Owner>
 using zR_PropertyTable = std::vector<zR_PropertyRow<Owner>>;
 
-// Each key present in the table replaces the field; absent keys leave it.
-template <class Owner>
-void LoadProperties(const zR_PropertyTable<Owner>& rows, Owner& owner, const zR_DataTable& table)
+// The typed reads and writes of one row's field.
+inline void ReadProperty(const zR_DataTable& t, const char* k, float& v) { t.ReadFloat(k, v); }
+inline void ReadProperty(const zR_DataTable& t, const char* k, int32_t& v) { t.ReadInt(k, v); }
+inline void ReadProperty(const zR_DataTable& t, const char* k, bool& v) { t.ReadBool(k, v); }
+inline void ReadProperty(const zR_DataTable& t, const char* k, std::string& v) { t.ReadString(k, v); }
+inline void ReadProperty(const zR_DataTable& t, const char* k, zR_DataScriptFunction& v) { t.ReadScriptFunction(k, v); }
+inline void WriteProperty(zR_DataTable& t, const char* k, float v) { t.WriteFloat(k, v); }
+inline void WriteProperty(zR_DataTable& t, const char* k, int32_t v) { t.WriteInt(k, v); }
+inline void WriteProperty(zR_DataTable& t, const char* k, bool v) { t.WriteBool(k, v); }
+inline void WriteProperty(zR_DataTable& t, const char* k, const std::string& v) { t.WriteString(k, v); }
+inline void WriteProperty(zR_DataTable& t, const char* k, const zR_DataScriptFunction& v) { t.WriteScriptFunction(k, v); }
+
+// Calls visit(key, field) for each row that counts, in table order.
+template <class Owner, class Visit>
+void ForEachProperty(const zR_PropertyTable<Owner>& rows, Owner& owner, Visit visit)
 {
     for (const zR_PropertyRow<Owner>& row : rows) {
         if (row.enabledBy && !*row.enabledBy(owner))
             continue;
-        std::visit(
-            [&](auto* pField) {
-                using T = std::remove_pointer_t<decltype(pField)>;
-                if constexpr (std::is_same_v<T, float>)
-                    table.ReadFloat(row.szKey, *pField);
-                else if constexpr (std::is_same_v<T, int32_t>)
-                    table.ReadInt(row.szKey, *pField);
-                else if constexpr (std::is_same_v<T, bool>)
-                    table.ReadBool(row.szKey, *pField);
-                else if constexpr (std::is_same_v<T, std::string>)
-                    table.ReadString(row.szKey, *pField);
-                else
-                    table.ReadScriptFunction(row.szKey, *pField);
-            },
-            row.field(owner));
+        std::visit([&](auto* pField) { visit(row.szKey, *pField); }, row.field(owner));
     }
+}
+
+// Each key present in the table replaces the field; absent keys leave it.
+template <class Owner>
+void LoadProperties(const zR_PropertyTable<Owner>& rows, Owner& owner, const zR_DataTable& table)
+{
+    ForEachProperty(rows, owner, [&](const char* szKey, auto& field) { ReadProperty(table, szKey, field); });
 }
 
 template <class Owner>
 void SaveProperties(const zR_PropertyTable<Owner>& rows, Owner& owner, zR_DataTable& table)
 {
-    for (const zR_PropertyRow<Owner>& row : rows) {
-        if (row.enabledBy && !*row.enabledBy(owner))
-            continue;
-        std::visit(
-            [&](auto* pField) {
-                using T = std::remove_pointer_t<decltype(pField)>;
-                if constexpr (std::is_same_v<T, float>)
-                    table.WriteFloat(row.szKey, *pField);
-                else if constexpr (std::is_same_v<T, int32_t>)
-                    table.WriteInt(row.szKey, *pField);
-                else if constexpr (std::is_same_v<T, bool>)
-                    table.WriteBool(row.szKey, *pField);
-                else if constexpr (std::is_same_v<T, std::string>)
-                    table.WriteString(row.szKey, *pField);
-                else
-                    table.WriteScriptFunction(row.szKey, *pField);
-            },
-            row.field(owner));
-    }
+    ForEachProperty(rows, owner, [&](const char* szKey, const auto& field) { WriteProperty(table, szKey, field); });
 }
