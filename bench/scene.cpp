@@ -8,7 +8,10 @@
 //  (b) LoadModule of a module of 2,000 objects (XML, an event script on
 //      every sprite, a Lua file), written at start into a temporary folder,
 //      nested in groups and as long lists of siblings.
-// Each prints the median and the 99th percentile in milliseconds.
+//  (c) LoadModule of 10,000, 100,000 and 1,000,000 plain sibling objects at
+//      five depths, then deleting them: ten times the siblings should cost
+//      about ten times the time.
+// (a) and (b) print the median and the 99th percentile in milliseconds.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -288,11 +291,54 @@ void RunModuleBench()
     fs::remove_all(root, error);
 }
 
+void RunSiblingBench()
+{
+    char pattern[] = "/tmp/zerova_bench_siblings_XXXXXX";
+    const char* szRoot = mkdtemp(pattern);
+    if (!szRoot) {
+        std::printf("siblings: no temporary folder\n");
+        return;
+    }
+    const fs::path root = szRoot;
+    const fs::path previous = fs::current_path();
+    fs::current_path(root);
+    {
+        zR_NameRegistry::Clear();
+        RegisterEngineObjectKinds();
+        zR_Mediator mediator;
+        zR_ScriptHub scripts;
+        zR_ObjectHub hub;
+        zR_FileManager files;
+        files.Init();
+        for (const int nSiblings : {10000, 100000, 1000000}) {
+            std::string sXml = "<module name=\"flat\"><objs><obj _name=\"flat_root\">\n";
+            for (int i = 0; i < nSiblings; ++i)
+                sXml += "<obj _name=\"s" + std::to_string(i) + "\" pos_z=\"" + std::to_string(i % 5) + "\"/>\n";
+            sXml += "</obj></objs></module>\n";
+            WriteText(root / "assets" / "flat.xml", sXml);
+
+            const Clock::time_point start = Clock::now();
+            LoadModule("assets/flat");
+            const Clock::time_point loaded = Clock::now();
+            const std::size_t nLoaded = hub.GetStorage()->GetChildCount(false);
+            hub.GetStorage()->DeleteChildren();
+            const Clock::time_point deleted = Clock::now();
+            std::printf("siblings %9d: load %10.1f ms   delete %10.1f ms   (%zu loaded)\n", nSiblings,
+                        Milliseconds(loaded - start), Milliseconds(deleted - loaded), nLoaded);
+        }
+    }
+    zR_NameRegistry::Clear();
+    fs::current_path(previous);
+    std::error_code error;
+    fs::remove_all(root, error);
+}
+
 } // namespace
 
 int main()
 {
     RunSceneBench();
     RunModuleBench();
+    RunSiblingBench();
     return 0;
 }

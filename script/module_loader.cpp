@@ -105,11 +105,13 @@ zR_Object* zR_Module::CreateObject(const tinyxml2::XMLElement* pElement)
         properties.SetString(pAttribute->Name(), pAttribute->Value());
     pObject->Load(properties);
 
+    std::vector<zR_Object*> vChildren;
     for (const tinyxml2::XMLElement* pChild = pElement->FirstChildElement(); pChild;
          pChild = pChild->NextSiblingElement()) {
         if (zR_Object* pChildObject = CreateObject(pChild))
-            pObject->Attach(pChildObject);
+            vChildren.push_back(pChildObject);
     }
+    pObject->AttachChildren(vChildren);
     return pObject;
 }
 
@@ -118,9 +120,7 @@ void zR_Module::MoveObjectsToStorage()
     zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
     if (!m_pRoot || !pHub)
         return;
-    zR_Object* pStorage = pHub->GetStorage();
-    while (m_pRoot->GetChildCount(false) > 0)
-        pStorage->Attach(m_pRoot->DetachAt(0));
+    pHub->GetStorage()->AttachChildren(m_pRoot->DetachChildren());
 }
 
 void LoadModule(const std::string& sPath)

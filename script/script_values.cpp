@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <lua.hpp>
@@ -124,10 +125,27 @@ private:
     size_t m_nSize = 0;
 };
 
+// A table met again (shared, not cyclic) is copied from its first
+// conversion, and the copies of one conversion stop at this many values: a
+// chain of tables that each hold the next one twice doubles with every link.
+const size_t kMaxCopiedValues = 100000;
+
 struct PopContext {
     TablePath path;
+    struct Converted {
+        const zR_Data* pData;
+        size_t nValues;
+    };
+    std::unordered_map<const void*, Converted> mConverted;
+    // Values whose keys had no text: kept to the end, as mConverted may point
+    // into them.
+    std::vector<std::unique_ptr<zR_Data>> vDropped;
+    // Values made so far, copies included.
+    size_t nValues = 0;
+    size_t nCopied = 0;
     bool bWarned = false;
     bool bDepthWarned = false;
+    bool bCopyWarned = false;
 };
 
 std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context);
@@ -143,6 +161,22 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
         lua_pop(L, 1);
         return std::make_unique<zR_Data>();
     }
+    const auto converted = context.mConverted.find(pTable);
+    if (converted != context.mConverted.end()) {
+        lua_pop(L, 1);
+        if (context.nCopied + converted->second.nValues > kMaxCopiedValues) {
+            if (!context.bCopyWarned) {
+                LogPrintf("Warning: a script table shares tables past %d copied values; the further repeats convert "
+                          "to null",
+                          static_cast<int>(kMaxCopiedValues));
+                context.bCopyWarned = true;
+            }
+            return std::make_unique<zR_Data>();
+        }
+        context.nCopied += converted->second.nValues;
+        context.nValues += converted->second.nValues;
+        return std::unique_ptr<zR_Data>(converted->second.pData->Clone());
+    }
     if (context.path.size() >= kMaxTableDepth) {
         if (!context.bDepthWarned) {
             LogPrintf("Warning: a script table nests deeper than %d levels; the deeper tables convert to null",
@@ -154,6 +188,7 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
     }
     context.path.Push(pTable);
     luaL_checkstack(L, 3, "script table too deep to convert");
+    const size_t nValuesBefore = context.nValues++;
 
     std::unique_ptr<zR_DataTable> pResultTable;
     std::unique_ptr<zR_DataArray> pResultArray;
@@ -184,18 +219,26 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
         // Keys without a text form (booleans, tables, functions) are skipped.
         if (nKeyType == LUA_TSTRING || nKeyType == LUA_TNUMBER)
             pResultTable->Set(sKey, pValue.release());
+        else
+            context.vDropped.push_back(std::move(pValue));
     }
     context.path.Pop();
     lua_pop(L, 1);
+    std::unique_ptr<zR_Data> pResult;
     if (pResultArray)
-        return pResultArray;
-    if (pResultTable)
-        return pResultTable;
-    return std::make_unique<zR_DataTable>();
+        pResult = std::move(pResultArray);
+    else if (pResultTable)
+        pResult = std::move(pResultTable);
+    else
+        pResult = std::make_unique<zR_DataTable>();
+    context.mConverted[pTable] = PopContext::Converted{pResult.get(), context.nValues - nValuesBefore};
+    return pResult;
 }
 
 std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context)
 {
+    if (lua_type(L, -1) != LUA_TTABLE)
+        ++context.nValues;
     switch (lua_type(L, -1)) {
     case LUA_TBOOLEAN: {
         const bool bValue = lua_toboolean(L, -1) != 0;

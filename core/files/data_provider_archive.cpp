@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "build_settings.h"
 #include "core/files/logical_path.h"
 #include "core/files/zip_crypto.h"
+#include "core/log.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ bool Inflate(const std::vector<std::uint8_t>& vInput, size_t nOffset, unsigned l
 
 zR_DataProviderArchive::zR_DataProviderArchive(const std::string& name, const std::string& password,
                                                const std::vector<zR_DataProviderPtr>& vReaders)
-    : m_sPassword(password)
+    : m_sPassword(password), m_nMaxEntrySize(static_cast<unsigned long long>(ZEROVA_ARCHIVE_MAX_ENTRY_MB) << 20)
 {
     const std::string archivePath = zR_LogicalPath::Normalize(name) + ".pck";
     zR_FilePtr file;
@@ -184,18 +186,23 @@ bool zR_DataProviderArchive::ReadFile(const std::string& path, std::vector<std::
     const unz64_file_pos position{found->second.nDirectoryOffset, found->second.nIndex};
     if (unzGoToFilePos64(m_pArchive, &position) != UNZ_OK)
         return false;
-    if (!ReadCurrentEntry(vBytes)) {
+    if (!ReadCurrentEntry(path, vBytes)) {
         vBytes.clear();
         return false;
     }
     return true;
 }
 
-bool zR_DataProviderArchive::ReadCurrentEntry(std::vector<std::uint8_t>& vBytes)
+bool zR_DataProviderArchive::ReadCurrentEntry(const std::string& path, std::vector<std::uint8_t>& vBytes)
 {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(m_pArchive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
+    // Inflating is held to the declared size, so this caps the output too.
+    if (info.uncompressed_size > m_nMaxEntrySize || info.compressed_size > m_nMaxEntrySize) {
+        LogPrintf("Error: archive entry %s is larger than %llu bytes.", path.c_str(), m_nMaxEntrySize);
+        return false;
+    }
     const bool bEncrypted = (info.flag & kFlagEncrypted) != 0;
     if ((info.flag & kFlagStrongEncryption) || (bEncrypted && m_sPassword.empty()))
         return false;

@@ -25,6 +25,10 @@ public:
     bool IsExist(const std::string& path) override;
     bool ReadFile(const std::string& path, std::vector<std::uint8_t>& vBytes) override;
 
+    // An entry declared larger than this, compressed or not, is not read.
+    void SetMaxEntrySize(unsigned long long nBytes) { m_nMaxEntrySize = nBytes; }
+    unsigned long long GetMaxEntrySize() const { return m_nMaxEntrySize; }
+
     size_t GetEntryCount() const { return m_mEntries.size(); }
     // Folded, in name order.
     std::vector<std::string> GetEntryNames() const;
@@ -36,10 +40,11 @@ private:
     };
 
     void ListEntries();
-    bool ReadCurrentEntry(std::vector<std::uint8_t>& vBytes);
+    bool ReadCurrentEntry(const std::string& path, std::vector<std::uint8_t>& vBytes);
 
     void* m_pArchive = nullptr;
     std::string m_sPassword;
+    unsigned long long m_nMaxEntrySize;
     // Folded name -> position in the central directory; the first of equal
     // folded names wins.
     std::map<std::string, Entry> m_mEntries;

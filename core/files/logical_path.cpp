@@ -27,6 +27,9 @@ std::string Normalize(std::string_view path)
 
 bool IsUnsafe(std::string_view normalized)
 {
+    // The operating system ends a path at a NUL: "save/..\0x" would climb.
+    if (normalized.find('\0') != std::string_view::npos)
+        return true;
     if (!normalized.empty() && normalized[0] == '/')
         return true;
     if (normalized.size() >= 2 && IsAsciiLetter(normalized[0]) && normalized[1] == ':')
@@ -50,8 +53,15 @@ void ReportRefused(std::string_view path)
             return;
         g_sReportedInScope.assign(path);
     }
-    LogPrintf("Error: refused path %.*s outside the assets and save folders.",
-              static_cast<int>(path.size()), path.data());
+    // A NUL would cut the line short; it is shown as "\0".
+    std::string shown;
+    for (const char c : path) {
+        if (c == '\0')
+            shown += "\\0";
+        else
+            shown += c;
+    }
+    LogPrintf("Error: refused path %s outside the assets and save folders.", shown.c_str());
 }
 
 bool SplitRoot(std::string_view normalized, std::string_view root, std::string* rest)

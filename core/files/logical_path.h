@@ -10,8 +10,8 @@ namespace zR_LogicalPath {
 // Backslashes become '/'.
 std::string Normalize(std::string_view path);
 
-// True for a path the providers must not map: a ".." component, a leading
-// '/' or a drive letter.
+// True for a path the providers must not map: a NUL byte, a ".." component,
+// a leading '/' or a drive letter.
 bool IsUnsafe(std::string_view normalized);
 
 // Logs the refusal of an unsafe path. Inside a zR_PathRefusalScope a path is

@@ -1,7 +1,11 @@
 #include "core/formats/config.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/formats/data_file.h"
 #include "core/data/data_tree.h"
@@ -29,25 +33,115 @@ bool ParseBracedReference(std::string_view::const_iterator& cursor, std::string_
     return true;
 }
 
+// Copies of copies can grow a small file without bound (each level of a chain
+// that names the level below twice doubles it), so a chain is cut at this
+// depth and all copies of one resolution share a node budget.
+constexpr int kMaxReferenceDepth = 16;
+constexpr size_t kMaxCopiedNodes = 100000;
+
+struct ResolveState {
+    const zR_DataTable* pRoot = nullptr;
+    // The depth of the chain that made each copy, by the copy's top node.
+    std::unordered_map<const zR_Data*, int> mDepths;
+    // The tables being walked, outermost first.
+    std::vector<const zR_Data*> vOpen;
+    size_t nCopied = 0;
+};
+
+// Counts the nodes below and including node, and the deepest chain among the
+// copies there; stops counting once past nLimit nodes.
+void Measure(const zR_Data* node, const ResolveState& state, size_t nLimit, size_t& nodes, int& depth)
+{
+    if (++nodes > nLimit)
+        return;
+    const auto found = state.mDepths.find(node);
+    if (found != state.mDepths.end())
+        depth = std::max(depth, found->second);
+    if (const zR_DataTable* table = node->AsTable()) {
+        for (const auto& item : *table) {
+            Measure(item.second, state, nLimit, nodes, depth);
+            if (nodes > nLimit)
+                return;
+        }
+    } else if (const zR_DataArray* array = node->AsArray()) {
+        for (size_t i = 0; i < array->GetSize() && nodes <= nLimit; ++i)
+            Measure(array->AtIndex(i), state, nLimit, nodes, depth);
+    }
+}
+
+// The copy of "@path", or null (logged) when it would close a cycle, chain
+// too deep or overrun the budget.
+zR_Data* CopyReference(std::string_view path, ResolveState& state, int* pDepth)
+{
+    const zR_Data* target = FindDataByPath(state.pRoot, path);
+    if (!target)
+        return nullptr;
+    const std::string shown(path);
+    if (std::find(state.vOpen.begin(), state.vOpen.end(), target) != state.vOpen.end()) {
+        LogPrintf("Error: Config reference '@%s' contains itself.", shown.c_str());
+        return nullptr;
+    }
+    int depth = 0;
+    size_t nodes = 0;
+    const size_t nLeft = kMaxCopiedNodes - state.nCopied;
+    Measure(target, state, nLeft, nodes, depth);
+    if (nodes <= nLeft && depth + 1 > kMaxReferenceDepth) {
+        LogPrintf("Error: Config reference '@%s' is more than %d references deep.", shown.c_str(), kMaxReferenceDepth);
+        return nullptr;
+    }
+    if (nodes > nLeft) {
+        LogPrintf("Error: Config reference '@%s' copies more than %u values.", shown.c_str(),
+                  static_cast<unsigned>(kMaxCopiedNodes));
+        return nullptr;
+    }
+    state.nCopied += nodes;
+    *pDepth = depth + 1;
+    return target->Clone();
+}
+
 // A new node replacing the text, or null when the text stays as it is.
-zR_Data* ResolveString(const std::string& sText, const zR_DataTable& root)
+zR_Data* ResolveString(const std::string& sText, ResolveState& state, int* pDepth)
 {
     if (sText.empty())
         return new zR_DataString();
-    if (sText[0] == '@') {
-        const zR_Data* target = FindDataByPath(&root, std::string_view(sText).substr(1));
-        return target ? target->Clone() : nullptr;
-    }
+    if (sText[0] == '@')
+        return CopyReference(std::string_view(sText).substr(1), state, pDepth);
     const std::string_view text(sText);
     std::string resolved;
     std::string path;
     for (auto cursor = text.begin(); cursor != text.end(); ++cursor) {
         if (ParseBracedReference(cursor, text.end(), path))
-            resolved += GetStringByPath(&root, path, path);
+            resolved += GetStringByPath(state.pRoot, path, path);
         else
             resolved += *cursor;
     }
     return resolved != sText ? new zR_DataString(std::move(resolved)) : nullptr;
+}
+
+void ResolveTable(zR_DataTable& table, ResolveState& state)
+{
+    // Replacements wait until the walk is over so that the map is not changed
+    // under it; each reference sees the tree as the walk has left it so far.
+    state.vOpen.push_back(&table);
+    zR_DataTable scratch;
+    std::map<std::string, int> depths;
+    for (const auto& [key, value] : table) {
+        if (value->GetType() == Data_String) {
+            int depth = 0;
+            if (zR_Data* resolved = ResolveString(value->GetString(), state, &depth)) {
+                scratch.Set(key, resolved);
+                depths[key] = depth;
+            }
+        } else if (zR_DataTable* child = value->AsTable()) {
+            ResolveTable(*child, state);
+        }
+    }
+    state.vOpen.pop_back();
+    for (const auto& [key, value] : scratch) {
+        const zR_Data* copy = table.SetClone(key, *value);
+        if (const int depth = depths[key])
+            state.mDepths[copy] = depth;
+    }
 }
 
 } // namespace
@@ -114,17 +208,7 @@ std::string zR_Config::GetRequiredString(const std::string& sKey) const
 
 void zR_Config::ResolveReferences(zR_DataTable& table, const zR_DataTable& root)
 {
-    // Replacements wait until the walk is over so that the map is not changed
-    // under it; each reference sees the tree as the walk has left it so far.
-    zR_DataTable scratch;
-    for (const auto& [key, value] : table) {
-        if (value->GetType() == Data_String) {
-            if (zR_Data* resolved = ResolveString(value->GetString(), root))
-                scratch.Set(key, resolved);
-        } else if (zR_DataTable* child = value->AsTable()) {
-            ResolveReferences(*child, root);
-        }
-    }
-    for (const auto& [key, value] : scratch)
-        table.SetClone(key, *value);
+    ResolveState state;
+    state.pRoot = &root;
+    ResolveTable(table, state);
 }

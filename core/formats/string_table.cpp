@@ -142,6 +142,9 @@ std::string zR_StringTable::Format(const std::string& sId, const std::string& sA
             digitsEnd = text.size();
         if (digitsEnd > pos + 1 && digitsEnd != close &&
             (close == std::string::npos || m_mStrings.count(text.substr(pos + 1, close - pos - 1)) == 0)) {
+            // Still an unclosed "%" for the game maker to hear about.
+            if (close == std::string::npos)
+                LogPrintf("Error: non-matched percent escape found in string %s, '%s'", sId.c_str(), text.c_str());
             if (!AppendEscape(text.substr(pos + 1, digitsEnd - pos - 1), args, result))
                 ok = false;
             pos = digitsEnd;

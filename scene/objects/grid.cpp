@@ -247,8 +247,10 @@ void zR_Grid::Process(const zR_FrameTime& frameTime)
         m_fTimeLeft -= frameTime.dt;
         if (m_fTimeLeft <= 0.0f) {
             const int nCount = static_cast<int>(m_vFrames.size());
-            ++m_nCurrentFrame;
-            if (m_nCurrentFrame < nCount) {
+            // SetImage takes any frame: compare before stepping so a huge one
+            // cannot overflow.
+            if (m_nCurrentFrame < nCount - 1) {
+                ++m_nCurrentFrame;
                 m_fTimeLeft += m_fFrameTime;
             } else if (m_bLooped) {
                 m_nCurrentFrame = 0;

@@ -33,9 +33,9 @@ zR_Object::~zR_Object()
     m_vAnimators.clear();
     zR_NameRegistry::Release(m_sName, this);
 
-    // Each child detaches itself from this list while it dies.
-    const std::vector<zR_Object*> vChildren = m_vChildren;
-    for (zR_Object* pChild : vChildren)
+    // Detached first: a child erasing itself from the front of a long list
+    // would make the delete quadratic.
+    for (zR_Object* pChild : DetachChildren())
         delete pChild;
 
     DetachFromParent();
@@ -108,6 +108,57 @@ void zR_Object::Attach(zR_Object* pChild)
         pChild->UnloadGraphicTree();
 }
 
+void zR_Object::AttachChildren(const std::vector<zR_Object*>& vChildren)
+{
+    size_t nBegin = m_vChildren.size();
+    std::vector<zR_Object*> vAttached;
+    // Appending and merging once keeps the order Attach's insertions give:
+    // each new child after its equals, in turn.
+    auto merge = [&] {
+        if (nBegin == m_vChildren.size())
+            return;
+        SortChildren();
+        const auto middle = m_vChildren.begin() + static_cast<std::ptrdiff_t>(nBegin);
+        std::stable_sort(middle, m_vChildren.end(), LessPosZ);
+        std::inplace_merge(m_vChildren.begin(), middle, m_vChildren.end(), LessPosZ);
+        nBegin = m_vChildren.size();
+    };
+    for (zR_Object* pChild : vChildren) {
+        bool bFree = pChild && !pChild->m_pParent;
+        for (const zR_Object* pUp = this; bFree && pUp; pUp = pUp->m_pParent)
+            bFree = pUp != pChild;
+        if (!bFree) {
+            merge();
+            Attach(pChild);
+            nBegin = m_vChildren.size();
+            continue;
+        }
+        if (!zR_ObjectHub::CheckNotRoot(pChild, "attach"))
+            continue;
+        pChild->m_pParent = this;
+        m_vChildren.push_back(pChild);
+        zR_NameRegistry::Register(pChild->m_sName, pChild);
+        vAttached.push_back(pChild);
+    }
+    merge();
+    for (zR_Object* pChild : vAttached) {
+        if (m_bGraphicLoaded)
+            pChild->LoadGraphicTree();
+        else
+            pChild->UnloadGraphicTree();
+    }
+}
+
+std::vector<zR_Object*> zR_Object::DetachChildren()
+{
+    std::vector<zR_Object*> vChildren;
+    vChildren.swap(m_vChildren);
+    for (zR_Object* pChild : vChildren)
+        pChild->m_pParent = nullptr;
+    m_bChildrenSorted = true;
+    return vChildren;
+}
+
 zR_Object* zR_Object::DetachAt(size_t nIndex)
 {
     if (nIndex >= m_vChildren.size())
@@ -142,11 +193,10 @@ zR_Object* zR_Object::DetachByName(const std::string& sName, bool bRecursive)
 
 void zR_Object::DeleteChildren()
 {
+    // A child's destructor may attach new children here; they go too.
     while (!m_vChildren.empty()) {
-        zR_Object* pChild = DetachAt(0);
-        if (!pChild)
-            break;
-        delete pChild;
+        for (zR_Object* pChild : DetachChildren())
+            delete pChild;
     }
 }
 

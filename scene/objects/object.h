@@ -90,6 +90,12 @@ public:
     // it with its parent cleared; null when it is not there. Never deletes.
     virtual zR_Object* Detach(zR_Object* pChild, bool bRecursive);
     virtual zR_Object* DetachByName(const std::string& sName, bool bRecursive);
+    // Attach of each in turn, with one merge of the sibling order for the
+    // objects that have no parent: many siblings cost linear time, not
+    // quadratic. Kinds that override Attach override this too.
+    virtual void AttachChildren(const std::vector<zR_Object*>& vChildren);
+    // Every direct child at once, in list order, each with its parent cleared.
+    virtual std::vector<zR_Object*> DetachChildren();
     virtual void DeleteChildren();
     virtual void DetachFromParent();
     virtual zR_Object* GetChild(size_t nIndex) const;

@@ -22,7 +22,7 @@ using SImageFile = zR_ImageHelper::SImageFile;
 
 constexpr std::size_t kPngSignatureSize = 8;
 
-enum class DecodeStep { Ok, Failed, NotSupported, TooLarge, ReadFailed };
+enum class DecodeStep { Ok, Failed, NotSupported, TooLarge, ReadFailed, NoReadStruct, NoInfoStruct };
 
 struct PngJob {
     const std::uint8_t* pData = nullptr;
@@ -30,6 +30,8 @@ struct PngJob {
     std::size_t nPos = 0;
     SImageFile* pImage = nullptr;
     std::vector<png_bytep>* pRows = nullptr;
+    // Set for the first pass, which reads one row into this and no more.
+    std::vector<std::uint8_t>* pProbeRow = nullptr;
     bool bReadingImage = false;
 };
 
@@ -74,6 +76,11 @@ DecodeStep RunPngDecode(png_structp png, png_infop info, PngJob* pJob)
     png_read_update_info(png, info);
 
     const std::size_t nRowBytes = static_cast<std::size_t>(image.m_nWidth) * 4;
+    if (pJob->pProbeRow) {
+        pJob->pProbeRow->assign(nRowBytes, 0);
+        png_read_row(png, pJob->pProbeRow->data(), nullptr);
+        return DecodeStep::Ok;
+    }
     const std::size_t nBytes = nRowBytes * static_cast<std::size_t>(image.m_nHeight);
     image.m_vPixels.assign(nBytes + 1, 0);
     image.m_nSize = static_cast<int>(nBytes);
@@ -83,6 +90,36 @@ DecodeStep RunPngDecode(png_structp png, png_infop info, PngJob* pJob)
     png_read_image(png, pJob->pRows->data());
     png_read_end(png, nullptr);
     return DecodeStep::Ok;
+}
+
+// One decode with its own libpng structures; with pProbeRow, only the header
+// and the first row.
+DecodeStep DecodePngPass(const std::uint8_t* pData, std::size_t nSize, SImageFile& image,
+                         std::vector<std::uint8_t>* pProbeRow)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png)
+        return DecodeStep::NoReadStruct;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return DecodeStep::NoInfoStruct;
+    }
+    std::vector<png_bytep> vRows;
+    PngJob job;
+    job.pData = pData + kPngSignatureSize;
+    job.nSize = nSize - kPngSignatureSize;
+    job.pImage = &image;
+    job.pRows = &vRows;
+    job.pProbeRow = pProbeRow;
+    DecodeStep step = DecodeStep::Failed;
+    try {
+        step = RunPngDecode(png, info, &job);
+    } catch (const std::bad_alloc&) {
+        step = DecodeStep::ReadFailed;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return step;
 }
 
 struct JpegErrorManager {
@@ -98,6 +135,15 @@ void JpegErrorExit(j_common_ptr pInfo)
 
 void JpegSilent(j_common_ptr) {}
 
+// A warning is libjpeg carrying on over damage (a truncated file ends in grey
+// rows): for a picture that is a failure too. Trace messages (level 1 and
+// up) are not warnings.
+void JpegFailOnWarning(j_common_ptr pInfo, int nLevel)
+{
+    if (nLevel < 0)
+        JpegErrorExit(pInfo);
+}
+
 JpegErrorManager* InitJpegErrors(JpegErrorManager& error)
 {
     jpeg_std_error(&error.mgr);
@@ -106,12 +152,18 @@ JpegErrorManager* InitJpegErrors(JpegErrorManager& error)
     return &error;
 }
 
+// The decoder's own memory (a progressive picture keeps every coefficient):
+// past this it fails instead of allocating gigabytes.
+constexpr long kMaxJpegDecoderMemory = 256L * 1024 * 1024;
+
 DecodeStep RunJpegDecode(jpeg_decompress_struct* pInfo, JpegErrorManager* pError, const std::uint8_t* pData,
                          std::size_t nSize, SImageFile* pImage)
 {
     if (setjmp(pError->jump))
         return DecodeStep::Failed;
     jpeg_create_decompress(pInfo);
+    pInfo->err->emit_message = JpegFailOnWarning;
+    pInfo->mem->max_memory_to_use = kMaxJpegDecoderMemory;
     jpeg_mem_src(pInfo, pData, static_cast<unsigned long>(nSize));
     jpeg_read_header(pInfo, TRUE);
     if (pInfo->image_width > static_cast<unsigned>(zR_ImageHelper::kMaxImageSide) ||
@@ -128,15 +180,19 @@ DecodeStep RunJpegDecode(jpeg_decompress_struct* pInfo, JpegErrorManager* pError
     pImage->m_nWidth = static_cast<int>(pInfo->output_width);
     pImage->m_nHeight = static_cast<int>(pInfo->output_height);
     const std::size_t nWidth = pInfo->output_width;
-    pImage->m_vPixels.assign(nWidth * pInfo->output_height * 4, 0);
-    pImage->m_nSize = static_cast<int>(pImage->m_vPixels.size());
     // Freed with the decompressor, so a jump cannot leak it.
     JSAMPARRAY pLine = (*pInfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(pInfo), JPOOL_IMAGE,
                                                    static_cast<JDIMENSION>(nWidth * 3), 1);
     while (pInfo->output_scanline < pInfo->output_height) {
-        std::uint8_t* pOut = pImage->m_vPixels.data() + pInfo->output_scanline * nWidth * 4;
+        const std::size_t nRow = pInfo->output_scanline;
         if (jpeg_read_scanlines(pInfo, pLine, 1) != 1)
             return DecodeStep::Failed;
+        // Allocated once the first row decoded: a header alone costs nothing.
+        if (pImage->m_vPixels.empty()) {
+            pImage->m_vPixels.assign(nWidth * pInfo->output_height * 4, 0);
+            pImage->m_nSize = static_cast<int>(pImage->m_vPixels.size());
+        }
+        std::uint8_t* pOut = pImage->m_vPixels.data() + nRow * nWidth * 4;
         const JSAMPLE* pIn = pLine[0];
         for (std::size_t x = 0; x < nWidth; ++x) {
             pOut[x * 4 + 0] = pIn[x * 3 + 2];
@@ -192,37 +248,26 @@ bool zR_ImageHelper::DecodePng(const std::uint8_t* pData, std::size_t nSize, SIm
         LogPrintf("Error: File %s is not recognized as a PNG file", szFile);
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!png) {
-        LogPrintf("Error: png_create_read_struct failed");
-        return false;
+    // A header can promise a picture of a gigabyte with no data behind it:
+    // a first pass reads the header and one row, and only then is the
+    // picture allocated and read from the start.
+    std::vector<std::uint8_t> vProbeRow;
+    DecodeStep step = DecodePngPass(pData, nSize, image, &vProbeRow);
+    if (step == DecodeStep::Ok) {
+        std::vector<std::uint8_t>().swap(vProbeRow);
+        step = DecodePngPass(pData, nSize, image, nullptr);
     }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        LogPrintf("Error: png_create_info_struct failed");
-        return false;
-    }
-
-    std::vector<png_bytep> vRows;
-    PngJob job;
-    job.pData = pData + kPngSignatureSize;
-    job.nSize = nSize - kPngSignatureSize;
-    job.pImage = &image;
-    job.pRows = &vRows;
-    DecodeStep step = DecodeStep::Failed;
-    try {
-        step = RunPngDecode(png, info, &job);
-    } catch (const std::bad_alloc&) {
-        step = DecodeStep::ReadFailed;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-
     switch (step) {
     case DecodeStep::Ok:
         return true;
+    case DecodeStep::NoReadStruct:
+        LogPrintf("Error: png_create_read_struct failed");
+        break;
+    case DecodeStep::NoInfoStruct:
+        LogPrintf("Error: png_create_info_struct failed");
+        break;
     case DecodeStep::Failed:
-        LogPrintf("Error: Error during init_io");
+        LogPrintf("Error: Error during init_io. File %s", szFile);
         break;
     case DecodeStep::NotSupported:
         LogPrintf("Error: PNG image is not 32 bit format. File %s", szFile);
@@ -231,7 +276,7 @@ bool zR_ImageHelper::DecodePng(const std::uint8_t* pData, std::size_t nSize, SIm
         LogPrintf("Error: PNG image is too large (%d x %d). File %s", image.m_nWidth, image.m_nHeight, szFile);
         break;
     case DecodeStep::ReadFailed:
-        LogPrintf("Error: Error during read_image");
+        LogPrintf("Error: Error during read_image. File %s", szFile);
         break;
     }
     image.Free();
@@ -259,6 +304,8 @@ bool zR_ImageHelper::DecodeJpeg(const std::uint8_t* pData, std::size_t nSize, SI
         return true;
     case DecodeStep::Failed:
     case DecodeStep::ReadFailed:
+    case DecodeStep::NoReadStruct:
+    case DecodeStep::NoInfoStruct:
         LogPrintf("Error: JPEG code has signaled an error. File %s", szFile);
         break;
     case DecodeStep::NotSupported:

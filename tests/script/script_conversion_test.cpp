@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -135,6 +136,52 @@ TEST_F(ScriptHubTest, ATableMetTwiceWithoutACycleConvertsBothTimes)
     ASSERT_TRUE(Run("local shared = {1}\nCapture({a = shared, b = shared})"));
     EXPECT_EQ(CapturedValue(), "{a=[int:1],b=[int:1]}");
     EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ScriptHubTest, SharedTablesAreCopiedFromTheirFirstConversionWithinABudget)
+{
+    LogCapture log;
+    // Each link holds the next twice: 2^40 values if every path were walked.
+    ASSERT_TRUE(Run("local t = {leaf = 1}\n"
+                    "for i = 1, 40 do t = {a = t, b = t} end\n"
+                    "Capture(t)\n"
+                    "local small = {leaf = 1}\n"
+                    "for i = 1, 8 do small = {a = small, b = small} end\n"
+                    "Capture(small)"));
+    ASSERT_EQ(m_vCaptured.size(), 2u);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Warning: a script table shares tables past 100000 copied "
+                                                     "values; the further repeats convert to null"}));
+    // Some path down all 40 links is whole (the first met of each pair), the
+    // copies stop at the budget, and the rest are nulls.
+    size_t nValues = 0;
+    size_t nNulls = 0;
+    std::function<void(const zR_Data*)> count = [&](const zR_Data* pNode) {
+        ++nValues;
+        if (pNode->GetType() == Data_Null)
+            ++nNulls;
+        if (const zR_DataTable* pTable = pNode->AsTable()) {
+            for (const auto& item : *pTable)
+                count(item.second);
+        }
+    };
+    const zR_Data* pRoot = m_vCaptured[0]->AtIndex(0);
+    count(pRoot);
+    EXPECT_LT(nValues, 3u * 100000u);
+    EXPECT_GT(nNulls, 0u);
+    const zR_Data* pDeep = pRoot;
+    for (int i = 0; i < 40 && pDeep; ++i) {
+        const zR_Data* pA = pDeep->AtKey("a");
+        pDeep = pA && pA->AsTable() ? pA : pDeep->AtKey("b");
+    }
+    ASSERT_NE(pDeep, nullptr);
+    EXPECT_EQ(DescribeData(pDeep), "{leaf=int:1}");
+
+    // Within the budget every path holds the whole table.
+    const zR_Data* pSmall = m_vCaptured[1]->AtIndex(0);
+    for (int i = 0; i < 8 && pSmall; ++i)
+        pSmall = pSmall->AtKey(i % 2 ? "a" : "b");
+    ASSERT_NE(pSmall, nullptr);
+    EXPECT_EQ(DescribeData(pSmall), "{leaf=int:1}");
 }
 
 struct PushRow {

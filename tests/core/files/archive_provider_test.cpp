@@ -142,6 +142,35 @@ const char kForeignArchive[] =
     "\x00\x01\x00\x00\x00\xa4\x81\x55\x00\x00\x00\x61\x73\x73\x65\x74\x73\x2f\x64\x65\x2e\x74\x78\x74"
     "\x50\x4b\x05\x06\x00\x00\x00\x00\x02\x00\x02\x00\x76\x00\x00\x00\xaa\x00\x00\x00\x00\x00";
 
+TEST_F(ArchiveTest, EntriesOverTheSizeCapAreRefusedWithALine)
+{
+    // Two megabytes of zeros deflate to a few kilobytes: a small archive can
+    // claim and inflate to far more than it holds.
+    const std::string zeros(2 << 20, '\0');
+    zR_ZipWriter writer(kPassword);
+    writer.Add("assets/bomb.bin", zeros, true, true);
+    writer.Add("assets/big.bin", zeros, false, false);
+    writer.Add("assets/small.txt", LongText(), true, true);
+    Pack(writer);
+    auto archive = Open(kPassword);
+    EXPECT_EQ(archive->GetMaxEntrySize(), 512ull << 20);
+    std::vector<std::uint8_t> vBytes;
+    EXPECT_TRUE(archive->ReadFile("assets/bomb.bin", vBytes));
+    EXPECT_EQ(vBytes.size(), zeros.size());
+
+    archive->SetMaxEntrySize(1 << 20);
+    LogCapture log;
+    EXPECT_FALSE(archive->ReadFile("assets/bomb.bin", vBytes));
+    EXPECT_TRUE(vBytes.empty());
+    EXPECT_FALSE(archive->ReadFile("assets/big.bin", vBytes));
+    EXPECT_TRUE(archive->ReadFile("assets/small.txt", vBytes));
+    EXPECT_EQ(Text(vBytes), LongText());
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "Error: archive entry assets/bomb.bin is larger than 1048576 bytes.",
+                               "Error: archive entry assets/big.bin is larger than 1048576 bytes.",
+                           }));
+}
+
 TEST_F(ArchiveTest, ReadsAnArchiveMadeByAnotherZipTool)
 {
     WriteHostFile(m_sandbox.Assets() / "data.pck", std::string(kForeignArchive, sizeof kForeignArchive - 1));

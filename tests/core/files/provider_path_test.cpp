@@ -152,3 +152,33 @@ INSTANTIATE_TEST_SUITE_P(Paths, ProviderRefusal,
                          [](const auto& info) { return CaseName(info.param.szPath, info.index); });
 
 } // namespace
+
+namespace {
+
+// A NUL ends the path for the operating system, so "save/..\0x" would reach
+// the publisher's folder; names read from JSON can carry one ("\u0000").
+TEST(ProviderRefusal, PathsWithANulByteServeNothingAndTouchNothing)
+{
+    Sandbox sandbox;
+    zR_DataProviderSave save;
+    ASSERT_TRUE(save.MakeDir("save/keep"));
+    WriteHostFile(sandbox.SaveFolder() / "keep" / "slot.json", "slot");
+    WriteHostFile(sandbox.SaveFolder() / ".." / "Other" / "slot.json", "other");
+    const std::vector<std::string> paths = {std::string("save/..\0/x", 10), std::string("save/..\0", 8),
+                                            std::string("save/keep\0", 10), std::string("\0save", 5)};
+    for (const std::string& path : paths) {
+        LogCapture log;
+        EXPECT_EQ(save.GetFullPath(path), "");
+        EXPECT_FALSE(save.RemoveDir(path));
+        EXPECT_FALSE(save.DeleteFile(path));
+        EXPECT_FALSE(save.WriteFile(path, Bytes("x"), false));
+        std::string shown = path;
+        for (size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at))
+            shown.replace(at, 1, "\\0");
+        EXPECT_EQ(log.Lines().front(), "Error: refused path " + shown + " outside the assets and save folders.");
+    }
+    EXPECT_EQ(ReadHostFile(sandbox.SaveFolder() / "keep" / "slot.json"), "slot");
+    EXPECT_EQ(ReadHostFile(sandbox.SaveFolder() / ".." / "Other" / "slot.json"), "other");
+}
+
+} // namespace

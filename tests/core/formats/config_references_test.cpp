@@ -76,6 +76,71 @@ TEST(ConfigReferencesTest, CopiesAreIndependent)
     EXPECT_EQ(GetIntByPath(config.GetRoot().get(), "b.x", 0), 2);
 }
 
+std::string Level(int n)
+{
+    return (n < 10 ? "l0" : "l") + std::to_string(n);
+}
+
+// Levels "l01", "l02", ... each naming the one below nWidth times (keys "a",
+// "b", ...): every level multiplies the copy, so a long chain would take
+// minutes and gigabytes.
+std::string Chain(int nLevels, int nWidth)
+{
+    std::string json = "{\"l00\":\"leaf\"";
+    for (int i = 1; i <= nLevels; ++i) {
+        json += ",\"" + Level(i) + "\":{";
+        for (int k = 0; k < nWidth; ++k)
+            json += std::string(k ? "," : "") + "\"" + char('a' + k) + "\":\"@" + Level(i - 1) + "\"";
+        json += "}";
+    }
+    return json + "}";
+}
+
+TEST(ConfigReferencesTest, DeepChainsStopAtTheLimit)
+{
+    LogCapture log;
+    zR_Config config(Table(Chain(22, 1)));
+    const zR_DataTable* root = config.GetRoot().get();
+    // Sixteen levels of copies of copies resolve; the seventeenth stays text.
+    EXPECT_EQ(GetStringByPath(root, "l16.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a", ""), "leaf");
+    EXPECT_EQ(GetStringByPath(root, "l17.a", ""), "@l16");
+    // Past the cut the chain starts again from the text left there.
+    EXPECT_EQ(GetStringByPath(root, "l18.a.a", ""), "@l16");
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"Error: Config reference '@l16' is more than 16 references deep."});
+
+    // A short chain is untouched by the limit.
+    LogCapture quiet;
+    zR_Config shallow(Table(Chain(3, 2)));
+    EXPECT_EQ(GetStringByPath(shallow.GetRoot().get(), "l03.b.a.b", ""), "leaf");
+    EXPECT_TRUE(quiet.Lines().empty());
+}
+
+TEST(ConfigReferencesTest, WideCopiesShareABudget)
+{
+    // Within the depth limit, but each level naming the one below eight times.
+    LogCapture log;
+    zR_Config config(Table(Chain(12, 8)));
+    EXPECT_EQ(GetStringByPath(config.GetRoot().get(), "l05.h.h.h.h.h", ""), "leaf");
+    EXPECT_EQ(GetStringByPath(config.GetRoot().get(), "l06.b", ""), "@l05");
+    EXPECT_EQ(log.Lines().front(), "Error: Config reference '@l05' copies more than 100000 values.");
+
+    // A doubling chain meets the budget before the depth limit.
+    LogCapture doubling;
+    zR_Config halves(Table(Chain(22, 2)));
+    EXPECT_EQ(doubling.Lines().front(), "Error: Config reference '@l14' copies more than 100000 values.");
+}
+
+TEST(ConfigReferencesTest, AReferenceToItsOwnTableStaysText)
+{
+    LogCapture log;
+    zR_Config config(Table("{\"a\":{\"x\":\"@a\",\"y\":{\"z\":\"@\"}},\"b\":\"@a\"}"));
+    EXPECT_EQ(Compact(*config.GetRoot()),
+              "{\"a\":{\"x\":\"@a\",\"y\":{\"z\":\"@\"}},\"b\":{\"x\":\"@a\",\"y\":{\"z\":\"@\"}}}");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error: Config reference '@a' contains itself.",
+                                                     "Error: Config reference '@' contains itself."}));
+}
+
 TEST(ConfigGettersTest, StringsByPath)
 {
     zR_Config config(Table("{\"Zerova\":{\"gameName\":\"Demo\",\"fps\":60,\"ratio\":1.5e300},\"empty\":\"\"}"));

@@ -91,10 +91,13 @@ TEST_F(StringTableFormatTest, UnmatchedPercentIsLoggedAndCopiedOnce)
     EXPECT_EQ(m_table.Format("unclosed"), "50% off");
     EXPECT_EQ(m_table.Format("last_percent"), "Half%");
     EXPECT_EQ(m_table.Format("unclosed_name", "x"), "Use %x");
+    // A trailing argument number is still used, and still reported.
+    EXPECT_EQ(m_table.Format("unclosed_arg", "x"), "Use x");
     EXPECT_EQ(log.Lines(), std::vector<std::string>({
                                "Error: non-matched percent escape found in string unclosed, '50% off'",
                                "Error: non-matched percent escape found in string last_percent, 'Half%'",
                                "Error: non-matched percent escape found in string unclosed_name, 'Use %x'",
+                               "Error: non-matched percent escape found in string unclosed_arg, 'Use %1'",
                            }));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -447,6 +448,27 @@ TEST_F(GridTest, SetImageTakesAnyFrameAndReloadsANewTexture)
     ASSERT_NE(grid.GetTexture(), nullptr);
     EXPECT_NE(grid.GetTexture(), pAtlas);
     EXPECT_EQ(std::dynamic_pointer_cast<zR_FrameTexture>(grid.GetTexture()), nullptr);
+}
+
+TEST_F(GridTest, AFramePastTheEndWhilePlayingEndsOrLoopsWithoutOverflow)
+{
+    const int nHuge = std::numeric_limits<int>::max();
+    zR_Grid ending("ending");
+    LoadGrid(ending, "assets/fx/wave");
+    ending.Play(MakeScript("ended()"));
+    ending.SetImage(nHuge, std::nullopt);
+    ending.Process(Step(0.2f));
+    EXPECT_EQ(ending.GetCurrentFrame(), 3);
+    EXPECT_FALSE(ending.IsPlaying());
+    EXPECT_EQ(m_queue.Calls(), std::vector<std::string>{"ended()@ending"});
+
+    zR_Grid looped("looped");
+    LoadGrid(looped, "assets/fx/loop");
+    looped.Play(zR_DataScriptFunction());
+    looped.SetImage(nHuge, std::nullopt);
+    looped.Process(Step(0.2f));
+    EXPECT_EQ(looped.GetCurrentFrame(), 0);
+    EXPECT_TRUE(looped.IsPlaying());
 }
 
 TEST_F(GridTest, UnloadingTheResourceEmptiesTheMesh)

@@ -90,6 +90,69 @@ TEST_F(ObjectTreeTest, ChildrenStaySortedByDepthWithEqualsInAttachOrder)
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"a", "d", "b", "c"}));
 }
 
+TEST_F(ObjectTreeTest, AttachChildrenGivesTheOrderOfAttachingEachInTurn)
+{
+    // Depths of the children already there, then of the ones attached at once.
+    struct Row {
+        std::vector<float> vHave;
+        std::vector<float> vAdd;
+    };
+    const std::vector<Row> rows = {
+        {{}, {2, 0, 1, 0, 2, 1}},
+        {{0, 1, 2}, {1, 1, 0, 3, 2}},
+        {{5, 5}, {5, 4, 6, 5}},
+        {{3}, {}},
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        // The same names in both trees, so their orders compare.
+        auto make = [](const std::string& sName, float fZ) {
+            auto* pObject = new zR_Object(sName);
+            pObject->SetPosZ(fZ);
+            return pObject;
+        };
+        zR_Object one("one");
+        zR_Object many("many");
+        for (size_t i = 0; i < rows[r].vHave.size(); ++i) {
+            one.Attach(make("have" + std::to_string(i), rows[r].vHave[i]));
+            many.Attach(make("have" + std::to_string(i), rows[r].vHave[i]));
+        }
+        std::vector<zR_Object*> vAdd;
+        for (size_t i = 0; i < rows[r].vAdd.size(); ++i) {
+            one.Attach(make("add" + std::to_string(i), rows[r].vAdd[i]));
+            vAdd.push_back(make("add" + std::to_string(i), rows[r].vAdd[i]));
+        }
+        many.AttachChildren(vAdd);
+        EXPECT_EQ(ChildNames(many), ChildNames(one)) << "row " << r;
+        for (const zR_Object* pChild : many.GetChildren())
+            EXPECT_EQ(pChild->GetParent(), &many);
+    }
+}
+
+TEST_F(ObjectTreeTest, AttachChildrenTakesObjectsWithParentsAndRefusesAncestorsAsAttachDoes)
+{
+    zR_Object root("root");
+    auto* pParent = new zR_Object("parent");
+    root.Attach(pParent);
+    zR_Object other("other");
+    auto* pMoved = new zR_Object("moved");
+    other.Attach(pMoved);
+    auto* pFree = new zR_Object("free");
+    auto* pLate = new zR_Object("late");
+    pParent->AttachChildren({pFree, nullptr, &root, pMoved, pParent, pLate});
+    EXPECT_EQ(ChildNames(*pParent), (std::vector<std::string>{"free", "moved", "late"}));
+    EXPECT_EQ(other.GetChildCount(false), 0u);
+    EXPECT_EQ(root.GetParent(), nullptr);
+    EXPECT_EQ(zR_NameRegistry::Find("late"), pLate);
+
+    std::vector<zR_Object*> vGone = pParent->DetachChildren();
+    EXPECT_EQ(vGone, (std::vector<zR_Object*>{pFree, pMoved, pLate}));
+    EXPECT_EQ(pParent->GetChildCount(false), 0u);
+    for (zR_Object* pChild : vGone) {
+        EXPECT_EQ(pChild->GetParent(), nullptr);
+        delete pChild;
+    }
+}
+
 TEST_F(ObjectTreeTest, DetachAndFind)
 {
     zR_Object root("root");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
 
 #include "scene/textures/image_decode.h"
 #include "support/texture_support.h"
@@ -106,15 +107,15 @@ TEST(PngDecode, BrokenDataIsRefusedWithItsLine)
         {"empty", {}, "Error: File x.png is not recognized as a PNG file"},
         {"shorter than the signature", Cut(vGood, 7), "Error: File x.png is not recognized as a PNG file"},
         {"wrong signature", vWrongSignature, "Error: File x.png is not recognized as a PNG file"},
-        {"cut in the header", Cut(vGood, 20), "Error: Error during init_io"},
-        {"cut in the image data", Cut(vGood, vGood.size() - 40), "Error: Error during read_image"},
+        {"cut in the header", Cut(vGood, 20), "Error: Error during init_io. File x.png"},
+        {"cut in the image data", Cut(vGood, vGood.size() - 40), "Error: Error during read_image. File x.png"},
         {"header claims a side above the limit", zR_ImageWriter::PngHeaderOnly(16385, 10, 8, 6),
          "Error: PNG image is too large (16385 x 10). File x.png"},
         {"header claims both sides above the limit", zR_ImageWriter::PngHeaderOnly(100000, 100000, 8, 6),
          "Error: PNG image is too large (100000 x 100000). File x.png"},
         // At the limit the size passes; the missing data then fails the read.
         {"header at the limit without data", zR_ImageWriter::PngHeaderOnly(16384, 1, 8, 6),
-         "Error: Error during read_image"},
+         "Error: Error during read_image. File x.png"},
     };
     for (const BrokenImageCase& row : vCases) {
         SCOPED_TRACE(row.szName);
@@ -125,6 +126,28 @@ TEST(PngDecode, BrokenDataIsRefusedWithItsLine)
         EXPECT_TRUE(image.m_vPixels.empty());
         EXPECT_EQ(image.m_nSize, 0);
     }
+}
+
+// The peak resident size of this test's process (each test runs in its own).
+long PeakMegabytes()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A header that claims the largest picture allowed, with no data or a few
+// rows behind it, must fail before the gigabyte of pixels is allocated.
+constexpr long kBombBudgetMegabytes = 400;
+
+TEST(PngDecode, AHeaderAloneCostsNoPictureMemory)
+{
+    const std::vector<std::uint8_t> vBomb = zR_ImageWriter::PngHeaderOnly(16384, 16384, 8, 6);
+    LogCapture log;
+    zR_ImageHelper::SImageFile image = Named("bomb.png");
+    EXPECT_FALSE(zR_ImageHelper::DecodePng(vBomb.data(), vBomb.size(), image));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: Error during read_image. File bomb.png"});
+    EXPECT_LT(PeakMegabytes(), kBombBudgetMegabytes);
 }
 
 // JPEG is lossy; the pattern's smooth ramps come back within this.
@@ -211,6 +234,46 @@ TEST(JpegDecode, BrokenOrUnsupportedDataIsRefusedWithItsLine)
         EXPECT_EQ(log.Lines(), std::vector<std::string>{row.sLine});
         EXPECT_TRUE(image.m_vPixels.empty());
     }
+}
+
+TEST(JpegDecode, DamageThatLibjpegWarnsAboutFailsTheDecode)
+{
+    const zR_FixtureImage picture = Smooth(64, 64);
+    const std::vector<std::uint8_t> vGood = zR_ImageWriter::Jpeg(picture, zR_FixtureJpeg::Rgb);
+    const std::vector<std::uint8_t> vProgressive = zR_ImageWriter::Jpeg(picture, zR_FixtureJpeg::RgbProgressive);
+    std::vector<std::uint8_t> vGarbage = vGood;
+    // Bytes between the last scan and the end marker.
+    vGarbage.insert(vGarbage.end() - 2, {0x12, 0x34, 0x56});
+    for (const auto& [szName, vBytes] : std::vector<std::pair<const char*, std::vector<std::uint8_t>>>{
+             {"baseline cut halfway", Cut(vGood, vGood.size() / 2)},
+             {"progressive cut halfway", Cut(vProgressive, vProgressive.size() / 2)},
+             {"stray bytes before the end marker", vGarbage}}) {
+        SCOPED_TRACE(szName);
+        LogCapture log;
+        zR_ImageHelper::SImageFile image = Named("cut.jpg");
+        EXPECT_FALSE(zR_ImageHelper::DecodeJpeg(vBytes.data(), vBytes.size(), image));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: JPEG code has signaled an error. File cut.jpg"});
+        EXPECT_TRUE(image.m_vPixels.empty());
+    }
+    // The intact progressive file decodes.
+    zR_ImageHelper::SImageFile image = Named("whole.jpg");
+    ASSERT_TRUE(zR_ImageHelper::DecodeJpeg(vProgressive.data(), vProgressive.size(), image));
+    ExpectNear(image, picture, false);
+}
+
+TEST(JpegDecode, AHugeClaimedSizeFailsWithinTheDecoderBudget)
+{
+    const zR_FixtureImage picture = Smooth(16, 16);
+    for (const zR_FixtureJpeg kind : {zR_FixtureJpeg::Rgb, zR_FixtureJpeg::RgbProgressive}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        std::vector<std::uint8_t> vBomb = zR_ImageWriter::Jpeg(picture, kind);
+        ASSERT_TRUE(zR_ImageWriter::PatchJpegSize(vBomb, 16384, 16384));
+        LogCapture log;
+        zR_ImageHelper::SImageFile image = Named("bomb.jpg");
+        EXPECT_FALSE(zR_ImageHelper::DecodeJpeg(vBomb.data(), vBomb.size(), image));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: JPEG code has signaled an error. File bomb.jpg"});
+    }
+    EXPECT_LT(PeakMegabytes(), kBombBudgetMegabytes);
 }
 
 class JpegWriteTest : public ::testing::Test {
