@@ -398,8 +398,10 @@ zR_TexturePtr zR_Render_Impl::RenderBlurred(const zR_TexturePtr& pTexture, int n
     const zR_Rect rect = pTexture->GetFrameRect(0);
     const float fHeight = nHeight != 0 ? static_cast<float>(nHeight) : rect.h;
     float fWidth = nWidth != 0 ? static_cast<float>(nWidth) : rect.w;
-    if (!(std::fabs(fWidth) < 65536.0f && std::fabs(fHeight) < 65536.0f))
+    if (!(std::fabs(fWidth) < 65536.0f && std::fabs(fHeight) < 65536.0f)) {
+        LogPrintf("Error: RenderBlurred size %.0f x %.0f is out of range", fWidth, fHeight);
         return nullptr;
+    }
     if (static_cast<int>(fWidth) % 2 != 0)
         fWidth += 1.0f;
     const int nTargetWidth = static_cast<int>(fWidth);

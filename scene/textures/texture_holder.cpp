@@ -1,5 +1,6 @@
 #include "scene/textures/texture_holder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -188,8 +189,11 @@ bool zR_TexImpl_Impl::CreateRenderTarget(int nWidth, int nHeight)
 
 bool zR_TexImpl_Impl::CreateFromPixels(const std::uint8_t* pPixels, int nWidth, int nHeight)
 {
-    // A zero side goes on to the device, whose refusal is the logged error.
-    if (nWidth < 0 || nHeight < 0 || (!pPixels && nWidth > 0 && nHeight > 0)) {
+    // A zero or negative side goes on to the device as zero, whose refusal is
+    // the logged error.
+    nWidth = std::max(nWidth, 0);
+    nHeight = std::max(nHeight, 0);
+    if (!pPixels && nWidth > 0 && nHeight > 0) {
         m_pDevTexture.reset();
         return false;
     }

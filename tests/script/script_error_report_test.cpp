@@ -209,6 +209,20 @@ TEST_F(ScriptErrorReportTest, ASubscriberThatFailsOnReportsDoesNotBringTheHostDo
     EXPECT_EQ(Captured(), (std::vector<std::string>{"[str:alive]"}));
 }
 
+TEST_F(ScriptErrorReportTest, ABreakpointReplacedByAValueLeavesCallsUnhandledNotBroken)
+{
+    ASSERT_TRUE(Run("__breakpoint = 5"));
+    const int nTop = lua_gettop(L());
+    EXPECT_FALSE(Run("error('plain')"));
+    EXPECT_EQ(lua_gettop(L()), nTop);
+    // Without its handler an error carries its message but makes no report.
+    EXPECT_TRUE(m_listener.m_vReports.empty());
+    ASSERT_FALSE(m_log.Lines().empty());
+    EXPECT_NE(m_log.Lines().back().find("plain"), std::string::npos) << m_log.Lines().back();
+    EXPECT_TRUE(Run("Capture('alive')"));
+    EXPECT_EQ(Captured(), (std::vector<std::string>{"[str:alive]"}));
+}
+
 TEST_F(ScriptErrorReportTest, EndlessRecursionEndsAsAnErrorOfItsCall)
 {
     EXPECT_FALSE(Run("local function f(n) return 1 + f(n + 1) end\nf(1)"));

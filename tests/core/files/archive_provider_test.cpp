@@ -50,6 +50,12 @@ struct EntryCase {
     bool bReadable;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const EntryCase& row, std::ostream* pOut)
+{
+    *pOut << row.szWhat;
+}
+
 class ArchiveEntries : public ArchiveTest, public ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(ArchiveEntries, ReadWholeAndChecked)

@@ -54,6 +54,12 @@ struct DamageCase {
     const char* szPayload;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const DamageCase& row, std::ostream* pOut)
+{
+    *pOut << row.szWhat;
+}
+
 class FileManagerDamage : public FileManagerTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(FileManagerDamage, HeaderDecides)

@@ -19,6 +19,12 @@ struct MappingCase {
     const char* szExpected;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const MappingCase& row, std::ostream* pOut)
+{
+    *pOut << row.szPath;
+}
+
 class ProviderMapping : public ::testing::TestWithParam<MappingCase> {
 protected:
     Sandbox m_sandbox;
@@ -100,6 +106,11 @@ TEST(ProviderSaveFolder, NamesThatAreNotOneFolderServeNothing)
 struct RefusedCase {
     const char* szPath;
 };
+
+void PrintTo(const RefusedCase& row, std::ostream* pOut)
+{
+    *pOut << row.szPath;
+}
 
 class ProviderRefusal : public ::testing::TestWithParam<RefusedCase> {
 protected:

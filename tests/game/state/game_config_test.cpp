@@ -21,6 +21,12 @@ struct GetterCase {
     std::string expected;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const GetterCase& row, std::ostream* pOut)
+{
+    *pOut << row.name;
+}
+
 std::string Bool(bool b)
 {
     return b ? "true" : "false";

@@ -82,6 +82,12 @@ struct DeleteCase {
     std::string currentNameAfter;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const DeleteCase& row, std::ostream* pOut)
+{
+    *pOut << row.name;
+}
+
 class ProfilesDeleteTest : public ::testing::TestWithParam<DeleteCase> {};
 
 TEST_P(ProfilesDeleteTest, TheSameProfileStaysCurrentWhereItCan)

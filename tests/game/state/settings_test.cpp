@@ -85,6 +85,12 @@ struct LoadCase {
     int performance;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const LoadCase& row, std::ostream* pOut)
+{
+    *pOut << row.name;
+}
+
 class SettingsLoadTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(SettingsLoadTest, LoadsWhatIsThereClampedAndKeepsTheOtherDefaults)

@@ -253,6 +253,35 @@ TEST_F(ObjectDrawTest, DraggedObjectIsDrawnAtTheDragPositionKeepingItsTurn)
     EXPECT_EQ(m_pChild->GetDragPosX(), 300.0f);
 }
 
+// The drag position is where the dragged object is drawn in the world. A
+// child that takes only part of its transform (attach types 1 and 2) stays
+// with it there; the grandparent's transform is not added on top, which
+// would draw the child a grandparent's offset away from its parent.
+TEST_F(ObjectDrawTest, PartlyAttachedChildrenOfADraggedParentStayWithIt)
+{
+    m_pParent->SetDragged(true);
+    m_pParent->SetDragPos(500.0f, 300.0f, 0.0f);
+    const std::vector<AttachRow> rows = {
+        {0, 500.0f, 280.0f, 0.0f, -2.0f},
+        {1, 520.0f, 300.0f, 2.0f, 0.0f},
+        {2, 510.0f, 300.0f, 1.0f, 0.0f},
+        {3, 1010.0f, 0.0f, 1.0f, 0.0f},
+    };
+    for (const AttachRow& row : rows) {
+        SCOPED_TRACE(row.nType);
+        m_pChild->SetAttachType(row.nType);
+        m_grand.Draw(&m_render, zR_DrawState());
+        const zR_Matrix4& world = m_pChild->m_lastDrawn.m_matWorld;
+        const zR_Vector3 origin = Apply(world, 0.0f, 0.0f);
+        const zR_Vector3 axis = Apply(world, 1.0f, 0.0f);
+        EXPECT_NEAR(origin.x, row.fX, 1e-3f);
+        EXPECT_NEAR(origin.y, row.fY, 1e-3f);
+        EXPECT_NEAR(axis.x - origin.x, row.fDirX, 1e-4f);
+        EXPECT_NEAR(axis.y - origin.y, row.fDirY, 1e-4f);
+    }
+    m_pParent->SetDragged(false);
+}
+
 TEST_F(ObjectDrawTest, WorldMatrixAndIntersection)
 {
     zR_Object root("root");

@@ -29,6 +29,12 @@ struct BatchCase {
     int nDrawCalls;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const BatchCase& row, std::ostream* pOut)
+{
+    *pOut << row.sName;
+}
+
 class RenderBatchTest : public RenderFixture, public ::testing::WithParamInterface<BatchCase> {
 protected:
     RenderBatchTest()

@@ -24,6 +24,12 @@ struct ClipCase {
     std::vector<ClipStep> vSteps;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const ClipCase& row, std::ostream* pOut)
+{
+    *pOut << row.sName;
+}
+
 const zR_Rect kScreen(0, 0, kScreenWidth, kScreenHeight);
 
 ClipStep Push(zR_Rect rect, zR_Rect expected, size_t nDepth, bool bAccepted = true)

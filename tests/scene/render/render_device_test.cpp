@@ -108,6 +108,11 @@ struct BufferFailureCase {
     const char* szLine;
 };
 
+void PrintTo(const BufferFailureCase& row, std::ostream* pOut)
+{
+    *pOut << row.szLine;
+}
+
 class RenderBufferFailureTest : public RenderFixture, public ::testing::WithParamInterface<BufferFailureCase> {};
 
 TEST_P(RenderBufferFailureTest, IsLoggedAndTheNextFillTriesAgain)
@@ -152,6 +157,12 @@ struct BlendCase {
     std::uint32_t nSource;
     std::uint32_t nDestination;
 };
+
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const BlendCase& row, std::ostream* pOut)
+{
+    *pOut << "mode " << row.nMode;
+}
 
 class RenderBlendModeTest : public RenderImplTest, public ::testing::WithParamInterface<BlendCase> {};
 
@@ -249,6 +260,11 @@ struct GammaCase {
     std::uint32_t nDestBlend; // additive adds, normal lays over
     std::uint8_t nAlpha;
 };
+
+void PrintTo(const GammaCase& row, std::ostream* pOut)
+{
+    *pOut << "gamma " << row.fGamma;
+}
 
 class RenderGammaTest : public RenderFixture, public ::testing::WithParamInterface<GammaCase> {};
 
@@ -410,6 +426,19 @@ TEST_F(RenderImplTest, BlurRendersTwoPassesIntoAnEvenTarget)
     EXPECT_EQ(m_pRender->GetClipRect(), zR_Rect(100, 100, 300, 300));
     EXPECT_EQ(m_pRender->GetClipStack().size(), 1u);
     EXPECT_FALSE(m_pRender->RenderBlurred(nullptr, 0, 0, fRadius));
+}
+
+TEST_F(RenderImplTest, BlurOfAnImpossibleSizeIsRefusedWithALine)
+{
+    auto pPicture = std::make_shared<PagedTexture>(31.0f, 20.0f);
+    pPicture->SetPage(0, MakeDeviceTexture());
+    m_device.ClearCalls();
+    LogCapture log;
+    EXPECT_FALSE(m_pRender->RenderBlurred(pPicture, 70000, 0, 2.0f));
+    EXPECT_FALSE(m_pRender->RenderBlurred(pPicture, 8, -65536, 2.0f));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error: RenderBlurred size 70000 x 20 is out of range",
+                                                     "Error: RenderBlurred size 8 x -65536 is out of range"}));
+    EXPECT_TRUE(m_device.FindCalls("CreateTexture").empty());
 }
 
 // A temporary install folder as the working directory, with a file manager on it.

@@ -14,6 +14,12 @@ struct WrapCase {
     bool bWrap;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const WrapCase& row, std::ostream* pOut)
+{
+    *pOut << row.fU << ", " << row.fV << (row.bWrap ? " wrapped" : "");
+}
+
 class VertexWrapTest : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(VertexWrapTest, SetOnlyPastOne)

@@ -193,6 +193,12 @@ struct LoadFailureCase {
     std::vector<std::string> vLog;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const LoadFailureCase& row, std::ostream* pOut)
+{
+    *pOut << row.sName;
+}
+
 class FrameTextureLoadTest : public FrameTextureTest, public ::testing::WithParamInterface<LoadFailureCase> {};
 
 TEST_P(FrameTextureLoadTest, RefusesWhatIsNotAnAtlas)

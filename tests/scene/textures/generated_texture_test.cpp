@@ -131,6 +131,9 @@ TEST_F(GeneratedTextureTest, FailuresKeepThePreviousSizesAndLogTheirLine)
         {"from pixels, zero size", [](auto&) {},
          [&](auto& texture) { return texture.CreateFromPixels(vPixels.data(), 0, 3); },
          {"Error: could not create texture. Size: 0 x 4. Error: D3DERR_INVALIDCALL"}},
+        {"from pixels, negative size", [](auto&) {},
+         [&](auto& texture) { return texture.CreateFromPixels(vPixels.data(), -5, 3); },
+         {"Error: could not create texture. Size: 0 x 4. Error: D3DERR_INVALIDCALL"}},
     };
     for (const Row& row : vRows) {
         SCOPED_TRACE(row.szName);

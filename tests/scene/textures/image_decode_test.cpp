@@ -33,6 +33,12 @@ struct PngSizeCase {
     bool bInterlaced;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const PngSizeCase& row, std::ostream* pOut)
+{
+    *pOut << row.nWidth << " x " << row.nHeight << (row.bInterlaced ? " interlaced" : "");
+}
+
 class PngDecodeSizes : public ::testing::TestWithParam<PngSizeCase> {};
 
 TEST_P(PngDecodeSizes, RgbaArrivesAsBgraRowsWithoutGaps)
@@ -64,6 +70,11 @@ struct RefusedPngCase {
     const char* szName;
     zR_FixturePng kind;
 };
+
+void PrintTo(const RefusedPngCase& row, std::ostream* pOut)
+{
+    *pOut << row.szName;
+}
 
 class PngDecodeRefused : public ::testing::TestWithParam<RefusedPngCase> {};
 

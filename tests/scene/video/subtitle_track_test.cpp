@@ -21,6 +21,12 @@ struct ParseCase {
     std::vector<std::string> vCues;
 };
 
+// gtest would otherwise print the row's raw bytes, padding included.
+void PrintTo(const ParseCase& row, std::ostream* pOut)
+{
+    *pOut << row.szWhat;
+}
+
 std::vector<std::string> Describe(const zR_SubtitleTrack& track)
 {
     std::vector<std::string> vCues;
