@@ -243,18 +243,18 @@ const ModuleShape kShapes[] = {
     {"LoadModule, 2,000 sprites at the top", "assets/big/top", 0, 2000},
 };
 
-void RunModuleBench()
+// Runs body(root, hub) with a new temporary folder as the working directory
+// and the hubs and file manager that LoadModule needs.
+template <class Body> void WithModuleWorld(const char* szWhat, const Body& body)
 {
-    char pattern[] = "/tmp/zerova_bench_scene_XXXXXX";
-    const char* szRoot = mkdtemp(pattern);
+    std::string pattern = std::string("/tmp/zerova_bench_") + szWhat + "_XXXXXX";
+    const char* szRoot = mkdtemp(pattern.data());
     if (!szRoot) {
-        std::printf("module: no temporary folder\n");
+        std::printf("%s: no temporary folder\n", szWhat);
         return;
     }
     const fs::path root = szRoot;
     const fs::path previous = fs::current_path();
-    for (const ModuleShape& shape : kShapes)
-        WriteModule(root / shape.szPath, shape.nGroups, shape.nPerGroup);
     fs::current_path(root);
     {
         zR_NameRegistry::Clear();
@@ -264,7 +264,19 @@ void RunModuleBench()
         zR_ObjectHub hub;
         zR_FileManager files;
         files.Init();
+        body(root, hub);
+    }
+    zR_NameRegistry::Clear();
+    fs::current_path(previous);
+    std::error_code error;
+    fs::remove_all(root, error);
+}
 
+void RunModuleBench()
+{
+    WithModuleWorld("scene", [](const fs::path& root, zR_ObjectHub& hub) {
+        for (const ModuleShape& shape : kShapes)
+            WriteModule(root / shape.szPath, shape.nGroups, shape.nPerGroup);
         int nLogLines = 0;
         SetLogSink([&nLogLines](std::string_view) { ++nLogLines; });
         for (const ModuleShape& shape : kShapes) {
@@ -284,32 +296,12 @@ void RunModuleBench()
         }
         SetLogSink(nullptr);
         std::printf("module: %d log line(s) while loading\n", nLogLines);
-    }
-    zR_NameRegistry::Clear();
-    fs::current_path(previous);
-    std::error_code error;
-    fs::remove_all(root, error);
+    });
 }
 
 void RunSiblingBench()
 {
-    char pattern[] = "/tmp/zerova_bench_siblings_XXXXXX";
-    const char* szRoot = mkdtemp(pattern);
-    if (!szRoot) {
-        std::printf("siblings: no temporary folder\n");
-        return;
-    }
-    const fs::path root = szRoot;
-    const fs::path previous = fs::current_path();
-    fs::current_path(root);
-    {
-        zR_NameRegistry::Clear();
-        RegisterEngineObjectKinds();
-        zR_Mediator mediator;
-        zR_ScriptHub scripts;
-        zR_ObjectHub hub;
-        zR_FileManager files;
-        files.Init();
+    WithModuleWorld("siblings", [](const fs::path& root, zR_ObjectHub& hub) {
         for (const int nSiblings : {10000, 100000, 1000000}) {
             std::string sXml = "<module name=\"flat\"><objs><obj _name=\"flat_root\">\n";
             for (int i = 0; i < nSiblings; ++i)
@@ -326,11 +318,7 @@ void RunSiblingBench()
             std::printf("siblings %9d: load %10.1f ms   delete %10.1f ms   (%zu loaded)\n", nSiblings,
                         Milliseconds(loaded - start), Milliseconds(deleted - loaded), nLoaded);
         }
-    }
-    zR_NameRegistry::Clear();
-    fs::current_path(previous);
-    std::error_code error;
-    fs::remove_all(root, error);
+    });
 }
 
 } // namespace
