@@ -4,6 +4,8 @@
 // next scene draw.
 #pragma once
 
+#include <vector>
+
 #include "core/engine/draw_listener.h"
 #include "game/kinds/bake_state.h"
 #include "scene/objects/object.h"
@@ -17,6 +19,8 @@ public:
     void Save(zR_DataTable& table, bool bWithRuntime) override;
     void Attach(zR_Object* pChild) override;
     zR_Object* Detach(zR_Object* pChild, bool bRecursive) override;
+    void AttachChildren(const std::vector<zR_Object*>& vChildren) override { AttachEachInTurn(vChildren); }
+    std::vector<zR_Object*> DetachChildren() override { return DetachEachInTurn(); }
     std::string GetTypeName() const override;
     zR_Rect GetRect() override;
     bool ContainsPoint(float fX, float fY, const zR_DrawState& state) override;

@@ -3,6 +3,8 @@
 // keeping the scaled content over the whole window.
 #pragma once
 
+#include <vector>
+
 #include "core/data/data_script_function.h"
 #include "core/engine/input_listener.h"
 #include "core/maths/vector2.h"
@@ -21,6 +23,8 @@ public:
     void Save(zR_DataTable& table, bool bWithRuntime) override;
     void Attach(zR_Object* pChild) override;
     zR_Object* Detach(zR_Object* pChild, bool bRecursive) override;
+    void AttachChildren(const std::vector<zR_Object*>& vChildren) override { AttachEachInTurn(vChildren); }
+    std::vector<zR_Object*> DetachChildren() override { return DetachEachInTurn(); }
     std::string GetTypeName() const override;
     void Init() override;
     void UnloadGraphic() override;

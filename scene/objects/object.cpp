@@ -159,6 +159,20 @@ std::vector<zR_Object*> zR_Object::DetachChildren()
     return vChildren;
 }
 
+void zR_Object::AttachEachInTurn(const std::vector<zR_Object*>& vChildren)
+{
+    for (zR_Object* pChild : vChildren)
+        Attach(pChild);
+}
+
+std::vector<zR_Object*> zR_Object::DetachEachInTurn()
+{
+    const std::vector<zR_Object*> vChildren = m_vChildren;
+    for (zR_Object* pChild : vChildren)
+        Detach(pChild, false);
+    return vChildren;
+}
+
 zR_Object* zR_Object::DetachAt(size_t nIndex)
 {
     if (nIndex >= m_vChildren.size())

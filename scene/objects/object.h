@@ -96,6 +96,9 @@ public:
     virtual void AttachChildren(const std::vector<zR_Object*>& vChildren);
     // Every direct child at once, in list order, each with its parent cleared.
     virtual std::vector<zR_Object*> DetachChildren();
+    // The one-by-one forms, for kinds that override Attach or Detach.
+    void AttachEachInTurn(const std::vector<zR_Object*>& vChildren);
+    std::vector<zR_Object*> DetachEachInTurn();
     virtual void DeleteChildren();
     virtual void DetachFromParent();
     virtual zR_Object* GetChild(size_t nIndex) const;
