@@ -1,0 +1,35 @@
+// A tester's overlay of every level: while on (the Tab cheat key), every
+// object of the level that takes input is framed, green without a mouse-down
+// script and red with one, so the clickable areas of a scene show.
+#pragma once
+
+#include <string>
+
+#include "core/messages/listener_base.h"
+#include "scene/objects/object.h"
+
+class zA_CheatHighlight : public zR_Object, public zR_ListenerBase {
+public:
+    static constexpr int kToggleKey = 9;
+    static constexpr float kDepth = 999999.0f;
+
+    explicit zA_CheatHighlight(const std::string& sName);
+    ~zA_CheatHighlight() override;
+
+    void Init() override;
+    void DrawSelf(zR_Render* pRender, const zR_DrawState& state) override;
+    void OnMessage(const zR_MessageId& id, zR_DataTable* pTable) override;
+
+    // The tree to frame; the level owns the highlight, so it outlives it.
+    void SetLevel(zR_Object* pLevel) { m_pLevel = pLevel; }
+    zR_Object* GetLevel() const { return m_pLevel; }
+    bool IsHighlightOn() const { return m_bHighlight; }
+
+    // Frames the object and its subtree; an object with input off hides its
+    // whole subtree.
+    static void HighlightTree(zR_Render* pRender, zR_Object* pObject);
+
+private:
+    zR_Object* m_pLevel = nullptr;
+    bool m_bHighlight = false;
+};
