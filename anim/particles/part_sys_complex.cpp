@@ -96,8 +96,10 @@ void zR_PartSysImpl_Complex::Start()
 {
     if (m_bPlaying)
         return;
+    // A stop without clear left its state: Stop (true) would skip it now that
+    // the player is not playing, and the state would be lost.
     if (m_pState)
-        Stop(true);
+        CloseState();
     m_nScriptState = 0;
     m_pCurrentParticle = nullptr;
     m_pState = luaL_newstate();

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "anim/particles/particle_system.h"
+#include "anim/script_api/anim_script_api.h"
 #include "core/data/data_array.h"
 #include "core/data/data_path.h"
 #include "core/data/data_table.h"
@@ -116,8 +118,10 @@ Zerova* CreateEngine(zR_Platform& platform, const std::string& sConfigName)
     b.pObjects = std::make_unique<zR_ObjectHub>();
     b.pScripts = std::make_unique<zR_ScriptHub>();
     RegisterEngineScriptFunctions(*b.pScripts);
+    RegisterAnimScriptFunctions(*b.pScripts);
     ExportMessageIdsToScript();
     RegisterEngineObjectKinds();
+    RegisterParticleObjectKinds();
 
     zR_EngineSeams seams;
     seams.pConfig = &b.configReader;

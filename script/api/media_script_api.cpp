@@ -1,6 +1,6 @@
-// zr.snd, zr.obj.anim, zr.obj.grid, zr.obj.vid, zr.obj.ps: sounds and the
-// scene's media objects. Each object function acts only on an object of its
-// own kind.
+// zr.snd, zr.obj.grid, zr.obj.vid: sounds and the scene's media objects. Each
+// object function acts only on an object of its own kind. The animation and
+// particle groups live with their kinds, in anim/script_api.
 #include "script/api/engine_script_api.h"
 
 #include <algorithm>
@@ -17,13 +17,6 @@
 using namespace zr_script_args;
 
 namespace {
-
-template <typename T>
-T* ObjectOfKind(const zR_DataArray& args, const char* szKind)
-{
-    zR_Object* pObject = Object(args, 0);
-    return pObject && pObject->GetTypeName() == szKind ? static_cast<T*>(pObject) : nullptr;
-}
 
 void SndPlay(zR_DataArray& args, void*, zR_DataArray&)
 {

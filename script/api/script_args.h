@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core/data/data_script_function.h"
+#include "scene/objects/object.h"
 
 class zR_Data;
 class zR_DataArray;
 class zR_DataTable;
-class zR_Object;
 
 namespace zr_script_args {
 
@@ -32,6 +32,13 @@ const zR_DataTable* Table(const zR_DataArray& args, size_t nIndex);
 const zR_DataArray* Array(const zR_DataArray& args, size_t nIndex);
 // The object of the name in the name registry, or null.
 zR_Object* Object(const zR_DataArray& args, size_t nIndex);
+// The first argument's object when its kind is exactly szKind, else null.
+template <typename T>
+T* ObjectOfKind(const zR_DataArray& args, const char* szKind)
+{
+    zR_Object* pObject = Object(args, 0);
+    return pObject && pObject->GetTypeName() == szKind ? static_cast<T*>(pObject) : nullptr;
+}
 // A function value as it is; any other value as text compiled into a
 // snippet (an empty text gives an empty function).
 zR_DataScriptFunction Function(const zR_DataArray& args, size_t nIndex);

@@ -1,8 +1,11 @@
 // The world the script API tests call into: a sandboxed install folder with
-// the file manager, the object hub with the engine's kinds, the host with
-// every engine script function and a "Capture" function.
+// the file manager, the object hub with the engine's kinds (particle systems
+// included), the host with every engine script function and a "Capture"
+// function.
 #pragma once
 
+#include "anim/particles/particle_system.h"
+#include "anim/script_api/anim_script_api.h"
 #include "core/files/file_manager.h"
 #include "scene/objects/name_registry.h"
 #include "scene/objects/object.h"
@@ -17,8 +20,10 @@ protected:
     ScriptApiTest()
     {
         RegisterEngineObjectKinds();
+        RegisterParticleObjectKinds();
         m_files.Init();
         RegisterEngineScriptFunctions(*m_pHub);
+        RegisterAnimScriptFunctions(*m_pHub);
     }
 
     // Runs the code and answers what it Captured, one text per call.

@@ -54,6 +54,12 @@ const std::vector<std::vector<std::string>> kFunctions = {
     {"zr.obj.vid.Play", "VidPlay"},
     {"zr.obj.vid.Stop", "VidStop"},
     {"zr.obj.vid.Pause", "VidPause"},
+    // Particle systems.
+    {"zr.obj.ps.Start", "PartSysStart"},
+    {"zr.obj.ps.Pause", "PartSysPause"},
+    {"zr.obj.ps.Stop", "PartSysStop"},
+    {"zr.obj.ps.SetMaskObj", "PartSysSetMaskObj"},
+    {"zr.obj.ps.Restart", "PartSysRestart"},
     // Cursor.
     {"zr.cursor.Set", "SetCursor"},
     {"zr.cursor.PosX", "CursorPosX"},

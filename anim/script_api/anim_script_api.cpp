@@ -1,0 +1,6 @@
+#include "anim/script_api/anim_script_api.h"
+
+void RegisterAnimScriptFunctions(zR_ScriptHub& hub)
+{
+    RegisterParticleScriptFunctions(hub);
+}

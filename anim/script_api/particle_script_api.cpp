@@ -1,0 +1,70 @@
+// zr.obj.ps: start, pause, stop, restart and mask a "partsys" object through
+// its player. Pause and stop test their flag for exactly 1 (true counts as 1),
+// unlike the other media groups, which test for more than 0.
+#include "anim/script_api/anim_script_api.h"
+
+#include "anim/particles/part_sys_impl.h"
+#include "anim/particles/particle_system.h"
+#include "core/data/data_tree.h"
+#include "script/api/script_args.h"
+#include "script/script_hub.h"
+
+using namespace zr_script_args;
+
+namespace {
+
+// Null unless the first argument names a "partsys" whose resource gave a player.
+zR_PartSysImpl* PlayerOf(const zR_DataArray& args)
+{
+    const zR_ParticleSystem* pSystem = ObjectOfKind<zR_ParticleSystem>(args, "partsys");
+    return pSystem ? pSystem->GetPlayer() : nullptr;
+}
+
+void PartSysStart(zR_DataArray& args, void*, zR_DataArray&)
+{
+    if (zR_PartSysImpl* pPlayer = PlayerOf(args))
+        pPlayer->Start();
+}
+
+void PartSysPause(zR_DataArray& args, void*, zR_DataArray&)
+{
+    if (zR_PartSysImpl* pPlayer = PlayerOf(args))
+        pPlayer->SetPause(Int(args, 1) == 1);
+}
+
+void PartSysStop(zR_DataArray& args, void*, zR_DataArray&)
+{
+    if (zR_PartSysImpl* pPlayer = PlayerOf(args))
+        pPlayer->Stop(Int(args, 1) == 1);
+}
+
+void PartSysSetMaskObj(zR_DataArray& args, void*, zR_DataArray&)
+{
+    zR_PartSysImpl* pPlayer = PlayerOf(args);
+    zR_Object* pMask = Object(args, 1);
+    if (pPlayer && pMask)
+        pPlayer->SetMaskObject(pMask);
+}
+
+void PartSysRestart(zR_DataArray& args, void*, zR_DataArray&)
+{
+    if (zR_PartSysImpl* pPlayer = PlayerOf(args)) {
+        pPlayer->Stop(true);
+        pPlayer->Start();
+    }
+}
+
+const zR_ScriptFunctionRow kParticleFunctions[] = {
+    {"zr.obj.ps.Start;PartSysStart", PartSysStart},
+    {"zr.obj.ps.Pause;PartSysPause", PartSysPause},
+    {"zr.obj.ps.Stop;PartSysStop", PartSysStop},
+    {"zr.obj.ps.SetMaskObj;PartSysSetMaskObj", PartSysSetMaskObj},
+    {"zr.obj.ps.Restart;PartSysRestart", PartSysRestart},
+};
+
+} // namespace
+
+void RegisterParticleScriptFunctions(zR_ScriptHub& hub)
+{
+    hub.RegisterFunctions(kParticleFunctions, nullptr);
+}
