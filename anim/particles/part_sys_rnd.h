@@ -50,6 +50,13 @@ public:
         m_fScaleX = fX;
         m_fScaleY = fY;
     }
+    float GetScaleX() const { return m_fScaleX; }
+    float GetScaleY() const { return m_fScaleY; }
+    // An embedded system gets its texture folder from its animation.
+    void SetFolder(const std::string& sFolder) { m_sFolder = sFolder; }
+    // An embedded system reads its emitters against its animation's path
+    // group, which it uses without owning.
+    void SetResourceGroup(zR_SerializableResObjectGroup* pGroup) { m_pResGroup = pGroup; }
 
     // The steps of one frame, also run during warm-up.
     void UpdateEmitter(SEmitter& emitter, const zR_FrameTime& frameTime);
