@@ -1,0 +1,7 @@
+#include "game/script/game_script_api.h"
+
+void RegisterGameScriptFunctions(zR_ScriptHub& hub)
+{
+    RegisterLevelScriptFunctions(hub);
+    RegisterStateScriptFunctions(hub);
+}
