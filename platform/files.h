@@ -38,6 +38,12 @@ public:
     virtual bool MakeFolders(const std::string& sPath) = 0;
     // The folder and everything below it; links are removed, not followed.
     virtual bool RemoveFolder(const std::string& sPath) = 0;
+    // The path with every link of its existing part resolved and the rest
+    // appended as written; empty when the existing part cannot be resolved.
+    virtual std::string ResolvePath(const std::string& sPath) = 0;
+    // Removes, in the folder and below it, the temporaries of ReplaceFile
+    // that a process which is no longer running left behind.
+    virtual void RemoveStaleTemporaries(const std::string& sFolder) = 0;
     // The bytes free on the volume that holds the path, asked through the
     // nearest folder that exists; false when no volume answers.
     virtual bool GetFreeSpace(const std::string& sPath, std::uint64_t& nBytes) = 0;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/log.h"
 #include "platform/files.h"
 
 namespace {
@@ -18,16 +19,40 @@ bool IsFolderName(const std::string& name)
     return name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// Made once per game folder and process. Names can change after the first
-// save path was mapped (the game names its own folder at start-up), so the
-// folder is remembered rather than a flag.
+// Made again whenever it is missing: the player may delete it while the game
+// runs. What crashed writes left behind is removed once per folder and
+// process; names can change after the first save path was mapped (the game
+// names its own folder at start-up), so the folder is remembered, not a flag.
 void MakeGameFolder(const std::string& folder)
 {
-    static std::string s_sMadeFolder;
-    if (folder == s_sMadeFolder)
+    zR_PlatformFiles& files = zR_PlatformFiles::Get();
+    if (!files.Exists(folder))
+        files.MakeFolders(folder);
+    static std::string s_sCleanedFolder;
+    if (folder == s_sCleanedFolder)
         return;
-    zR_PlatformFiles::Get().MakeFolders(folder);
-    s_sMadeFolder = folder;
+    files.RemoveStaleTemporaries(folder);
+    s_sCleanedFolder = folder;
+}
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Links inside the save folder may lead anywhere: a path counts only when it
+// still lies inside the folder once every link on it is resolved.
+bool StaysInside(const std::string& folder, const std::string& fullPath)
+{
+    zR_PlatformFiles& files = zR_PlatformFiles::Get();
+    const std::string base = WithoutTrailingSlash(files.ResolvePath(folder));
+    const std::string target = WithoutTrailingSlash(files.ResolvePath(fullPath));
+    if (base.empty() || target.empty())
+        return false;
+    return target == base || (target.size() > base.size() && target.compare(0, base.size(), base) == 0 &&
+                              target[base.size()] == '/');
 }
 
 } // namespace
@@ -58,7 +83,12 @@ std::string zR_DataProviderSave::GetFullPath(const std::string& path)
         return std::string();
     const std::string folder = dataHome + "/" + publisher + "/" + game;
     MakeGameFolder(folder);
-    return folder + "/" + rest;
+    const std::string fullPath = folder + "/" + rest;
+    if (!StaysInside(folder, fullPath)) {
+        LogPrintf("Error: The save path %s leads out of the save folder", path.c_str());
+        return std::string();
+    }
+    return fullPath;
 }
 
 bool zR_DataProviderSave::WriteFile(const std::string& path, const std::vector<std::uint8_t>& vBytes, bool bAppend)

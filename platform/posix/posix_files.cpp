@@ -6,10 +6,13 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -27,6 +30,43 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& vBytes)
         done += static_cast<size_t>(written);
     }
     return true;
+}
+
+// ReplaceFile writes "<name>.tmp<pid>_<counter>" beside the file.
+std::string TemporaryName(const std::string& sPath)
+{
+    static std::atomic<unsigned> s_nCounter{0};
+    return sPath + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(s_nCounter++);
+}
+
+bool AllDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// The writer's process id when the name is one of TemporaryName's; 0 otherwise.
+pid_t TemporaryOwner(const std::string& sName)
+{
+    const size_t nTmp = sName.rfind(".tmp");
+    if (nTmp == std::string::npos || nTmp == 0)
+        return 0;
+    const std::string_view rest = std::string_view(sName).substr(nTmp + 4);
+    const size_t nUnderscore = rest.find('_');
+    if (nUnderscore == std::string_view::npos || !AllDigits(rest.substr(0, nUnderscore)) ||
+        !AllDigits(rest.substr(nUnderscore + 1)) || nUnderscore > 9)
+        return 0;
+    return static_cast<pid_t>(std::atol(std::string(rest.substr(0, nUnderscore)).c_str()));
+}
+
+bool IsRunning(pid_t pid)
+{
+    return pid == getpid() || kill(pid, 0) == 0 || errno == EPERM;
 }
 
 } // namespace
@@ -83,8 +123,7 @@ bool zR_PosixFiles::IsFolder(const std::string& sPath)
 
 bool zR_PosixFiles::ReplaceFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes)
 {
-    static std::atomic<unsigned> s_nCounter{0};
-    const std::string temporary = sPath + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(s_nCounter++);
+    const std::string temporary = TemporaryName(sPath);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -99,7 +138,8 @@ bool zR_PosixFiles::ReplaceFile(const std::string& sPath, const std::vector<std:
 
 bool zR_PosixFiles::AppendFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes)
 {
-    const int fd = open(sPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // A link is not followed: the provider checked where the path leads.
+    const int fd = open(sPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return false;
     struct stat info;
@@ -140,6 +180,27 @@ bool zR_PosixFiles::RemoveFolder(const std::string& sPath)
     std::error_code error;
     std::filesystem::remove_all(sPath, error);
     return !error;
+}
+
+std::string zR_PosixFiles::ResolvePath(const std::string& sPath)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(sPath, error);
+    return error ? std::string() : resolved.string();
+}
+
+void zR_PosixFiles::RemoveStaleTemporaries(const std::string& sFolder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator it(sFolder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error) || it->is_symlink(error))
+            continue;
+        const pid_t owner = TemporaryOwner(it->path().filename().string());
+        if (owner > 0 && !IsRunning(owner))
+            unlink(it->path().c_str());
+    }
 }
 
 bool zR_PosixFiles::GetFreeSpace(const std::string& sPath, std::uint64_t& nBytes)

@@ -16,5 +16,7 @@ public:
     bool MakeFolder(const std::string& sPath) override;
     bool MakeFolders(const std::string& sPath) override;
     bool RemoveFolder(const std::string& sPath) override;
+    std::string ResolvePath(const std::string& sPath) override;
+    void RemoveStaleTemporaries(const std::string& sFolder) override;
     bool GetFreeSpace(const std::string& sPath, std::uint64_t& nBytes) override;
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
+
 #include "core/files/data_provider_base.h"
 #include "core/files/data_provider_save.h"
 #include "support/file_support.h"
@@ -95,6 +99,66 @@ TEST_F(ProviderFileTest, RemoveDirDoesNotFollowLinksOut)
     EXPECT_TRUE(m_save.RemoveDir("save/tree"));
     EXPECT_FALSE(fs::exists(m_sandbox.SaveFolder() / "tree"));
     EXPECT_EQ(ReadHostFile(m_sandbox.Root() / "outside" / "keep.txt"), "keep");
+}
+
+TEST_F(ProviderFileTest, LinksInsideTheSaveFolderNeverLeadOutOfIt)
+{
+    const fs::path outside = m_sandbox.Root() / "outside";
+    WriteHostFile(outside / "secret.txt", "secret");
+    const fs::path folder = m_sandbox.SaveFolder();
+    fs::create_directories(folder / "real");
+    fs::create_directory_symlink(outside, folder / "out");
+    fs::create_symlink(outside / "secret.txt", folder / "secret_link.txt");
+    fs::create_directory_symlink(folder / "real", folder / "inner");
+
+    std::vector<std::uint8_t> vBytes;
+    EXPECT_FALSE(m_save.ReadFile("save/out/secret.txt", vBytes));
+    EXPECT_FALSE(m_save.ReadFile("save/secret_link.txt", vBytes));
+    EXPECT_FALSE(m_save.IsExist("save/out/secret.txt"));
+    EXPECT_FALSE(m_save.WriteFile("save/out/new.txt", Bytes("x"), false));
+    EXPECT_FALSE(m_save.WriteFile("save/secret_link.txt", Bytes("x"), true));
+    EXPECT_FALSE(m_save.WriteFile("save/secret_link.txt", Bytes("x"), false));
+    EXPECT_FALSE(m_save.DeleteFile("save/out/secret.txt"));
+    EXPECT_FALSE(m_save.MakeDir("save/out/sub"));
+    EXPECT_FALSE(m_save.RemoveDir("save/out"));
+    EXPECT_EQ(ReadHostFile(outside / "secret.txt"), "secret");
+    EXPECT_FALSE(fs::exists(outside / "new.txt"));
+    EXPECT_FALSE(fs::exists(outside / "sub"));
+
+    // A link that stays inside is followed.
+    EXPECT_TRUE(m_save.WriteFile("save/inner/a.txt", Bytes("a"), false));
+    EXPECT_EQ(ReadHostFile(folder / "real" / "a.txt"), "a");
+}
+
+TEST_F(ProviderFileTest, LeftoverTemporariesOfDeadWritersGoAtStart)
+{
+    // No process can have an id above the kernel's largest pid_max.
+    const std::string dead = "4194305";
+    const std::string alive = std::to_string(getpid());
+    const fs::path folder = m_sandbox.DataHome() / "Pub" / "Fresh";
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"profile.json.tmp" + dead + "_0", false},
+        {"sub/shot.jpg.tmp" + dead + "_17", false},
+        {"settings.json.tmp" + alive + "_3", true},
+        {"notes.tmp", true},
+        {"x.tmp12_ab", true},
+        {"profile.json", true},
+    };
+    for (const auto& [name, bKept] : files)
+        WriteHostFile(folder / name, "x");
+    m_sandbox.MakeEngine("Pub", "Fresh");
+
+    EXPECT_TRUE(m_save.WriteFile("save/new.txt", Bytes("n"), false));
+    for (const auto& [name, bKept] : files)
+        EXPECT_EQ(fs::exists(folder / name), bKept) << name;
+}
+
+TEST_F(ProviderFileTest, AVanishedSaveFolderIsMadeAgain)
+{
+    EXPECT_TRUE(m_save.WriteFile("save/a.txt", Bytes("a"), false));
+    fs::remove_all(m_sandbox.SaveFolder());
+    EXPECT_TRUE(m_save.WriteFile("save/b.txt", Bytes("b"), false));
+    EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "b.txt"), "b");
 }
 
 } // namespace
