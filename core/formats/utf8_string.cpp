@@ -194,3 +194,20 @@ std::string Utf8Sub(const std::string& sText, int nFirst, int nLast)
 {
     return zR_Utf8String(sText).Sub(nFirst, nLast);
 }
+
+std::vector<zR_Utf8Char> Utf8Characters(const std::string& sText)
+{
+    const zR_Utf8String text(sText);
+    std::vector<zR_Utf8Char> vChars;
+    for (size_t pos = 0; pos < text.size();) {
+        zR_Utf8Char c;
+        const int length = text.DecodeAt(pos, &c.nCode);
+        const size_t nBytes = length > 0 ? static_cast<size_t>(length) : 1;
+        if (length <= 0)
+            c.nCode = static_cast<uint8_t>(text[pos]);
+        c.sBytes = text.substr(pos, nBytes);
+        vChars.push_back(std::move(c));
+        pos += nBytes;
+    }
+    return vChars;
+}

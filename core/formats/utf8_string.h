@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class zR_Utf8String : public std::string {
 public:
@@ -41,6 +42,14 @@ private:
     // the text must be valid.
     size_t BytePosOf(int nIndex) const;
 };
+
+// One character of a text: its bytes and its code point. A byte that starts
+// no valid sequence stands alone, with its own value as the code.
+struct zR_Utf8Char {
+    std::string sBytes;
+    uint32_t nCode = 0;
+};
+std::vector<zR_Utf8Char> Utf8Characters(const std::string& sText);
 
 // The UTF-8 bytes of one code point; empty above U+10FFFF.
 std::string Utf8FromCodePoint(uint32_t nCodePoint);

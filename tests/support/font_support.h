@@ -53,6 +53,16 @@ inline std::vector<std::uint8_t> PackedSystemFont(const std::string& sPattern)
     return ScrambleFontBytes(vFont.data(), vFont.size());
 }
 
+// The packed system font of the pattern, read and packed once per test program.
+inline const std::vector<std::uint8_t>& PackedFont(const std::string& sPattern)
+{
+    static std::map<std::string, std::vector<std::uint8_t>> s_mPacked;
+    auto it = s_mPacked.find(sPattern);
+    if (it == s_mPacked.end())
+        it = s_mPacked.emplace(sPattern, PackedSystemFont(sPattern)).first;
+    return it->second;
+}
+
 // Fonts under "assets/fonts": "sans" (regular and bold, no italic) and
 // "mono" (regular only), with the resource cache that loads them.
 class FontSandbox {
@@ -61,9 +71,9 @@ public:
     {
         zR_Texture_Impl::RegisterKind(m_hub);
         zR_Font::RegisterKind(m_hub);
-        m_sandbox.Put("assets/fonts/sans.zrfnt", Packed("DejaVu Sans"));
-        m_sandbox.Put("assets/fonts/sans_b.zrfnt", Packed("DejaVu Sans:bold"));
-        m_sandbox.Put("assets/fonts/mono.zrfnt", Packed("DejaVu Sans Mono"));
+        m_sandbox.Put("assets/fonts/sans.zrfnt", PackedFont("DejaVu Sans"));
+        m_sandbox.Put("assets/fonts/sans_b.zrfnt", PackedFont("DejaVu Sans:bold"));
+        m_sandbox.Put("assets/fonts/mono.zrfnt", PackedFont("DejaVu Sans Mono"));
     }
 
     zR_FontPtr Font(const std::string& sName)
@@ -76,16 +86,6 @@ public:
     LogCapture& Log() { return m_sandbox.Log(); }
 
 private:
-    // Each system font is read and packed once per test program.
-    static const std::vector<std::uint8_t>& Packed(const std::string& sPattern)
-    {
-        static std::map<std::string, std::vector<std::uint8_t>> s_mPacked;
-        auto it = s_mPacked.find(sPattern);
-        if (it == s_mPacked.end())
-            it = s_mPacked.emplace(sPattern, PackedSystemFont(sPattern)).first;
-        return it->second;
-    }
-
     texture_test::TextureSandbox m_sandbox;
     zR_ResHub m_hub;
 };

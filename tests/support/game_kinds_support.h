@@ -21,8 +21,10 @@
 #include "scene/objects/object_kinds.h"
 #include "scene/objects/object_hub.h"
 #include "scene/render/render_impl.h"
+#include "scene/text/font.h"
 #include "scene/textures/frame_texture.h"
 #include "scene/textures/texture_impl.h"
+#include "support/font_support.h"
 #include "support/object_support.h"
 #include "support/texture_support.h"
 
@@ -93,6 +95,15 @@ public:
         zR_ObjectHub::SetHoveredObject(nullptr);
         m_hub.GetOrigin()->DeleteChildren();
         m_hub.GetStorage()->DeleteChildren();
+    }
+
+    // "assets/fonts/mono", DejaVu Sans Mono packed as the game ships fonts.
+    // At size 17 every glyph is 10 pixels wide, at 16 nine, at 20 twelve;
+    // a one-line texture is the glyphs plus half the size, made even.
+    void UseMonoFont()
+    {
+        zR_Font::RegisterKind(m_resources);
+        m_sandbox.Put("assets/fonts/mono.zrfnt", font_test::PackedFont("DejaVu Sans Mono"));
     }
 
     // A new object of a registered kind, loaded from the table and attached

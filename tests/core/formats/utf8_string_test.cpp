@@ -164,4 +164,28 @@ TEST(Utf8FromCodePointTest, EncodesByRange)
     }
 }
 
+TEST(Utf8Characters, WholeSequencesAndStrayBytesAlone)
+{
+    struct Case {
+        std::string sText;
+        std::vector<std::pair<std::string, uint32_t>> vWant;
+    };
+    const std::vector<Case> vCases = {
+        {"", {}},
+        {"ab", {{"a", 'a'}, {"b", 'b'}}},
+        {"n\xC3\xA9\xE2\x82\xAC", {{"n", 'n'}, {"\xC3\xA9", 0xE9}, {"\xE2\x82\xAC", 0x20AC}}},
+        {"\xF0\x9F\x98\x80", {{"\xF0\x9F\x98\x80", 0x1F600}}},
+        // A stray continuation byte, a cut sequence and an overlong form.
+        {"\x80x", {{"\x80", 0x80}, {"x", 'x'}}},
+        {"\xC3", {{"\xC3", 0xC3}}},
+        {"\xC0\xAF", {{"\xC0", 0xC0}, {"\xAF", 0xAF}}},
+    };
+    for (const Case& c : vCases) {
+        std::vector<std::pair<std::string, uint32_t>> vGot;
+        for (const zR_Utf8Char& ch : Utf8Characters(c.sText))
+            vGot.emplace_back(ch.sBytes, ch.nCode);
+        EXPECT_EQ(vGot, c.vWant) << c.sText;
+    }
+}
+
 } // namespace

@@ -14,8 +14,9 @@ using namespace kinds_test;
 
 TEST(GameKinds, RegisteredInTheApplicationsOrder)
 {
-    EXPECT_EQ(GetGameObjectKinds(), (std::vector<std::string>{"zoomview", "transparentobject", "scrollcontainer",
-                                                                "spr_gm", "bakecontainer", "puzzle"}));
+    EXPECT_EQ(GetGameObjectKinds(), (std::vector<std::string>{"partsys_pm", "partsys_gm", "zoomview", "textedit", "textadapt",
+                                                                "transparentobject", "scrollcontainer", "spr_gm",
+                                                                "bakecontainer", "puzzle"}));
 }
 
 TEST(GameKinds, EveryKindIsMadeByItsNameAndRoundTripsItsProperties)
