@@ -1,0 +1,57 @@
+#include "anim/complex/anim_complex_eval.h"
+
+#include <limits>
+
+#include "core/maths/curves.h"
+
+namespace {
+
+// The truncated constant the content was authored against.
+constexpr float kPi = 3.141592f;
+
+float EaseOutFactor(float fU)
+{
+    return std::sin(fU * kPi * 0.5f);
+}
+
+} // namespace
+
+float ComplexCubicBezier(float fP0, float fP1, float fP2, float fP3, float fU)
+{
+    const float fV = 1.0f - fU;
+    return fV * fV * fV * fP0 + 3.0f * fV * fV * fU * fP1 + 3.0f * fV * fU * fU * fP2 + fU * fU * fU * fP3;
+}
+
+float ComplexSegmentValue(int nInterpolation, float fFrom, float fFromForward, float fToBackward, float fTo,
+                          float fU)
+{
+    if (nInterpolation == ZR_COMPLEX_BEZIER)
+        return ComplexCubicBezier(fFrom, fFromForward, fToBackward, fTo, fU);
+    return ComplexSegmentCurve(nInterpolation, fFrom, fTo, fU);
+}
+
+float ComplexSegmentCurve(int nInterpolation, float fFrom, float fTo, float fU)
+{
+    switch (nInterpolation) {
+    case ZR_COMPLEX_EASE_IN:
+        return fFrom + EaseInSine(fU) * (fTo - fFrom);
+    case ZR_COMPLEX_EASE_OUT:
+        return fFrom + EaseOutFactor(fU) * (fTo - fFrom);
+    case ZR_COMPLEX_EASE_IN_OUT:
+        return LerpEaseInOut(fFrom, fTo, fU);
+    default:
+        return Lerp(fFrom, fTo, fU);
+    }
+}
+
+int ComplexFrameIndex(float fValue)
+{
+    // 2147483648 is the first float above the int range.
+    if (std::isnan(fValue))
+        return 0;
+    if (fValue >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (fValue <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(fValue);
+}
