@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "anim/complex/complex_anim_model.h"
 #include "core/maths/curves.h"
 
 namespace {
@@ -54,4 +55,9 @@ int ComplexFrameIndex(float fValue)
     if (fValue <= -2147483648.0f)
         return std::numeric_limits<int>::min();
     return static_cast<int>(fValue);
+}
+
+float ComplexKeyValue(const SFrame& from, const SFrame& to, float fU)
+{
+    return ComplexSegmentValue(from.m_nInterpolation, from.m_fValue, from.m_fFmV, to.m_fBmV, to.m_fValue, fU);
 }

@@ -79,3 +79,9 @@ zR_ComplexKeyPick PickComplexKey(int nCount, TimeAt timeAt, float fTime, bool bL
     }
     return pick;
 }
+
+class SFrame;
+
+// A scalar line between the key reached and the next key, shaped by the key
+// reached.
+float ComplexKeyValue(const SFrame& from, const SFrame& to, float fU);

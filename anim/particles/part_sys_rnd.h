@@ -44,6 +44,12 @@ public:
 
     // Moves the origin and every particle of the active emitters along.
     void SetPosition(float fX, float fY);
+    // Moves only the origin: particles already born stay where they are.
+    void SetOrigin(float fX, float fY)
+    {
+        m_fPosX = fX;
+        m_fPosY = fY;
+    }
     void DrawWith(zR_Render* pRender, const zR_DrawState& state, const zR_DrawState& extra, bool bUseExtra);
     void SetScale(float fX, float fY)
     {
