@@ -165,6 +165,12 @@ zR_TexturePtr zR_Render::RenderBlurred(const zR_TexturePtr& /*pTexture*/, int /*
 
 void zR_Render::Screenshot(const std::string& /*sName*/) {}
 
+bool zR_Render::ReadTargetPixels(const zR_TexturePtr& /*pTarget*/, std::vector<std::uint8_t>& /*vPixels*/,
+                                 int& /*nWidth*/, int& /*nHeight*/)
+{
+    return false;
+}
+
 void zR_Render::SetEffectMode(int /*nMode*/) {}
 
 void zR_Render::SetBatch(const zR_TexturePtr& pTexture, const zR_BatchState& state)

@@ -6,6 +6,7 @@
 // implementation (zR_Render_Impl) owns everything that touches the device.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ public:
     virtual zR_TexturePtr RenderBlurred(const zR_TexturePtr& pTexture, int nWidth, int nHeight,
                                               float fRadius);
     virtual void Screenshot(const std::string& sName);
+    // The pixels of a render target's texture: bytes B, G, R, A, rows top
+    // to bottom without gaps. False when it cannot be read back.
+    virtual bool ReadTargetPixels(const zR_TexturePtr& pTarget, std::vector<std::uint8_t>& vPixels, int& nWidth,
+                                  int& nHeight);
     // Draws one batch on the device.
     virtual void DrawBatch(const zR_TexturePtr& pTexture, const zR_VertexList& vertices,
                            const zR_IndexList& indices, const zR_BatchState& state) = 0;

@@ -456,44 +456,51 @@ void zR_Render_Impl::Screenshot(const std::string& sName)
     WriteScreenshot(pTarget, sName);
 }
 
-void zR_Render_Impl::WriteScreenshot(const zR_TexturePtr& pTarget, const std::string& sName)
+bool zR_Render_Impl::ReadTargetPixels(const zR_TexturePtr& pTarget, std::vector<std::uint8_t>& vPixels, int& nWidth,
+                                      int& nHeight)
 {
     const zR_DevTexturePtr pDevTexture = pTarget ? pTarget->GetDeviceTexture(0) : nullptr;
     if (!pDevTexture)
-        return;
+        return false;
     zR_RenderDevice* pDevice = pDevTexture->GetDevice();
     zR_DevSurfacePtr pSurface;
     if (!pDevice || !DevSucceeded(pDevTexture->GetSurfaceLevel(0, pSurface)) || !pSurface)
-        return;
+        return false;
     const zR_DevSurfaceDesc desc = pSurface->GetDesc();
     if (desc.width <= 0 || desc.height <= 0)
-        return;
+        return false;
     zR_DevSurfacePtr pCopy;
     if (!DevSucceeded(pDevice->CreateOffscreenPlainSurface(static_cast<std::uint32_t>(desc.width),
                                                            static_cast<std::uint32_t>(desc.height), desc.format,
                                                            zR_DevPool::SystemMem, pCopy)) ||
         !pCopy)
-        return;
+        return false;
     pDevice->GetRenderTargetData(pSurface, pCopy);
     zR_DevLockedRect locked;
     if (!DevSucceeded(pCopy->LockRect(locked, ZR_DEVLOCK_READONLY)) || !locked.pBits)
-        return;
+        return false;
+    // Rows are copied out by pitch: a surface may pad them.
+    const std::size_t nRowBytes = static_cast<std::size_t>(desc.width) * 4;
+    const std::uint8_t* pBits = static_cast<const std::uint8_t*>(locked.pBits);
+    vPixels.resize(nRowBytes * static_cast<std::size_t>(desc.height));
+    for (std::int32_t y = 0; y < desc.height; ++y)
+        std::memcpy(vPixels.data() + nRowBytes * static_cast<std::size_t>(y),
+                    pBits + static_cast<std::ptrdiff_t>(locked.pitch) * y, nRowBytes);
+    pCopy->UnlockRect();
+    nWidth = desc.width;
+    nHeight = desc.height;
+    return true;
+}
 
+void zR_Render_Impl::WriteScreenshot(const zR_TexturePtr& pTarget, const std::string& sName)
+{
+    std::vector<std::uint8_t> vPixels;
+    int nWidth = 0;
+    int nHeight = 0;
+    if (!ReadTargetPixels(pTarget, vPixels, nWidth, nHeight))
+        return;
     std::string sPath;
     zR_FileManager* pFiles = zR_FileManager::GetInstance();
-    if (pFiles && pFiles->GetFullPath(sName + ".jpg", sPath) == 0 && !sPath.empty()) {
-        const std::size_t nRowBytes = static_cast<std::size_t>(desc.width) * 4;
-        const std::uint8_t* pBits = static_cast<const std::uint8_t*>(locked.pBits);
-        if (static_cast<std::size_t>(locked.pitch) == nRowBytes) {
-            zR_ImageHelper::WriteJpeg(pBits, desc.width, desc.height, sPath);
-        } else {
-            // The writer takes rows without gaps.
-            std::vector<std::uint8_t> vPacked(nRowBytes * static_cast<std::size_t>(desc.height));
-            for (std::int32_t y = 0; y < desc.height; ++y)
-                std::memcpy(vPacked.data() + nRowBytes * static_cast<std::size_t>(y),
-                            pBits + static_cast<std::ptrdiff_t>(locked.pitch) * y, nRowBytes);
-            zR_ImageHelper::WriteJpeg(vPacked.data(), desc.width, desc.height, sPath);
-        }
-    }
-    pCopy->UnlockRect();
+    if (pFiles && pFiles->GetFullPath(sName + ".jpg", sPath) == 0 && !sPath.empty())
+        zR_ImageHelper::WriteJpeg(vPixels.data(), nWidth, nHeight, sPath);
 }

@@ -55,6 +55,9 @@ public:
     // Renders the scene tree into a target and writes it as name + ".jpg"
     // where the file manager resolves that name.
     void Screenshot(const std::string& sName) override;
+    // Copies the target into a system-memory surface and reads it locked.
+    bool ReadTargetPixels(const zR_TexturePtr& pTarget, std::vector<std::uint8_t>& vPixels, int& nWidth,
+                          int& nHeight) override;
     void DrawBatch(const zR_TexturePtr& pTexture, const zR_VertexList& vertices, const zR_IndexList& indices,
                    const zR_BatchState& state) override;
 
