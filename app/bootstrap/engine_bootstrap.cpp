@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "anim/animation/animation.h"
 #include "anim/particles/particle_system.h"
 #include "anim/script_api/anim_script_api.h"
 #include "core/data/data_array.h"
@@ -122,6 +123,7 @@ Zerova* CreateEngine(zR_Platform& platform, const std::string& sConfigName)
     ExportMessageIdsToScript();
     RegisterEngineObjectKinds();
     RegisterParticleObjectKinds();
+    RegisterAnimationObjectKinds();
 
     zR_EngineSeams seams;
     seams.pConfig = &b.configReader;

@@ -2,7 +2,8 @@
 // script API; the game adds its kinds later in its AfterInit.
 #pragma once
 
-// "obj", "spr", "text", "grid", "timer" and "video" so far; "anim" joins
-// when its class exists. "partsys" lives above the scene: its kind is
-// registered by RegisterParticleObjectKinds (anim/particles/particle_system.h).
+// "obj", "spr", "text", "grid", "timer" and "video". "partsys" and "anim"
+// live above the scene: RegisterParticleObjectKinds
+// (anim/particles/particle_system.h) and RegisterAnimationObjectKinds
+// (anim/animation/animation.h) register them.
 void RegisterEngineObjectKinds();
