@@ -104,6 +104,69 @@ std::string FileUri(const std::string& sAbsolutePath)
     return uri;
 }
 
+bool CopyIntoDocuments(zR_Desktop& desktop, const char* szCaller, const std::string& sPath,
+                       const std::string& sFolderName, std::string& sTarget)
+{
+    const std::string documents = desktop.GetDocumentsFolder();
+    if (documents.empty()) {
+        LogPrintf("Error: %s: there is no Documents folder to copy %s into.", szCaller, sPath.c_str());
+        return false;
+    }
+    const std::string folder = documents + "/" + sFolderName;
+    sTarget = folder + "/" + AfterLastSlash(sPath);
+    const std::string source = desktop.GetWorkingFolder() + "/" + sPath;
+    if (!desktop.MakeFolders(folder)) {
+        LogPrintf("Warning: %s: can not make the folder %s.", szCaller, folder.c_str());
+        return false;
+    }
+    const bool bFolder = desktop.IsFolder(source);
+    // A folder of the player's own is never replaced by one of ours.
+    if (bFolder && desktop.IsFolder(sTarget) && !desktop.Exists(sTarget + "/" + g_szDesktopCopyMarker)) {
+        LogPrintf("Warning: %s: %s was not made by the game and is left as it is.", szCaller, sTarget.c_str());
+        return false;
+    }
+    if (!bFolder && desktop.IsFolder(sTarget)) {
+        LogPrintf("Warning: %s: %s is a folder and is left as it is.", szCaller, sTarget.c_str());
+        return false;
+    }
+    if (!desktop.CopyPath(source, sTarget)) {
+        LogPrintf("Warning: %s: could not copy %s to %s.", szCaller, sPath.c_str(), sTarget.c_str());
+        return false;
+    }
+    if (bFolder) {
+        if (std::FILE* marker = std::fopen((sTarget + "/" + g_szDesktopCopyMarker).c_str(), "wb"))
+            std::fclose(marker);
+    }
+    return true;
+}
+
+void SetDesktopWallpaper(zR_Desktop& desktop, const std::string& sPicture)
+{
+    if (!desktop.HasProgram("gsettings")) {
+        LogPrintf("Warning: SetWallpaper: this desktop has no gsettings; %s is not set as the wallpaper.",
+                  sPicture.c_str());
+        return;
+    }
+    const std::string uri = FileUri(sPicture);
+    // Both keys: the desktop shows the second one in its dark style.
+    for (const char* key : {"picture-uri", "picture-uri-dark"})
+        desktop.RunProgram({"gsettings", "set", "org.gnome.desktop.background", key, uri}, true);
+}
+
+void OpenWebPage(zR_Desktop& desktop, const std::string& sUrl)
+{
+    if (!IsWebAddress(sUrl)) {
+        LogPrintf("Error: OpenBrowser: refused %s: only http and https addresses are opened.", sUrl.c_str());
+        return;
+    }
+    if (!desktop.HasProgram("xdg-open")) {
+        LogPrintf("Warning: OpenBrowser: this desktop has no xdg-open to open %s.", sUrl.c_str());
+        return;
+    }
+    if (!desktop.RunProgram({"xdg-open", sUrl}, false))
+        LogPrintf("Warning: OpenBrowser: xdg-open could not be started for %s.", sUrl.c_str());
+}
+
 zR_ScreenMode Zerova_Impl::GetDesktopMode()
 {
     return ToScreenMode(m_platform.GetDesktop().GetDesktopMode());
@@ -140,37 +203,8 @@ std::string Zerova_Impl::CopyFileToMyDocs(const std::string& sPath)
                   sPath.c_str());
         return {};
     }
-    zR_Desktop& desktop = m_platform.GetDesktop();
-    const std::string documents = desktop.GetDocumentsFolder();
-    if (documents.empty()) {
-        LogPrintf("Error: CopyFileToMyDocs: there is no Documents folder to copy %s into.", path.c_str());
-        return {};
-    }
-    const std::string folder = documents + "/" + GetGameName();
-    const std::string target = folder + "/" + AfterLastSlash(path);
-    const std::string source = desktop.GetWorkingFolder() + "/" + path;
-    if (!desktop.MakeFolders(folder)) {
-        LogPrintf("Warning: CopyFileToMyDocs: can not make the folder %s.", folder.c_str());
-        return target;
-    }
-    const bool bFolder = desktop.IsFolder(source);
-    // A folder of the player's own is never replaced by one of ours.
-    if (bFolder && desktop.IsFolder(target) && !desktop.Exists(target + "/" + g_szDesktopCopyMarker)) {
-        LogPrintf("Warning: CopyFileToMyDocs: %s was not made by the game and is left as it is.", target.c_str());
-        return target;
-    }
-    if (!bFolder && desktop.IsFolder(target)) {
-        LogPrintf("Warning: CopyFileToMyDocs: %s is a folder and is left as it is.", target.c_str());
-        return target;
-    }
-    if (!desktop.CopyPath(source, target)) {
-        LogPrintf("Warning: CopyFileToMyDocs: could not copy %s to %s.", path.c_str(), target.c_str());
-        return target;
-    }
-    if (bFolder) {
-        if (std::FILE* marker = std::fopen((target + "/" + g_szDesktopCopyMarker).c_str(), "wb"))
-            std::fclose(marker);
-    }
+    std::string target;
+    CopyIntoDocuments(m_platform.GetDesktop(), "CopyFileToMyDocs", path, GetGameName(), target);
     return target;
 }
 
@@ -182,16 +216,7 @@ void Zerova_Impl::SetWallpaper(const std::string& sPath)
     const std::string copy = CopyFileToMyDocs(path);
     if (copy.empty())
         return;
-    zR_Desktop& desktop = m_platform.GetDesktop();
-    if (!desktop.HasProgram("gsettings")) {
-        LogPrintf("Warning: SetWallpaper: this desktop has no gsettings; %s is not set as the wallpaper.",
-                  copy.c_str());
-        return;
-    }
-    const std::string uri = FileUri(copy);
-    // Both keys: the desktop shows the second one in its dark style.
-    for (const char* key : {"picture-uri", "picture-uri-dark"})
-        desktop.RunProgram({"gsettings", "set", "org.gnome.desktop.background", key, uri}, true);
+    SetDesktopWallpaper(m_platform.GetDesktop(), copy);
 }
 
 void Zerova_Impl::SetScreensaver(const std::string& sPath)
@@ -216,15 +241,10 @@ void Zerova_Impl::SetScreensaver(const std::string& sPath)
 
 void Zerova_Impl::OpenBrowser(const std::string& sUrl)
 {
-    if (!IsWebAddress(sUrl)) {
-        LogPrintf("Error: OpenBrowser: refused %s: only http and https addresses are opened.", sUrl.c_str());
-        return;
-    }
-    zR_Desktop& desktop = m_platform.GetDesktop();
-    if (!desktop.HasProgram("xdg-open")) {
-        LogPrintf("Warning: OpenBrowser: this desktop has no xdg-open to open %s.", sUrl.c_str());
-        return;
-    }
-    if (!desktop.RunProgram({"xdg-open", sUrl}, false))
-        LogPrintf("Warning: OpenBrowser: xdg-open could not be started for %s.", sUrl.c_str());
+    OpenWebPage(m_platform.GetDesktop(), sUrl);
+}
+
+zR_Desktop* Zerova_Impl::GetDesktop()
+{
+    return &m_platform.GetDesktop();
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class zR_Desktop;
+
 // An install-folder path with '\' turned into '/', empty and "." components
 // dropped. False for anything that is not a file or folder below "assets/":
 // absolute paths, drive letters, ".." components, NUL bytes, "assets" itself.
@@ -19,3 +21,16 @@ std::string FileUri(const std::string& sAbsolutePath);
 // The name of the marker file that the engine leaves in every folder it
 // copies into Documents: only such a folder is ever replaced.
 extern const char* const g_szDesktopCopyMarker;
+
+// Copies the file or folder at a normalised install path into the folder of
+// that name in Documents, made when missing. A folder there is replaced only
+// when the game made it. sTarget is the copy's path whenever there is a
+// Documents folder; false (and a line naming the caller) when nothing was
+// copied.
+bool CopyIntoDocuments(zR_Desktop& desktop, const char* szCaller, const std::string& sPath,
+                       const std::string& sFolderName, std::string& sTarget);
+// The picture at the full path becomes the wallpaper, through gsettings.
+void SetDesktopWallpaper(zR_Desktop& desktop, const std::string& sPicture);
+// Web pages only (IsWebAddress), opened with xdg-open; anything else is
+// refused with a line.
+void OpenWebPage(zR_Desktop& desktop, const std::string& sUrl);

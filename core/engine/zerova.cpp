@@ -307,6 +307,11 @@ float Zerova::GetGamma()
 
 void Zerova::Quit() {}
 
+zR_Desktop* Zerova::GetDesktop()
+{
+    return nullptr;
+}
+
 zR_ScreenMode Zerova::GetDesktopMode()
 {
     return {};

@@ -17,6 +17,8 @@
 #include "core/engine/render_seam.h"
 #include "core/engine/screen_mode.h"
 
+class zR_Desktop;
+
 class Zerova {
 public:
     // The new engine becomes the singleton; the publisher and game names are
@@ -56,6 +58,8 @@ public:
     virtual void SetScreensaver(const std::string& sPath);
     virtual std::string CopyFileToMyDocs(const std::string& sPath);
     virtual void OpenBrowser(const std::string& sUrl);
+    // The platform's desktop layer; null for an engine without a platform.
+    virtual zR_Desktop* GetDesktop();
     virtual bool CreateDisplay(const zR_DisplayMode& mode);
     virtual bool SetDisplayMode(const zR_DisplayMode& mode);
     virtual void RunMainLoop() = 0;

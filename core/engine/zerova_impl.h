@@ -35,6 +35,7 @@ public:
     void SetScreensaver(const std::string& sPath) override;
     // Web pages only, opened with xdg-open.
     void OpenBrowser(const std::string& sUrl) override;
+    zR_Desktop* GetDesktop() override;
 
     // The window procedure: window messages become input events, activation
     // changes and the Alt+Enter switch.

@@ -4,4 +4,7 @@ void RegisterGameScriptFunctions(zR_ScriptHub& hub)
 {
     RegisterLevelScriptFunctions(hub);
     RegisterStateScriptFunctions(hub);
+    RegisterDesktopScriptFunctions(hub);
+    RegisterGuideScriptFunctions(hub);
+    RegisterPositionScriptFunctions(hub);
 }

@@ -13,3 +13,9 @@ void RegisterGameScriptFunctions(zR_ScriptHub& hub);
 void RegisterLevelScriptFunctions(zR_ScriptHub& hub);
 // Profiles, settings, sound categories and the game configuration.
 void RegisterStateScriptFunctions(zR_ScriptHub& hub);
+// Copies to the player's Documents, the wallpaper, the screensaver, web pages.
+void RegisterDesktopScriptFunctions(zR_ScriptHub& hub);
+// The strategy guide reader.
+void RegisterGuideScriptFunctions(zR_ScriptHub& hub);
+// Positions, sizes and object queries.
+void RegisterPositionScriptFunctions(zR_ScriptHub& hub);

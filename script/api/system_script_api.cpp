@@ -8,10 +8,9 @@
 #include "core/engine/zerova.h"
 #include "core/formats/utf8_string.h"
 #include "core/log.h"
-#include "core/messages/mediator.h"
-#include "core/messages/message_names.h"
 #include "core/res_hub.h"
 #include "scene/render/render.h"
+#include "script/api/application_matrix.h"
 #include "script/api/script_args.h"
 #include "script/script_hub.h"
 
@@ -214,20 +213,10 @@ void DbgFireInputEvent(zR_DataArray& args, void*, zR_DataArray&)
     const int32_t nKey = IsIntOrFloat(args, 3) ? Int(args, 3) : 3840;
     const int32_t nValue = IsIntOrFloat(args, 4) ? Int(args, 4) : 0;
 
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (zR_Mediator* pBus = zR_Mediator::GetInstance()) {
-        zR_DataTable request;
-        pBus->Send(Request_Application_GetMatrix, &request);
-        const zR_Data* pMatrix = request.AtKey("matrix");
-        const zR_DataArray* pArray = pMatrix ? pMatrix->AsArray() : nullptr;
-        if (pArray && pArray->GetSize() >= 16) {
-            for (size_t i = 0; i < 16; ++i) {
-                const zR_Data* pValue = pArray->AtIndex(i);
-                m[i] = pValue ? pValue->GetFloat() : 0.0f;
-            }
-        }
-    }
-    zR_InputEvent event(nType, nKey, nValue, m[0] * fX + m[4] * fY + m[12], m[1] * fX + m[5] * fY + m[13]);
+    const zR_Matrix4 matrix = GetApplicationMatrix();
+    const float (&m)[4][4] = matrix.m;
+    zR_InputEvent event(nType, nKey, nValue, m[0][0] * fX + m[1][0] * fY + m[3][0],
+                        m[0][1] * fX + m[1][1] * fY + m[3][1]);
     if (Zerova* pEngine = Zerova::GetInstance())
         pEngine->HandleInput(event);
 }

@@ -148,6 +148,28 @@ private:
     std::unique_ptr<NamingEngine> m_pEngine;
 };
 
+// Sets an environment variable while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* szName, const std::string& value) : m_sName(szName)
+    {
+        if (const char* previous = std::getenv(szName))
+            m_previous = previous;
+        setenv(szName, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_previous)
+            setenv(m_sName.c_str(), m_previous->c_str(), 1);
+        else
+            unsetenv(m_sName.c_str());
+    }
+
+private:
+    std::string m_sName;
+    std::optional<std::string> m_previous;
+};
+
 // Collects what is written to stderr while it lives.
 class StderrCapture {
 public:

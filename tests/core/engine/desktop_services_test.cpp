@@ -27,27 +27,6 @@ public:
     zR_RecordingDesktop m_desktop;
 };
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* szName, const std::string& value) : m_sName(szName)
-    {
-        if (const char* previous = std::getenv(szName))
-            m_previous = previous;
-        setenv(szName, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_previous)
-            setenv(m_sName.c_str(), m_previous->c_str(), 1);
-        else
-            unsetenv(m_sName.c_str());
-    }
-
-private:
-    std::string m_sName;
-    std::optional<std::string> m_previous;
-};
-
 class DesktopServicesTest : public ::testing::Test {
 protected:
     DesktopServicesTest()

@@ -1,0 +1,111 @@
+// Positions in the game's logical space (the root "za_application") or in
+// another object's space, the window and application sizes, and questions
+// about the game's own kinds.
+#include "game/script/game_script_api.h"
+
+#include "core/data/data_tree.h"
+#include "core/engine/zerova.h"
+#include "core/log.h"
+#include "core/maths/matrix4.h"
+#include "core/messages/mediator.h"
+#include "core/messages/message_names.h"
+#include "game/kinds/puzzle_mask.h"
+#include "scene/cursor/cursor.h"
+#include "scene/objects/object.h"
+#include "script/api/application_matrix.h"
+#include "script/api/script_args.h"
+#include "script/script_hub.h"
+
+using namespace zr_script_args;
+
+namespace {
+
+void AddPoint(zR_DataArray& results, const zR_Matrix4& matrix)
+{
+    zR_DataArray* pPoint = results.AddArray();
+    pPoint->AddFloat(matrix.m[3][0]);
+    pPoint->AddFloat(matrix.m[3][1]);
+}
+
+void GetObjPosByObj(zR_DataArray& args, void*, zR_DataArray& results)
+{
+    zR_Object* pObject = Object(args, 0);
+    if (!pObject) {
+        results.AddArray();
+        return;
+    }
+    zR_Matrix4 reference;
+    if (!Has(args, 1) || String(args, 1).empty())
+        reference = GetApplicationMatrix();
+    else if (zR_Object* pReference = Object(args, 1))
+        reference = pReference->GetWorldMatrix();
+    AddPoint(results, pObject->GetWorldMatrix() * reference.Inverse());
+}
+
+// The cursor in the logical space.
+void GetGameCursorPos(zR_DataArray&, void*, zR_DataArray& results)
+{
+    zR_Matrix4 cursor;
+    if (const zR_Cursor* pCursor = zR_Cursor::GetInstance()) {
+        cursor.m[3][0] = pCursor->GetPosition().x;
+        cursor.m[3][1] = pCursor->GetPosition().y;
+    }
+    AddPoint(results, cursor * GetApplicationMatrix().Inverse());
+}
+
+void GetAppWidth(zR_DataArray&, void*, zR_DataArray& results)
+{
+    zR_DataTable request;
+    if (zR_Mediator* pBus = zR_Mediator::GetInstance())
+        pBus->Send(zA_Msg::Request_Application_GetWidht, &request);
+    const zR_Data* pWidth = request.AtKey("width");
+    results.AddInt(pWidth ? pWidth->GetInt() : 0);
+}
+
+void IsForceFullscreen(zR_DataArray&, void*, zR_DataArray& results)
+{
+    zR_DataTable request;
+    if (zR_Mediator* pBus = zR_Mediator::GetInstance())
+        pBus->Send(zA_Msg::Request_Application_IsForceFullscreen, &request);
+    const zR_Data* pResult = request.AtKey("result");
+    results.AddBool(pResult && pResult->GetBool());
+}
+
+void AddSize(zR_DataArray& results, int32_t nWidth, int32_t nHeight)
+{
+    zR_DataTable* pSize = results.AddTable();
+    pSize->SetInt("w", nWidth);
+    pSize->SetInt("h", nHeight);
+}
+
+void GetScreenSize(zR_DataArray&, void*, zR_DataArray& results)
+{
+    Zerova* pEngine = Zerova::GetInstance();
+    AddSize(results, pEngine ? pEngine->GetWidth() : 0, pEngine ? pEngine->GetHeight() : 0);
+}
+
+void LoadMask(zR_DataArray& args, void*, zR_DataArray&)
+{
+    if (Count(args) == 0) {
+        LogPrintf("Error: za.LoadMask must be args");
+        return;
+    }
+    LoadPuzzleMask(String(args, 0));
+}
+
+const zR_ScriptFunctionRow kPositionFunctions[] = {
+    {"GetObjPosByObj", GetObjPosByObj},
+    {"GetGameCursorPos", GetGameCursorPos},
+    {"GetZoomCursorPos", GetGameCursorPos},
+    {"GetAppWidth", GetAppWidth},
+    {"GetScreenSize", GetScreenSize},
+    {"IsForceFullscreen", IsForceFullscreen},
+    {"za.LoadMask", LoadMask},
+};
+
+} // namespace
+
+void RegisterPositionScriptFunctions(zR_ScriptHub& hub)
+{
+    hub.RegisterFunctions(kPositionFunctions, nullptr);
+}
