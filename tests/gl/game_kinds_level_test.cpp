@@ -1,39 +1,29 @@
-// A level of the game's kinds end to end: one object of each kind in a module
-// (XML and Lua written into a temporary install folder), loaded by the module
-// loader, attached by its own script, drawn by the engine's main loop on the
-// OpenGL device, and checked at a few pixels of the back buffer.
+// A level of the game's kinds end to end: one object of every kind in a
+// module (XML and Lua written into a temporary install folder, the texts on
+// a packed font), loaded by the module loader, attached by its own script,
+// drawn by the engine's main loop on the OpenGL device, and checked at a few
+// pixels of the back buffer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "core/engine/application.h"
-#include "core/data/data_tree.h"
-#include "core/files/file_manager.h"
-#include "support/file_support.h"
-#include "support/sandbox_platform_support.h"
-#include "core/messages/mediator.h"
-#include "core/res_hub.h"
-#include "core/engine/zerova_impl.h"
 #include "game/kinds/bake_container.h"
 #include "game/kinds/game_kinds.h"
+#include "game/kinds/particle_system_gm.h"
+#include "game/kinds/particle_system_pm.h"
 #include "game/kinds/puzzle_mask.h"
 #include "game/kinds/sprite_gm.h"
-#include "support/gl_support.h"
-#include "scene/textures/frame_texture.h"
-#include "scene/objects/name_registry.h"
-#include "scene/objects/object.h"
-#include "scene/objects/object_hub.h"
-#include "scene/objects/object_kinds.h"
-#include "scene/render/render_impl.h"
-#include "scene/textures/texture_impl.h"
-#include "script/module_loader.h"
-#include "script/script_hub.h"
-#include "support/log_support.h"
+#include "game/kinds/text_adapt.h"
+#include "game/kinds/text_edit.h"
+#include "game/state/settings.h"
+#include "anim/particles/particle_random.h"
+#include "anim/particles/particle_system.h"
+#include "scene/text/font.h"
+#include "support/font_support.h"
+#include "support/gl_scene_support.h"
 #include "tools/fixtures/image_writer.h"
 
 namespace {
@@ -44,38 +34,24 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 constexpr int kFrames = 3;
 
-class FramesApplication : public zR_Application {
-public:
-    zR_DisplayMode GetStartDisplayMode() override
-    {
-        zR_DisplayMode mode;
-        mode.fullscreen = false;
-        mode.width = kWidth;
-        mode.height = kHeight;
-        mode.title = "game kinds level test";
-        return mode;
-    }
-    void PostProcess(const zR_FrameTime&) override
-    {
-        if (++m_nFrames == kFrames)
-            Zerova::GetInstance()->Quit();
-    }
-
-    int m_nFrames = 0;
-};
-
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00FF00;
 constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kYellow = 0xFFFF00;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
 
-// Every box is 16 x 16 around its position. The puzzle piece is cut from a
-// white picture by a mask whose left half is clear.
+// Every box is 16 x 16 around its position; the particle systems each show
+// one 8 x 8 red dot. The puzzle piece is cut from a white picture by a mask
+// whose left half is clear. The texts are full blocks (U+2588) of the mono
+// font: the adaptive one narrows six blocks, 82 wide at size 20, to 66; the
+// text edit shows its two preset blocks at size 17 with its caret after them.
 const char* const kModuleXml = R"(<?xml version="1.0"?>
 <module name="level">
   <objs>
     <obj _name="level_root">
+    <partsys_pm _name="fx_pm" res="assets/level/dot_fx" pos_x="56" pos_y="24"/>
+    <partsys_gm _name="fx_gm" res="assets/level/dot_fx" game_mode="1" pos_x="40" pos_y="24"/>
     <bakecontainer _name="baked" bake="1" pos_x="24" pos_y="24">
       <spr _name="baked_red" res="assets/level/red"/>
     </bakecontainer>
@@ -93,31 +69,30 @@ const char* const kModuleXml = R"(<?xml version="1.0"?>
     <transparentobject _name="glass">
       <spr _name="glass_red" res="assets/level/red" pos_x="8" pos_y="88"/>
     </transparentobject>
+    <textadapt _name="label" res="assets/fonts/mono" text="&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;" disprawtext="1"
+               maxwidth="66" align="0" fontcolor_r="0" fontcolor_b="0" pos_x="2" pos_y="48"/>
+    <textedit _name="name_field" res="assets/fonts/mono" text="&#x2588;&#x2588;" fontsize="17" align="0"
+              fontcolor_b="0" pos_x="80" pos_y="48"/>
     </obj>
   </objs>
 </module>
 )";
 
-const char* const kModuleLua = R"(for _, name in ipairs({"baked", "gm", "view", "row", "piece", "glass"}) do
+const char* const kModuleLua = R"(for _, name in ipairs({"fx_pm", "fx_gm", "baked", "gm", "view", "row", "piece", "glass",
+                         "label", "name_field"}) do
     AttachToOrigin(name)
 end
 )";
 
-struct Probe {
-    const char* szWhat;
-    int nX;
-    int nY;
-    std::uint32_t nRgb;
-};
+const char* const kDotFx = R"(<ps type="vell"><emit res="assets/level/dot" lifetime="600" delay="600" scale_x="1"
+    scale_y="1" alpha="1" color_r="255" color_g="255" color_b="255" speed_xf="1" speed_yf="1"/></ps>)";
 
-void PrintTo(const Probe& probe, std::ostream* os)
-{
-    *os << probe.szWhat << " at " << probe.nX << ", " << probe.nY;
-}
-
-const std::vector<Probe> kProbes = {
+const std::vector<gl_test::Probe> kProbes = {
+    {"performance-gated particle", 56, 24, kRed},
+    {"game-mode-gated particle", 40, 24, kRed},
+    {"between the particles", 48, 24, kBlack},
     {"bake container's baked content", 24, 24, kRed},
-    {"beside the bake", 36, 24, kBlack},
+    {"beside the bake", 33, 24, kBlack},
     {"baked sprite", 24, 72, kBlue},
     {"zoom view's content", 72, 24, kGreen},
     {"first scroll cell, centred in the view", 88, 72, kBlue},
@@ -126,63 +101,58 @@ const std::vector<Probe> kProbes = {
     {"puzzle piece's clear half", 100, 24, kBlack},
     {"puzzle piece's solid half", 108, 24, kWhite},
     {"transparent object's child", 8, 88, kRed},
+    {"adaptive text's first block", 10, 48, kGreen},
+    {"adaptive text's last block", 60, 48, kGreen},
+    {"right of the narrowed text", 70, 48, kBlack},
+    {"text edit's blocks", 94, 48, kYellow},
+    {"text edit's caret, in the object's colour", 105, 48, kWhite},
+    {"right of the text edit", 112, 48, kBlack},
     {"background", 120, 4, kBlack},
 };
 
-class GameKindsLevelTest : public ::testing::Test {
+class GameKindsLevelTest : public gl_test::EngineLoopTest {
 protected:
+    GameKindsLevelTest() : EngineLoopTest(kWidth, kHeight, kFrames, "game kinds level test") {}
+
     void SetUp() override
     {
-        zR_SdlPlatform& sdl = gl_test::Platform();
-        ASSERT_TRUE(sdl.IsVideoReady()) << SDL_GetError();
-        m_pPlatform = std::make_unique<SandboxPlatform>(sdl);
-        m_sandbox.DropEngine();
-        m_files.Init();
-        zR_Texture_Impl::RegisterKind(m_resources);
-        zR_FrameTexture::RegisterKind(m_resources);
-        zR_NameRegistry::Clear();
+        // The game's settings with the performance switch off.
+        m_settings.SetPerformance(0);
+        zA_Settings::SetInstance(&m_settings);
+        zR_ParticleRandom::SetSource([] { return 5000; });
+        EngineLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        zR_Font::RegisterKind(m_resources);
         ClearPuzzleMasks();
-        RegisterEngineObjectKinds();
+        RegisterParticleObjectKinds();
         RegisterGameObjectKinds();
-        m_scripts.RegisterFunction("AttachToOrigin", &GameKindsLevelTest::AttachToOrigin, nullptr);
-
-        zR_EngineSeams seams;
-        seams.pScene = &m_objects;
-        seams.pScripts = &m_scripts;
-        seams.pRenderFactory = &m_renderFactory;
-        m_pEngine = std::make_unique<Zerova_Impl>(*m_pPlatform, seams);
-        ASSERT_TRUE(m_pEngine->Init(&m_application));
-        ASSERT_NE(m_pEngine->GetRender(), nullptr);
-
         WriteAssets();
         ASSERT_TRUE(LoadPuzzleMask("assets/level/mask"));
-        LoadModule("assets/level/level");
-        m_pEngine->RunMainLoop();
+        RunModule("assets/level/level");
     }
     void TearDown() override
     {
-        if (m_pEngine) {
-            m_pEngine->Done();
-            m_pEngine->SetApplication(nullptr);
-            m_pEngine.reset();
-        }
-        zR_NameRegistry::Clear();
+        EngineLoopTest::TearDown();
         ClearPuzzleMasks();
+        zR_ParticleRandom::SetSource(nullptr);
+        zA_Settings::SetInstance(nullptr);
     }
 
     void WriteAssets()
     {
-        const fs::path folder = m_sandbox.Assets() / "level";
+        const fs::path folder = Assets() / "level";
         fs::create_directories(folder);
         file_test::WriteHostFile(folder / "level.xml", std::string(kModuleXml));
         file_test::WriteHostFile(folder / "level.lua", std::string(kModuleLua));
-        for (const auto& [szName, nRgb] : {std::pair<const char*, std::uint32_t>{"red", kRed},
-                                           {"green", kGreen}, {"blue", kBlue}}) {
+        file_test::WriteHostFile(folder / "dot_fx.xml", std::string(kDotFx));
+        file_test::WriteHostFile(Assets() / "fonts" / "mono.zrfnt", font_test::PackedFont("DejaVu Sans Mono"));
+        for (const auto& [szName, nRgb, nSide] :
+             {std::tuple<const char*, std::uint32_t, int>{"red", kRed, 16}, {"green", kGreen, 16}, {"blue", kBlue, 16},
+              {"dot", kRed, 8}, {"picture", kWhite, 64}}) {
             ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / (std::string(szName) + ".png")).string(),
-                                                  zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(16, 16, nRgb))));
+                                                  zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(nSide, nSide, nRgb))));
         }
-        ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "picture.png").string(),
-                                              zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(64, 64, kWhite))));
         zR_FixtureImage mask = zR_ImageWriter::MakeSolid(16, 16, kBlack);
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 8; ++x)
@@ -191,54 +161,35 @@ protected:
         ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "mask.png").string(), zR_ImageWriter::Png(mask)));
     }
 
-    static void AttachToOrigin(zR_DataArray& args, void*, zR_DataArray&)
-    {
-        zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
-        if (args.GetSize() > 0)
-            pHub->AttachToOrigin(pHub->FindObject(args.AtIndex(0)->GetString()));
-    }
-
-    std::vector<std::uint32_t> BackBuffer()
-    {
-        zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
-        if (!pDevice)
-            return {};
-        std::vector<std::uint32_t> vRgb = gl_test::ReadBackBuffer(*pDevice);
-        for (std::uint32_t& nPixel : vRgb)
-            nPixel &= 0xFFFFFFu;
-        return vRgb;
-    }
-
-    // Declared first: the bus outlives the script host.
-    zR_Mediator m_mediator;
-    LogCapture m_log;
-    file_test::Sandbox m_sandbox;
-    zR_FileManager m_files;
-    zR_ResHub m_resources;
-    zR_ObjectHub m_objects;
-    zR_ScriptHub m_scripts;
-    zR_Render_Impl::Factory m_renderFactory;
-    std::unique_ptr<SandboxPlatform> m_pPlatform;
-    FramesApplication m_application;
-    std::unique_ptr<Zerova_Impl> m_pEngine;
+    zA_Settings m_settings;
 };
 
 TEST_F(GameKindsLevelTest, EveryKindDrawsInTheLevel)
 {
     EXPECT_EQ(m_application.m_nFrames, kFrames);
+    // One object of every kind the game registers.
+    for (const std::string& sKind : GetGameObjectKinds()) {
+        bool bFound = false;
+        for (const zR_Object* pChild : m_objects.GetOrigin()->GetChildren())
+            bFound = bFound || pChild->GetTypeName() == sKind;
+        EXPECT_TRUE(bFound) << sKind;
+    }
     auto* pBaked = dynamic_cast<zA_BakeContainer*>(m_objects.FindObject("baked"));
     ASSERT_NE(pBaked, nullptr);
     EXPECT_TRUE(pBaked->GetBakeState().m_bValid);
     auto* pGm = dynamic_cast<zA_SpriteGm*>(m_objects.FindObject("gm"));
     ASSERT_NE(pGm, nullptr);
     EXPECT_TRUE(pGm->GetBakeState().m_bValid);
+    auto* pLabel = dynamic_cast<zA_TextAdapt*>(m_objects.FindObject("label"));
+    ASSERT_NE(pLabel, nullptr);
+    EXPECT_FLOAT_EQ(pLabel->GetScaleX(), 66.0f / 82.0f);
+    auto* pField = dynamic_cast<zA_TextEdit*>(m_objects.FindObject("name_field"));
+    ASSERT_NE(pField, nullptr);
+    EXPECT_EQ(pField->GetEntries().size(), 2u);
 
     const std::vector<std::uint32_t> vPixels = BackBuffer();
     ASSERT_EQ(vPixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
-    for (const Probe& probe : kProbes) {
-        EXPECT_EQ(vPixels[static_cast<std::size_t>(probe.nY) * kWidth + probe.nX], probe.nRgb)
-            << ::testing::PrintToString(probe);
-    }
+    gl_test::ExpectProbes(vPixels, kWidth, kProbes);
     EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();
 }
 

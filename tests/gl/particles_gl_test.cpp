@@ -13,14 +13,11 @@
 #include "core/data/data_table.h"
 #include "core/files/file_manager.h"
 #include "core/res_hub.h"
-#include "platform/gl/gl_device.h"
 #include "scene/objects/name_registry.h"
-#include "scene/render/render_impl.h"
 #include "scene/textures/texture_impl.h"
 #include "support/file_support.h"
-#include "support/gl_support.h"
+#include "support/gl_scene_support.h"
 #include "support/log_support.h"
-#include "support/render_support.h"
 #include "tools/fixtures/image_writer.h"
 
 namespace {
@@ -53,17 +50,8 @@ class ParticlesGlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zR_SdlPlatform& platform = gl_test::Platform();
-        ASSERT_TRUE(platform.IsVideoReady()) << SDL_GetError();
-        gl_test::OpenGlWindow(kWidth, kHeight, "particles gl test", m_pWindow, m_pDevice);
-        ASSERT_TRUE(m_pDevice);
-        zR_RenderDevice::SetCurrent(m_pDevice.get());
-        zR_EngineSeams seams;
-        seams.pScene = &m_scene;
         m_sandbox.DropEngine();
-        m_pEngine = std::make_unique<render_test::TestEngine>(seams);
-        m_pRender = std::make_unique<zR_Render_Impl>(*m_pDevice);
-        m_pRender->Init(static_cast<float>(kWidth), static_cast<float>(kHeight));
+        ASSERT_TRUE(m_gl.Open(kWidth, kHeight, "particles gl test"));
         m_files.Init();
         zR_Texture_Impl::RegisterKind(m_resources);
         zR_NameRegistry::Clear();
@@ -74,11 +62,7 @@ protected:
         zR_ParticleRandom::SetSource(nullptr);
         m_vSystems.clear();
         m_resources.ClearUsedRes(true);
-        m_pRender.reset();
-        m_pEngine.reset();
-        zR_RenderDevice::SetCurrent(nullptr);
-        m_pDevice.reset();
-        m_pWindow.reset();
+        m_gl.Close();
         zR_NameRegistry::Clear();
     }
 
@@ -100,11 +84,7 @@ protected:
     zR_FileManager m_files;
     zR_ResHub m_resources;
     LogCapture m_log;
-    render_test::SceneStandIn m_scene;
-    std::unique_ptr<zR_Window> m_pWindow;
-    std::unique_ptr<zR_GlDevice> m_pDevice;
-    std::unique_ptr<render_test::TestEngine> m_pEngine;
-    std::unique_ptr<zR_Render_Impl> m_pRender;
+    gl_test::GlRenderWindow m_gl;
     std::vector<std::unique_ptr<zR_ParticleSystem>> m_vSystems;
 };
 
@@ -122,33 +102,22 @@ TEST_F(ParticlesGlTest, EachKindDrawsItsParticle)
     for (auto& pSystem : m_vSystems)
         pSystem->Process(frame);
     const int nCallsBefore = zR_Render::GetNumDrawCalls();
-    m_pRender->BeginFrame();
-    m_pRender->BeginDraw();
-    for (auto& pSystem : m_vSystems) {
-        EXPECT_EQ(pSystem->GetPlayer()->GetParticleCount(), 1) << pSystem->GetName();
-        pSystem->Draw(m_pRender.get(), zR_DrawState());
-    }
-    m_pRender->EndDraw();
-    m_pRender->EndFrame();
+    const std::vector<std::uint32_t> vArgb = m_gl.DrawFrame([&](zR_Render* pRender) {
+        for (auto& pSystem : m_vSystems) {
+            EXPECT_EQ(pSystem->GetPlayer()->GetParticleCount(), 1) << pSystem->GetName();
+            pSystem->Draw(pRender, zR_DrawState());
+        }
+    });
     EXPECT_LE(zR_Render::GetNumDrawCalls() - nCallsBefore, 3);
 
-    const std::vector<std::uint32_t> vArgb = gl_test::ReadBackBuffer(*m_pDevice);
     ASSERT_EQ(vArgb.size(), static_cast<std::size_t>(kWidth) * kHeight);
-    struct Probe {
-        const char* szWhat;
-        int nX;
-        int nY;
-        std::uint32_t nRgb;
-    };
-    const std::vector<Probe> vProbes = {
-        {"curve-driven dot", 16, 24, kRed},  {"attribute-driven dot", 48, 24, kRed},
-        {"script-driven dot", 80, 24, kRed}, {"between the dots", 32, 24, 0},
-        {"above a dot", 16, 10, 0},          {"right of the last dot", 90, 24, 0},
-    };
-    for (const Probe& probe : vProbes) {
-        const std::uint32_t nPixel = vArgb[static_cast<std::size_t>(probe.nY) * kWidth + probe.nX] & 0xFFFFFFu;
-        EXPECT_EQ(nPixel, probe.nRgb) << probe.szWhat;
-    }
+    gl_test::ExpectProbes(vArgb, kWidth,
+                          {{"curve-driven dot", 16, 24, kRed},
+                           {"attribute-driven dot", 48, 24, kRed},
+                           {"script-driven dot", 80, 24, kRed},
+                           {"between the dots", 32, 24, 0},
+                           {"above a dot", 16, 10, 0},
+                           {"right of the last dot", 90, 24, 0}});
     EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();
 }
 

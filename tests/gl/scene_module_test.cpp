@@ -8,31 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "core/engine/application.h"
-#include "core/data/data_tree.h"
-#include "core/files/file_manager.h"
-#include "support/file_support.h"
-#include "support/sandbox_platform_support.h"
-#include "core/messages/mediator.h"
-#include "core/res_hub.h"
-#include "core/engine/zerova_impl.h"
-#include "support/gl_support.h"
-#include "scene/textures/frame_texture.h"
 #include "scene/textures/image_decode.h"
-#include "scene/objects/name_registry.h"
-#include "scene/objects/object.h"
-#include "scene/objects/object_hub.h"
-#include "scene/objects/object_kinds.h"
-#include "scene/render/render_impl.h"
-#include "scene/textures/texture_impl.h"
-#include "script/module_loader.h"
-#include "script/script_hub.h"
-#include "support/log_support.h"
+#include "support/gl_scene_support.h"
 #include "tools/fixtures/image_writer.h"
 
 namespace {
@@ -41,28 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
-constexpr int kFrames = 3;
-
-class FramesApplication : public zR_Application {
-public:
-    zR_DisplayMode GetStartDisplayMode() override
-    {
-        zR_DisplayMode mode;
-        mode.fullscreen = false;
-        mode.width = kWidth;
-        mode.height = kHeight;
-        mode.title = "scene module test";
-        return mode;
-    }
-    void PostProcess(const zR_FrameTime&) override
-    {
-        // The loop draws the frame after this update, then sees the close.
-        if (++m_nFrames == kFrames)
-            Zerova::GetInstance()->Quit();
-    }
-
-    int m_nFrames = 0;
-};
 
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00FF00;
@@ -100,78 +58,45 @@ const char* const kAtlasXml = R"(<?xml version="1.0"?>
 </frametexture>
 )";
 
-struct Probe {
-    const char* szWhat;
-    int nX;
-    int nY;
-    std::uint32_t nRgb;
-    // Box edges: JPEG blurs them, only the back buffer is exact there.
+// Box edges: JPEG blurs them, only the back buffer is exact there.
+struct Checked {
+    gl_test::Probe probe;
     bool bEdge;
 };
 
-void PrintTo(const Probe& probe, std::ostream* os)
-{
-    *os << probe.szWhat << " at " << probe.nX << ", " << probe.nY;
-}
-
-const std::vector<Probe> kProbes = {
-    {"picture centre", 24, 24, kRed, false},
-    {"picture top left", 16, 16, kRed, true},
-    {"picture bottom right", 31, 31, kRed, true},
-    {"left of the picture", 15, 24, kBlack, true},
-    {"below the picture", 24, 32, kBlack, true},
-    {"atlas frame from its top-left pivot", 72, 24, kGreen, false},
-    {"atlas frame's first pixel", 64, 16, kGreen, true},
-    {"atlas frame's last pixel", 79, 31, kGreen, true},
-    {"centred atlas frame in the group", 88, 72, kBlue, false},
-    {"centred frame's top left", 80, 64, kBlue, true},
-    {"centred frame's bottom right", 95, 79, kBlue, true},
-    {"right of the centred frame", 96, 72, kBlack, true},
-    {"the sprite left in storage", 24, 72, kBlack, false},
-    {"background", 116, 8, kBlack, false},
+const std::vector<Checked> kProbes = {
+    {{"picture centre", 24, 24, kRed}, false},
+    {{"picture top left", 16, 16, kRed}, true},
+    {{"picture bottom right", 31, 31, kRed}, true},
+    {{"left of the picture", 15, 24, kBlack}, true},
+    {{"below the picture", 24, 32, kBlack}, true},
+    {{"atlas frame from its top-left pivot", 72, 24, kGreen}, false},
+    {{"atlas frame's first pixel", 64, 16, kGreen}, true},
+    {{"atlas frame's last pixel", 79, 31, kGreen}, true},
+    {{"centred atlas frame in the group", 88, 72, kBlue}, false},
+    {{"centred frame's top left", 80, 64, kBlue}, true},
+    {{"centred frame's bottom right", 95, 79, kBlue}, true},
+    {{"right of the centred frame", 96, 72, kBlack}, true},
+    {{"the sprite left in storage", 24, 72, kBlack}, false},
+    {{"background", 116, 8, kBlack}, false},
 };
 
-class SceneModuleTest : public ::testing::Test {
+class SceneModuleTest : public gl_test::EngineLoopTest {
 protected:
+    SceneModuleTest() : EngineLoopTest(kWidth, kHeight, 3, "scene module test") {}
+
     void SetUp() override
     {
-        zR_SdlPlatform& sdl = gl_test::Platform();
-        ASSERT_TRUE(sdl.IsVideoReady()) << SDL_GetError();
-        m_pPlatform = std::make_unique<SandboxPlatform>(sdl);
-        // Only the engine below names the save folder.
-        m_sandbox.DropEngine();
-        m_files.Init();
-        zR_Texture_Impl::RegisterKind(m_resources);
-        zR_FrameTexture::RegisterKind(m_resources);
-        zR_NameRegistry::Clear();
-        RegisterEngineObjectKinds();
-        m_scripts.RegisterFunction("AttachToOrigin", &SceneModuleTest::AttachToOrigin, nullptr);
-
-        zR_EngineSeams seams;
-        seams.pScene = &m_objects;
-        seams.pScripts = &m_scripts;
-        seams.pRenderFactory = &m_renderFactory;
-        m_pEngine = std::make_unique<Zerova_Impl>(*m_pPlatform, seams);
-        ASSERT_TRUE(m_pEngine->Init(&m_application));
-        ASSERT_NE(m_pEngine->GetRender(), nullptr);
-
+        EngineLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
         WriteAssets();
-        LoadModule("assets/scene/scene");
-        m_pEngine->RunMainLoop();
-    }
-    void TearDown() override
-    {
-        if (m_pEngine) {
-            m_pEngine->Done();
-            m_pEngine->SetApplication(nullptr);
-            m_pEngine.reset();
-        }
-        zR_NameRegistry::Clear();
+        RunModule("assets/scene/scene");
     }
 
     void WriteAssets()
     {
-        const fs::path folder = m_sandbox.Assets() / "scene";
+        const fs::path folder = Assets() / "scene";
         fs::create_directories(folder);
         file_test::WriteHostFile(folder / "scene.xml", std::string(kModuleXml));
         file_test::WriteHostFile(folder / "scene.lua", std::string(kModuleLua));
@@ -189,44 +114,11 @@ protected:
         }
         ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "page.png").string(), zR_ImageWriter::Png(page)));
     }
-
-    static void AttachToOrigin(zR_DataArray& args, void*, zR_DataArray&)
-    {
-        zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
-        if (args.GetSize() > 0)
-            pHub->AttachToOrigin(pHub->FindObject(args.AtIndex(0)->GetString()));
-    }
-
-    // Red, green, blue of every pixel of the back buffer, rows top first.
-    std::vector<std::uint32_t> BackBuffer()
-    {
-        zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
-        if (!pDevice)
-            return {};
-        std::vector<std::uint32_t> vRgb = gl_test::ReadBackBuffer(*pDevice);
-        for (std::uint32_t& nPixel : vRgb)
-            nPixel &= 0xFFFFFFu;
-        return vRgb;
-    }
-
-    // Declared first: the bus outlives the script host.
-    zR_Mediator m_mediator;
-    LogCapture m_log;
-    file_test::Sandbox m_sandbox;
-    zR_FileManager m_files;
-    zR_ResHub m_resources;
-    zR_ObjectHub m_objects;
-    zR_ScriptHub m_scripts;
-    zR_Render_Impl::Factory m_renderFactory;
-    std::unique_ptr<SandboxPlatform> m_pPlatform;
-    FramesApplication m_application;
-    // Goes first, as at shutdown: the scene's textures outlive the device.
-    std::unique_ptr<Zerova_Impl> m_pEngine;
 };
 
 TEST_F(SceneModuleTest, TheScriptAttachesItsObjectsAndTheLoopDrawsThem)
 {
-    EXPECT_EQ(m_application.m_nFrames, kFrames);
+    EXPECT_EQ(m_application.m_nFrames, 3);
     zR_Object* pOrigin = m_objects.GetOrigin();
     ASSERT_NE(m_objects.FindObject("group"), nullptr);
     EXPECT_EQ(m_objects.FindObject("group")->GetParent(), pOrigin);
@@ -235,10 +127,10 @@ TEST_F(SceneModuleTest, TheScriptAttachesItsObjectsAndTheLoopDrawsThem)
 
     const std::vector<std::uint32_t> vPixels = BackBuffer();
     ASSERT_EQ(vPixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
-    for (const Probe& probe : kProbes) {
-        EXPECT_EQ(vPixels[static_cast<std::size_t>(probe.nY) * kWidth + probe.nX], probe.nRgb)
-            << ::testing::PrintToString(probe);
-    }
+    std::vector<gl_test::Probe> vAll;
+    for (const Checked& checked : kProbes)
+        vAll.push_back(checked.probe);
+    gl_test::ExpectProbes(vPixels, kWidth, vAll);
     EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();
 }
 
@@ -246,16 +138,17 @@ TEST_F(SceneModuleTest, TheScreenshotHoldsTheSameScene)
 {
     m_pEngine->GetRender()->Screenshot("assets/shot");
 
-    std::ifstream in(m_sandbox.Assets() / "shot.jpg", std::ios::binary);
+    std::ifstream in(Assets() / "shot.jpg", std::ios::binary);
     const std::vector<std::uint8_t> vBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(vBytes.empty());
     zR_ImageHelper::SImageFile image;
     ASSERT_TRUE(zR_ImageHelper::DecodeJpeg(vBytes.data(), vBytes.size(), image));
     ASSERT_EQ(image.m_nWidth, kWidth);
     ASSERT_EQ(image.m_nHeight, kHeight);
-    for (const Probe& probe : kProbes) {
-        if (probe.bEdge)
+    for (const Checked& checked : kProbes) {
+        if (checked.bEdge)
             continue;
+        const gl_test::Probe& probe = checked.probe;
         const std::uint8_t* p = image.m_vPixels.data() + (static_cast<std::size_t>(probe.nY) * kWidth + probe.nX) * 4;
         const int anExpected[3] = {static_cast<int>(probe.nRgb & 0xFF), static_cast<int>(probe.nRgb >> 8 & 0xFF),
                                    static_cast<int>(probe.nRgb >> 16)};

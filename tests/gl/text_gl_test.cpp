@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "core/data/data_table.h"
-#include "platform/gl/gl_device.h"
 #include "scene/objects/name_registry.h"
-#include "scene/render/render_impl.h"
 #include "scene/text/text.h"
 #include "scene/text/text_blend.h"
 #include "support/font_support.h"
-#include "support/gl_support.h"
-#include "support/render_support.h"
+#include "support/gl_scene_support.h"
 
 namespace {
 
@@ -25,36 +22,19 @@ protected:
     void SetUp() override
     {
         zR_NameRegistry::Clear();
-        ASSERT_TRUE(gl_test::Platform().IsVideoReady()) << SDL_GetError();
-        gl_test::OpenGlWindow(kWidth, kHeight, "gl text test", m_pWindow, m_pDevice);
-        ASSERT_TRUE(m_pDevice);
-        // The sandbox published its recording device; the text is made on GL.
-        zR_RenderDevice::SetCurrent(m_pDevice.get());
-        zR_EngineSeams seams;
-        seams.pScene = &m_scene;
-        m_pEngine = std::make_unique<render_test::TestEngine>(seams);
-        m_pRender = std::make_unique<zR_Render_Impl>(*m_pDevice);
-        m_pRender->Init(static_cast<float>(kWidth), static_cast<float>(kHeight));
-        ASSERT_TRUE(m_pRender->IsInitialised());
+        // The text is made on GL, not on the font sandbox's recording device.
+        ASSERT_TRUE(m_gl.Open(kWidth, kHeight, "gl text test"));
     }
     void TearDown() override
     {
         m_pText.reset();
         m_fonts.Hub().ClearUsedRes(true);
-        m_pRender.reset();
-        m_pEngine.reset();
-        zR_RenderDevice::SetCurrent(nullptr);
-        m_pDevice.reset();
-        m_pWindow.reset();
+        m_gl.Close();
         zR_NameRegistry::Clear();
     }
 
     font_test::FontSandbox m_fonts;
-    std::unique_ptr<zR_Window> m_pWindow;
-    std::unique_ptr<zR_GlDevice> m_pDevice;
-    render_test::SceneStandIn m_scene;
-    std::unique_ptr<render_test::TestEngine> m_pEngine;
-    std::unique_ptr<zR_Render_Impl> m_pRender;
+    gl_test::GlRenderWindow m_gl;
     std::unique_ptr<zR_Text> m_pText;
 };
 
@@ -75,12 +55,8 @@ TEST_F(GlTextTest, TheTextTextureLandsOnTheScreen)
     ASSERT_EQ(m_pText->GetTexture()->GetWidth(), 48.0f);
     ASSERT_EQ(m_pText->GetTexture()->GetHeight(), 26.0f);
 
-    m_pRender->BeginFrame();
-    m_pRender->BeginDraw();
-    m_pText->Draw(m_pRender.get(), zR_DrawState());
-    m_pRender->EndDraw();
-    m_pRender->EndFrame();
-    const std::vector<std::uint32_t> vScreen = gl_test::ReadBackBuffer(*m_pDevice);
+    const std::vector<std::uint32_t> vScreen =
+        m_gl.DrawFrame([&](zR_Render* pRender) { m_pText->Draw(pRender, zR_DrawState()); });
     ASSERT_EQ(vScreen.size(), static_cast<std::size_t>(kWidth) * kHeight);
 
     // The same pixels as the font makes them, blended over the black frame:
