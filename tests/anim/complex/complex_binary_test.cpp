@@ -300,6 +300,8 @@ TEST(ComplexBinary, ChildrenCarryTheirTextAndParticleSystem)
     ASSERT_EQ(system.GetEmitters().size(), 1u);
     // Its emitters found their pictures in the animation's group.
     EXPECT_EQ(system.GetEmitters()[0].m_sRes, "assets/fx/spark");
+    // The group stays the animation's alone: the system keeps no hold on it.
+    EXPECT_EQ(system.GetResourceGroup(), nullptr);
     EXPECT_FLOAT_EQ(system.GetEmitters()[0].m_fLifetime, 2.0f);
     EXPECT_EQ(fx.m_nPsFrIndex, 2);
     EXPECT_TRUE(fx.m_bParticleFree);
@@ -506,6 +508,24 @@ TEST(ComplexBinary, LoopFrameOutsideTheKeysLoopsToTheFirst)
         EXPECT_EQ(pRes->m_mFunctions.at("f")->m_mTracks.at(0)->m_vLines[0]->m_nLoopFrame, row.nExpected)
             << row.nLoopFrame;
     }
+}
+
+TEST(ComplexBinary, AnEmbeddedSystemWithItsOwnGroupUsesThatOne)
+{
+    Animation animation;
+    animation.resources = std::vector<std::pair<std::uint16_t, std::string>>{{2, "pics/animation"}};
+    Object object;
+    ParticleData data;
+    data.system = Sparks();
+    data.system->resources = {{2, "pics/own"}};
+    object.particles = data;
+    animation.objects.push_back(object);
+    const auto pRes = Read(animation);
+    ASSERT_TRUE(pRes);
+    const zR_PartSysImpl_Rnd& system = *pRes->m_vObjects[0]->m_pParticleSystem;
+    EXPECT_EQ(system.GetEmitters()[0].m_sRes, "pics/own");
+    ASSERT_NE(system.GetResourceGroup(), nullptr);
+    EXPECT_NE(system.GetResourceGroup(), pRes->GetResourceGroup());
 }
 
 TEST(ComplexBinary, ParticleDataWithoutASystemLeavesTheObjectWithout)
