@@ -133,8 +133,12 @@ bool zA_ScreenshotWriter::Save(zR_Render* pRender)
     state.m_matWorld = state.m_matWorld * application.Inverse();
 
     pRender->BeginRenderTarget(nWidth, kHeight);
+    // The clip is the window's, which may be smaller than the picture; the
+    // pass clips to the whole target instead, and the window's comes back.
+    pRender->RecomputeClip();
     pHub->GetOrigin()->Draw(pRender, state);
     const zR_TexturePtr pTarget = pRender->EndRenderTarget();
+    pRender->RecomputeClip();
     std::vector<std::uint8_t> vPixels;
     int nPictureWidth = 0;
     int nPictureHeight = 0;

@@ -147,9 +147,14 @@ TEST_F(ScreenshotTest, WritesTheSceneAtLogicalSizeIntoTheDatedFolderOfTheSaveFol
         }
         EXPECT_NEAR((fMinX + fMaxX) / 2.0f, 200.0f + 20.0f / 0.75f, 1.0f);
         EXPECT_NEAR(fMaxX - fMinX, 32.0f, 1.0f);
+        // The whole target, not the renderer's 1024-wide window.
+        EXPECT_EQ(call.viewport.width, 1366u);
+        EXPECT_EQ(call.viewport.height, 768u);
         bSeen = true;
     }
     EXPECT_TRUE(bSeen);
+    // The frame goes on in the window's clip.
+    EXPECT_EQ(m_world.Kinds().Render()->GetClipRect(), zR_Rect(0.0f, 0.0f, 1024.0f, 768.0f));
 }
 
 TEST_F(ScreenshotTest, ASecondShotInTheSameSecondReplacesTheFirst)
