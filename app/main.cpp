@@ -1,35 +1,17 @@
-// The program's entry point. No game runs yet: the engine opens its window
-// and runs a few seconds of frames that the renderer clears and presents,
-// then ends. Without a display the null platform runs the same frames.
+// The program's entry point: picks the platform and runs the game of the
+// working folder's "assets". Without a display the null platform runs, whose
+// empty desktop the start checks refuse with a message on stderr.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "app/bootstrap/engine_bootstrap.h"
-#include "app/bootstrap/working_directory.h"
-#include "core/engine/application.h"
-#include "core/engine/zerova.h"
-#include "core/files/file_manager.h"
-#include "game/app/start_checks.h"
+#include "app/bootstrap/game_main.h"
 #include "platform/diagnostics.h"
 #include "platform/instance_lock.h"
 #include "platform/null/null_platform.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
-
-class zA_StubApplication : public zR_Application {
-public:
-    void PostProcess(const zR_FrameTime&) override
-    {
-        if (++m_nFrames == kFrames)
-            Zerova::GetInstance()->Quit();
-    }
-
-private:
-    static constexpr int kFrames = 180; // three seconds at the default 60 frames per second
-    int m_nFrames = 0;
-};
 
 std::unique_ptr<zR_Platform> CreateSdlPlatform()
 {
@@ -50,7 +32,7 @@ struct PlatformEntry {
 };
 
 // Tried in order; the first that can start runs the game. The null platform
-// always can, so a machine without a display still runs the frames.
+// always can, so a machine without a display still reaches the start checks.
 const PlatformEntry kPlatforms[] = {
     {"sdl", &CreateSdlPlatform},
     {"null", &CreateNullPlatform},
@@ -89,24 +71,8 @@ int main()
     std::unique_ptr<zR_Platform> pPlatform = CreatePlatform();
     if (!pPlatform)
         return 1;
-    FixWorkingDirectory(*pPlatform);
-    Zerova* pEngine = CreateEngine(*pPlatform, "assets/config");
-    // Held until the process ends.
+    // Held until the process ends: another start of this player's game
+    // finds it taken.
     static zR_InstanceLock s_lock;
-    zA_StartCheck check;
-    check.pLock = &s_lock;
-    check.sGameName = pEngine->GetGameName();
-    zR_FileManager* pFiles = zR_FileManager::GetInstance();
-    pFiles->GetFullPath("save", check.sLockFallbackFolder);
-    check.bConfigPresent = pFiles->FindFile("assets/config.json") == 0;
-    check.desktop = pPlatform->GetDesktop().GetDesktopMode();
-    const bool bStart = zA_CheckStartConditions(check, pPlatform->GetMessageBox());
-    if (bStart) {
-        zA_StubApplication application;
-        pEngine->Run(&application);
-        pEngine->SetApplication(nullptr);
-    }
-    DestroyEngine();
-    // A second instance ends quietly; a refused start is a failure.
-    return bStart || !s_lock.IsHeld() ? 0 : 1;
+    return RunGame(*pPlatform, s_lock);
 }

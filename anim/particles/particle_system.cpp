@@ -168,7 +168,12 @@ void zR_ParticleSystem::TraceInfo(int nMode, const std::string& sPrefix)
     LogPrintf("%s  - ; playing=%d", sPrefix.c_str(), m_pPlayer && m_pPlayer->IsPlaying() ? 1 : 0);
 }
 
+zR_ObjectMaker ParticleObjectMaker()
+{
+    return MakerOf<zR_ParticleSystem>();
+}
+
 void RegisterParticleObjectKinds()
 {
-    RegisterObjectType("partsys", MakerOf<zR_ParticleSystem>());
+    RegisterObjectType("partsys", ParticleObjectMaker());
 }

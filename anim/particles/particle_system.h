@@ -8,6 +8,7 @@
 
 #include "anim/particles/part_sys_impl.h"
 #include "scene/objects/object.h"
+#include "scene/objects/object_factory.h"
 
 class zR_ParticleSystem : public zR_Object {
 public:
@@ -38,5 +39,7 @@ private:
     std::unique_ptr<zR_PartSysImpl> m_pPlayer;
 };
 
+// The maker of "partsys", for the bootstrap's ordered list of kinds.
+zR_ObjectMaker ParticleObjectMaker();
 // Registers "partsys" with the object kinds.
 void RegisterParticleObjectKinds();

@@ -21,6 +21,7 @@
 #include "scene/cursor/cursor_impl.h"
 #include "scene/render/render_impl.h"
 #include "scene/sound/sound_hub_impl.h"
+#include "scene/text/font.h"
 #include "scene/text/font_library.h"
 #include "scene/textures/frame_texture.h"
 #include "scene/textures/texture_impl.h"
@@ -114,6 +115,7 @@ Zerova* CreateEngine(zR_Platform& platform, const std::string& sConfigName)
     b.pResources = std::make_unique<zR_ResHub>();
     zR_Texture_Impl::RegisterKind(*b.pResources);
     zR_FrameTexture::RegisterKind(*b.pResources);
+    zR_Font::RegisterKind(*b.pResources);
     if (!zR_Config::GetInstance())
         b.pConfig = std::make_unique<zR_Config>(LoadJsonTable(sConfigName));
     b.pObjects = std::make_unique<zR_ObjectHub>();
@@ -121,8 +123,8 @@ Zerova* CreateEngine(zR_Platform& platform, const std::string& sConfigName)
     RegisterEngineScriptFunctions(*b.pScripts);
     RegisterAnimScriptFunctions(*b.pScripts);
     ExportMessageIdsToScript();
-    RegisterEngineObjectKinds();
-    RegisterParticleObjectKinds();
+    // "anim" comes last, after the kinds of the scene and the particle system.
+    RegisterEngineObjectKinds(ParticleObjectMaker());
     RegisterAnimationObjectKinds();
 
     zR_EngineSeams seams;

@@ -1,6 +1,7 @@
 #include "core/formats/config.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -158,6 +159,7 @@ zR_Config::zR_Config(std::shared_ptr<zR_DataTable> pRoot) : m_pRoot(std::move(pR
 {
     if (!m_pRoot)
         m_pRoot = std::make_shared<zR_DataTable>();
+    TakeEnvironment(*m_pRoot);
     ResolveReferences(*m_pRoot, *m_pRoot);
     g_pInstance = this;
 }
@@ -166,6 +168,21 @@ zR_Config::~zR_Config()
 {
     if (g_pInstance == this)
         g_pInstance = nullptr;
+}
+
+void zR_Config::TakeEnvironment(zR_DataTable& root)
+{
+    zR_Data* pNode = root.AtKey(kEnvironmentKey);
+    zR_DataTable* pNames = pNode ? pNode->AsTable() : nullptr;
+    if (!pNames)
+        return;
+    std::vector<std::string> vSet;
+    for (const auto& item : *pNames) {
+        if (std::getenv(std::string(item.first).c_str()))
+            vSet.emplace_back(item.first);
+    }
+    for (const std::string& sName : vSet)
+        pNames->SetString(sName, std::getenv(sName.c_str()));
 }
 
 zR_Config* zR_Config::GetInstance()

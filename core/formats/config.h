@@ -2,6 +2,10 @@
 // tables a string "@a.b" stands for a copy of the value at that path, and
 // "{@a.b}" inside a longer string for that value's text; references inside
 // arrays stay as written.
+//
+// The top-level table "environment" lists the process environment variables
+// the game may see, each with its default value: a variable that is set
+// replaces the default with its text. No other variable reaches the game.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +43,13 @@ public:
     // Logs and throws zR_Exception when there is no text at the path and the
     // value there is not a string; an empty string is returned as it is.
     std::string GetRequiredString(const std::string& sKey) const;
+
+    static constexpr const char* kEnvironmentKey = "environment";
+
+    // Replaces the defaults of the root's "environment" table with the
+    // variables that are set (before references resolve, so "@environment.X"
+    // sees them).
+    static void TakeEnvironment(zR_DataTable& root);
 
     // Resolves the references of the table and of every table inside it,
     // depth first, against the configuration's root.

@@ -16,10 +16,18 @@ std::map<std::string, zR_ObjectMaker>& Makers()
     return mMakers;
 }
 
+std::vector<std::string>& Order()
+{
+    static std::vector<std::string> vOrder;
+    return vOrder;
+}
+
 } // namespace
 
 void zR_ObjectFactory::Register(const std::string& sKind, zR_ObjectMaker maker)
 {
+    if (Makers().find(sKind) == Makers().end())
+        Order().push_back(sKind);
     Makers()[sKind] = std::move(maker);
 }
 
@@ -40,6 +48,11 @@ bool zR_ObjectFactory::IsRegistered(const std::string& sKind)
 size_t zR_ObjectFactory::GetKindCount()
 {
     return Makers().size();
+}
+
+const std::vector<std::string>& zR_ObjectFactory::GetKindOrder()
+{
+    return Order();
 }
 
 void RegisterObjectType(const std::string& sKind, zR_ObjectMaker maker)

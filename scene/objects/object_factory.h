@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class zR_Object;
 
@@ -18,6 +19,8 @@ public:
     static zR_Object* Create(const std::string& sKind);
     static bool IsRegistered(const std::string& sKind);
     static size_t GetKindCount();
+    // The kinds in the order they were first registered.
+    static const std::vector<std::string>& GetKindOrder();
 };
 
 // A maker for the common case of a kind that is one class.

@@ -2,8 +2,10 @@
 // script API; the game adds its kinds later in its AfterInit.
 #pragma once
 
-// "obj", "spr", "text", "grid", "timer" and "video". "partsys" and "anim"
-// live above the scene: RegisterParticleObjectKinds
-// (anim/particles/particle_system.h) and RegisterAnimationObjectKinds
-// (anim/animation/animation.h) register them.
-void RegisterEngineObjectKinds();
+#include "scene/objects/object_factory.h"
+
+// "obj", "spr", "partsys", "text", "video", "grid", "timer", in that order.
+// The particle system lives above the scene, so its maker comes from the
+// caller (none: left out); "anim" follows them all, registered by
+// RegisterAnimationObjectKinds (anim/animation/animation.h).
+void RegisterEngineObjectKinds(const zR_ObjectMaker& particleSystem = {});

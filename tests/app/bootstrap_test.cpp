@@ -3,9 +3,11 @@
 // copes with scene objects still registered with the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/bootstrap/engine_bootstrap.h"
 #include "app/bootstrap/working_directory.h"
@@ -17,6 +19,7 @@
 #include "core/formats/string_table.h"
 #include "core/messages/mediator.h"
 #include "core/res_hub.h"
+#include "scene/text/font.h"
 #include "platform/null/null_platform.h"
 #include "scene/objects/object.h"
 #include "scene/objects/object_factory.h"
@@ -137,6 +140,27 @@ TEST_F(BootstrapTest, TheEngineSeesWhatWasMadeBeforeIt)
         std::unique_ptr<zR_Object> pObject(zR_ObjectFactory::Create(szKind));
         EXPECT_NE(pObject, nullptr) << szKind;
     }
+}
+
+TEST_F(BootstrapTest, TheEngineKindsAreRegisteredInTheirFixedOrder)
+{
+    ASSERT_NE(CreateEngine(m_platform, "assets/config"), nullptr);
+    const std::vector<std::string> vExpected = {"obj", "spr", "partsys", "text", "video", "grid", "timer", "anim"};
+    const std::vector<std::string>& vOrder = zR_ObjectFactory::GetKindOrder();
+    size_t nLast = 0;
+    for (const std::string& sKind : vExpected) {
+        const auto it = std::find(vOrder.begin(), vOrder.end(), sKind);
+        ASSERT_NE(it, vOrder.end()) << sKind;
+        const size_t nAt = static_cast<size_t>(it - vOrder.begin());
+        EXPECT_TRUE(sKind == vExpected.front() || nAt > nLast) << sKind << " comes too early";
+        nLast = nAt;
+        std::unique_ptr<zR_Object> pObject(zR_ObjectFactory::Create(sKind));
+        ASSERT_NE(pObject, nullptr) << sKind;
+        EXPECT_EQ(pObject->GetTypeName(), sKind);
+    }
+    // Fonts are resources of the cache from the start.
+    std::unique_ptr<zR_Resource> pFont(zR_ResHub::GetInstance()->CreateResource(ZR_RES_FONT));
+    EXPECT_NE(dynamic_cast<zR_Font*>(pFont.get()), nullptr);
 }
 
 TEST_F(BootstrapTest, AMissingConfigurationGivesAnEmptyOne)

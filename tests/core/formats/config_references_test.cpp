@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,58 @@ TEST(ConfigLoadTest, LoadJsonTableReadsTablesOnly)
     EXPECT_EQ(LoadJsonTable("assets/broken")->GetSize(), 0u);
     EXPECT_EQ(LoadJsonTable("assets/missing")->GetSize(), 0u);
     EXPECT_TRUE(log.Contains("Error: file not found assets/missing.json."));
+}
+
+} // namespace
+
+namespace {
+
+// Sets one environment variable for the scope and restores it after.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* szName, const char* szValue) : m_sName(szName)
+    {
+        if (const char* szOld = std::getenv(szName))
+            m_old = szOld;
+        if (szValue)
+            setenv(szName, szValue, 1);
+        else
+            unsetenv(szName);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            setenv(m_sName.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_sName.c_str());
+    }
+
+private:
+    std::string m_sName;
+    std::optional<std::string> m_old;
+};
+
+TEST(ConfigEnvironmentTest, OnlyListedVariablesReplaceTheirDefaults)
+{
+    ScopedVariable listed("ZEROVA_TEST_LISTED", "1");
+    ScopedVariable unset("ZEROVA_TEST_UNSET", nullptr);
+    ScopedVariable unlisted("ZEROVA_TEST_UNLISTED", "secret");
+    zR_Config config(Table("{\"environment\":{\"ZEROVA_TEST_LISTED\":\"0\",\"ZEROVA_TEST_UNSET\":\"0\"},"
+                           "\"autoplay\":\"@environment.ZEROVA_TEST_LISTED\","
+                           "\"title\":\"run {@environment.ZEROVA_TEST_UNSET}\"}"));
+    EXPECT_EQ(config.GetString("environment.ZEROVA_TEST_LISTED"), "1");
+    EXPECT_EQ(config.GetString("environment.ZEROVA_TEST_UNSET"), "0");
+    EXPECT_EQ(config.GetString("environment.ZEROVA_TEST_UNLISTED", "none"), "none");
+    // References see the variables' values.
+    EXPECT_EQ(config.GetString("autoplay"), "1");
+    EXPECT_EQ(config.GetString("title"), "run 0");
+}
+
+TEST(ConfigEnvironmentTest, NoEnvironmentTableReadsNoVariable)
+{
+    ScopedVariable listed("ZEROVA_TEST_LISTED", "1");
+    zR_Config config(Table("{\"environment\":[\"ZEROVA_TEST_LISTED\"],\"x\":1}"));
+    EXPECT_EQ(Compact(*config.GetRoot()), "{\"environment\":[\"ZEROVA_TEST_LISTED\"],\"x\":1}");
 }
 
 } // namespace

@@ -1,0 +1,282 @@
+#include "game/app/level.h"
+
+#include <algorithm>
+
+#include "core/data/data_table.h"
+#include "core/engine/zerova.h"
+#include "core/messages/mediator.h"
+#include "core/messages/message_names.h"
+#include "game/kinds/zoom_view.h"
+#include "game/state/profiles.h"
+#include "scene/objects/object_hub.h"
+#include "script/module_loader.h"
+#include "script/script_hub.h"
+
+namespace {
+
+bool g_bShowLoading = false;
+bool g_bFirstLoading = true;
+
+constexpr float kZoomViewDepth = 0.0f;
+constexpr float kInterfaceDepth = 2.0f;
+constexpr float kLoadingDepth = 10.0f;
+
+zR_Object* Storage()
+{
+    zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+    return pHub ? pHub->GetStorage() : nullptr;
+}
+
+zR_Object* FindObject(const std::string& sName)
+{
+    zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
+    return pHub && !sName.empty() ? pHub->FindObject(sName) : nullptr;
+}
+
+} // namespace
+
+zA_Level::zA_Level(const std::string& sModule, const std::string& sTrigger)
+{
+    SetName("za_level");
+    Init();
+    LoadModule(sModule);
+    if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance()) {
+        const zR_DataScriptFunction trigger = pScripts->CompileFunction(sTrigger);
+        if (!trigger.IsEmpty())
+            pScripts->CallEvent(trigger, GetName(), true);
+    }
+    m_sTrigger = sTrigger;
+    InitializeListener();
+}
+
+zA_Level::~zA_Level()
+{
+    DestroyListener();
+    if (!IsLoading()) {
+        if (zA_Profiles* pProfiles = zA_Profiles::GetInstance())
+            pProfiles->SaveCurrentProfile();
+    }
+    // A loading screen parked in "zr_storage" stays there for the
+    // application, which empties the storage after every level.
+}
+
+void zA_Level::UpdateTextures(bool bRecursive)
+{
+    zR_Object::UpdateTextures(bRecursive);
+}
+
+void zA_Level::Init()
+{
+    zR_Object::Init();
+    if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance()) {
+        const zR_DataTable empty;
+        pScripts->SetGlobal("za_global", empty);
+    }
+    m_sTrigger.clear();
+
+    m_pZoomView = new zA_ZoomView();
+    m_pZoomView->SetName("za_level_internal");
+    SetZoomEnabled(false);
+    m_pZoomView->SetPosZ(kZoomViewDepth);
+
+    LoadModule(kLoadingModule);
+    m_pLoading = FindObject(kLoadingObject);
+    if (m_pLoading) {
+        m_loadingLife = m_pLoading->GetLifeToken();
+        m_pLoading->SetPosZ(kLoadingDepth);
+        m_pLoading->SetInputEnabled(false);
+        m_pLoading->SetActive(false);
+        m_pLoading->SetVisible(false);
+        AttachLoading(Storage());
+        if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance()) {
+            const zR_DataScriptFunction start = pScripts->CompileFunction("int_loading.Init();");
+            if (!start.IsEmpty())
+                pScripts->CallEvent(start, "", false);
+        }
+    }
+    Attach(m_pZoomView);
+    SetLoadingState(kLoadingShown);
+}
+
+void zA_Level::SetZoomEnabled(bool bEnabled)
+{
+    zR_DataTable zoom;
+    zoom.SetBool("candrag", bEnabled);
+    zoom.SetBool("canzoom", bEnabled);
+    m_pZoomView->Load(zoom);
+}
+
+zR_Object* zA_Level::GetLoadingScreen() const
+{
+    return m_loadingLife.expired() ? nullptr : m_pLoading;
+}
+
+void zA_Level::AttachLoading(zR_Object* pParent)
+{
+    zR_Object* pLoading = GetLoadingScreen();
+    if (!pLoading || !pParent || pLoading->GetParent() == pParent)
+        return;
+    pParent->Attach(pLoading);
+}
+
+void zA_Level::SetLoadingState(int nState)
+{
+    m_nLoadingState = nState;
+    m_fFade = 1.0f;
+    zR_Object* pLoading = GetLoadingScreen();
+    switch (nState) {
+    case kLoadingShown:
+        AttachLoading(this);
+        if (pLoading && g_bShowLoading)
+            pLoading->SetVisible(true);
+        SetInputEnabled(false);
+        SetLoadingAlpha(1.0f);
+        break;
+    case kLoadingFadeOut:
+        if (pLoading && g_bShowLoading)
+            pLoading->SetVisible(true);
+        AttachLoading(this);
+        SetLoadingAlpha(1.0f);
+        break;
+    case kRunning:
+        AttachLoading(Storage());
+        SetInputEnabled(true);
+        g_bFirstLoading = false;
+        break;
+    case kLoadingFadeIn:
+        if (pLoading)
+            pLoading->SetVisible(true);
+        AttachLoading(this);
+        SetInputEnabled(false);
+        SetLoadingAlpha(0.0f);
+        break;
+    default:
+        break;
+    }
+}
+
+void zA_Level::SetLoadingAlpha(float fAlpha)
+{
+    zR_Object* pLoading = GetLoadingScreen();
+    if (!pLoading)
+        return;
+    if (fAlpha == 0.0f && pLoading->IsVisible())
+        pLoading->SetVisible(false);
+    // A level that ends fades its loading screen in whatever the flag says;
+    // the flag only governs the start.
+    if (fAlpha > 0.0f && !pLoading->IsVisible() && (g_bShowLoading || m_nLoadingState == kLoadingFadeIn))
+        pLoading->SetVisible(true);
+    // The first level of a run starts behind an invisible loading screen.
+    pLoading->GetDrawStateRef().m_fAlpha = g_bFirstLoading ? 0.0f : fAlpha;
+}
+
+void zA_Level::Process(const zR_FrameTime& frameTime)
+{
+    zR_Object::Process(frameTime);
+    switch (m_nLoadingState) {
+    case kLoadingShown:
+        SetLoadingState(kLoadingFadeOut);
+        break;
+    case kLoadingFadeOut:
+        m_fFade = std::max(0.0f, m_fFade - frameTime.dt / kFadeSeconds);
+        SetLoadingAlpha(m_fFade);
+        if (m_fFade == 0.0f)
+            SetLoadingState(kRunning);
+        break;
+    case kLoadingFadeIn:
+        m_fFade = std::max(0.0f, m_fFade - frameTime.dt / kFadeSeconds);
+        SetLoadingAlpha(1.0f - m_fFade);
+        if (m_fFade == 0.0f)
+            SetLoadingState(kFadedOut);
+        break;
+    default:
+        break;
+    }
+}
+
+bool zA_Level::OnInput(const zR_InputEvent& event, zR_Object*, const zR_DrawState&)
+{
+    if (event.type == zR_Input_KeyDown)
+        OnKeyDown(event.key);
+    return true;
+}
+
+void zA_Level::OnKeyDown(int nKey)
+{
+    zA_Profiles* pProfiles = zA_Profiles::GetInstance();
+    zR_Mediator* pBus = zR_Mediator::GetInstance();
+    if (!pProfiles || !pBus || !pProfiles->IsCheater())
+        return;
+    zR_DataTable key;
+    key.SetInt("key", nKey);
+    pBus->Send(zA_Msg::Event_Cheater_KeyPressed, &key);
+    if (IsActive())
+        pBus->Send(zA_Msg::Event_Level_CheatKeyPressed, &key);
+}
+
+void zA_Level::GetZoomScale(float& fScaleX, float& fScaleY) const
+{
+    fScaleX = m_pZoomView->GetScaleX();
+    fScaleY = m_pZoomView->GetScaleY();
+}
+
+void zA_Level::SaveScreenshot(zR_Render* pRender)
+{
+    (void)pRender;
+}
+
+void zA_Level::OnTryApplyObj(zR_DataTable* pTable)
+{
+    std::string sObject;
+    std::string sTarget;
+    std::string sParent;
+    pTable->ReadString("obj_name", sObject);
+    pTable->ReadString("toobj_name", sTarget);
+    pTable->ReadString("parentobj_name", sParent);
+    zR_Object* pObject = FindObject(sObject);
+    zR_Object* pTarget = FindObject(sTarget);
+    zR_Object* pParent = FindObject(sParent);
+    const bool bApplies = IsInputEnabled() && pObject && pTarget && pParent && pParent->FindChild(sTarget, true) &&
+                          pObject->Intersects(pTarget);
+    pTable->SetInt("result", bApplies ? 1 : 0);
+}
+
+void zA_Level::OnMessage(const zR_MessageId& id, zR_DataTable* pTable)
+{
+    if (HandlesMessage(id, zA_Msg::Command_Level_Pause) && pTable) {
+        int32_t nPause = 0;
+        pTable->ReadInt("pause", nPause);
+        m_pZoomView->SetActive(nPause != 1);
+    }
+    if (HandlesMessage(id, zA_Msg::Request_Level_IsLoading) && pTable)
+        pTable->SetInt("loading", IsLoading() ? 1 : 0);
+    if (HandlesMessage(id, zA_Msg::Request_Level_TryApplyObj) && pTable)
+        OnTryApplyObj(pTable);
+    if (HandlesMessage(id, zA_Msg::Command_Level_CanShowLoading)) {
+        bool bVisible = true;
+        if (pTable)
+            pTable->ReadBool("visible", bVisible);
+        g_bShowLoading = bVisible;
+    }
+}
+
+bool zA_Level::GetShowLoading()
+{
+    return g_bShowLoading;
+}
+
+void zA_Level::SetShowLoading(bool bShow)
+{
+    g_bShowLoading = bShow;
+}
+
+bool zA_Level::IsFirstLoading()
+{
+    return g_bFirstLoading;
+}
+
+void zA_Level::ResetProcessFlags()
+{
+    g_bShowLoading = false;
+    g_bFirstLoading = true;
+}
