@@ -14,6 +14,7 @@
 #include "game/app/level.h"
 #include "game/app/start_checks.h"
 #include "game/kinds/game_kinds.h"
+#include "game/script/game_script_api.h"
 #include "game/state/game_config.h"
 #include "game/state/profiles.h"
 #include "game/state/settings.h"
@@ -22,6 +23,7 @@
 #include "scene/objects/object.h"
 #include "scene/objects/object_hub.h"
 #include "scene/sound/sound_hub.h"
+#include "script/script_hub.h"
 
 namespace {
 
@@ -166,6 +168,8 @@ void zA_Application::AfterInit()
     LogPrintf("zA_Application::AfterInit m_bPause = %d", m_bPause ? 1 : 0);
     m_bPause = false;
     RegisterGameObjectKinds();
+    if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance())
+        RegisterGameScriptFunctions(*pScripts);
     if (!m_pSettings) {
         m_pSettings = std::make_unique<zA_Settings>();
         zA_Settings::SetInstance(m_pSettings.get());

@@ -6,6 +6,8 @@
 #include "core/engine/zerova.h"
 #include "core/messages/mediator.h"
 #include "core/messages/message_names.h"
+#include "game/app/cheat_highlight.h"
+#include "game/app/interface.h"
 #include "game/kinds/zoom_view.h"
 #include "game/state/profiles.h"
 #include "scene/objects/object_hub.h"
@@ -74,19 +76,27 @@ void zA_Level::Init()
     }
     m_sTrigger.clear();
 
-    m_pZoomView = new zA_ZoomView();
-    m_pZoomView->SetName("za_level_internal");
+    auto* pZoomView = new zA_ZoomView();
+    m_zoomView = zA_ObjectHandle<zA_ZoomView>(pZoomView);
+    pZoomView->SetName("za_level_internal");
     SetZoomEnabled(false);
-    m_pZoomView->SetPosZ(kZoomViewDepth);
+    auto* pInterface = new zA_Interface();
+    m_interface = zA_ObjectHandle<zA_Interface>(pInterface);
+    pZoomView->SetPosZ(kZoomViewDepth);
+    pInterface->SetPosZ(kInterfaceDepth);
+    auto* pHighlight = new zA_CheatHighlight("za_cheat_highlight");
+    m_highlight = zA_ObjectHandle<zA_CheatHighlight>(pHighlight);
+    Attach(pHighlight);
+    pHighlight->SetLevel(this);
 
     LoadModule(kLoadingModule);
-    m_pLoading = FindObject(kLoadingObject);
-    if (m_pLoading) {
-        m_loadingLife = m_pLoading->GetLifeToken();
-        m_pLoading->SetPosZ(kLoadingDepth);
-        m_pLoading->SetInputEnabled(false);
-        m_pLoading->SetActive(false);
-        m_pLoading->SetVisible(false);
+    zR_Object* pLoading = FindObject(kLoadingObject);
+    m_loading = zA_ObjectHandle<zR_Object>(pLoading);
+    if (pLoading) {
+        pLoading->SetPosZ(kLoadingDepth);
+        pLoading->SetInputEnabled(false);
+        pLoading->SetActive(false);
+        pLoading->SetVisible(false);
         AttachLoading(Storage());
         if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance()) {
             const zR_DataScriptFunction start = pScripts->CompileFunction("int_loading.Init();");
@@ -94,7 +104,8 @@ void zA_Level::Init()
                 pScripts->CallEvent(start, "", false);
         }
     }
-    Attach(m_pZoomView);
+    Attach(pInterface);
+    Attach(pZoomView);
     SetLoadingState(kLoadingShown);
 }
 
@@ -103,12 +114,8 @@ void zA_Level::SetZoomEnabled(bool bEnabled)
     zR_DataTable zoom;
     zoom.SetBool("candrag", bEnabled);
     zoom.SetBool("canzoom", bEnabled);
-    m_pZoomView->Load(zoom);
-}
-
-zR_Object* zA_Level::GetLoadingScreen() const
-{
-    return m_loadingLife.expired() ? nullptr : m_pLoading;
+    if (zA_ZoomView* pZoomView = m_zoomView.Get())
+        pZoomView->Load(zoom);
 }
 
 void zA_Level::AttachLoading(zR_Object* pParent)
@@ -216,8 +223,9 @@ void zA_Level::OnKeyDown(int nKey)
 
 void zA_Level::GetZoomScale(float& fScaleX, float& fScaleY) const
 {
-    fScaleX = m_pZoomView->GetScaleX();
-    fScaleY = m_pZoomView->GetScaleY();
+    const zA_ZoomView* pZoomView = m_zoomView.Get();
+    fScaleX = pZoomView ? pZoomView->GetScaleX() : 1.0f;
+    fScaleY = pZoomView ? pZoomView->GetScaleY() : 1.0f;
 }
 
 void zA_Level::SaveScreenshot(zR_Render* pRender)
@@ -246,7 +254,8 @@ void zA_Level::OnMessage(const zR_MessageId& id, zR_DataTable* pTable)
     if (HandlesMessage(id, zA_Msg::Command_Level_Pause) && pTable) {
         int32_t nPause = 0;
         pTable->ReadInt("pause", nPause);
-        m_pZoomView->SetActive(nPause != 1);
+        if (zA_ZoomView* pZoomView = m_zoomView.Get())
+            pZoomView->SetActive(nPause != 1);
     }
     if (HandlesMessage(id, zA_Msg::Request_Level_IsLoading) && pTable)
         pTable->SetInt("loading", IsLoading() ? 1 : 0);

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "core/messages/listener_base.h"
+#include "game/app/object_handle.h"
 #include "scene/objects/object.h"
 
+class zA_CheatHighlight;
+class zA_Interface;
 class zA_ZoomView;
 class zR_Render;
 
@@ -47,9 +50,12 @@ public:
     int GetLoadingState() const { return m_nLoadingState; }
     float GetFade() const { return m_fFade; }
     void GetZoomScale(float& fScaleX, float& fScaleY) const;
-    zA_ZoomView* GetZoomView() const { return m_pZoomView; }
-    // Null when the loading module has no "int_loading".
-    zR_Object* GetLoadingScreen() const;
+    // Each null once a script deleted it; the loading screen also when the
+    // loading module has no "int_loading".
+    zA_ZoomView* GetZoomView() const { return m_zoomView.Get(); }
+    zA_Interface* GetInterface() const { return m_interface.Get(); }
+    zA_CheatHighlight* GetCheatHighlight() const { return m_highlight.Get(); }
+    zR_Object* GetLoadingScreen() const { return m_loading.Get(); }
     const std::string& GetTrigger() const { return m_sTrigger; }
 
     // The cheat aid's screenshot, after the frame's scene was drawn.
@@ -71,11 +77,12 @@ private:
     void OnTryApplyObj(zR_DataTable* pTable);
     void OnKeyDown(int nKey);
 
-    zA_ZoomView* m_pZoomView = nullptr;
-    // Owned by whichever tree holds it (the level, or "zr_storage" while
-    // parked); a script may delete it, so it is looked up by its life token.
-    zR_Object* m_pLoading = nullptr;
-    std::weak_ptr<const void> m_loadingLife;
+    // Children (the loading screen is parked under "zr_storage" while the
+    // level runs), but scripts can delete any object.
+    zA_ObjectHandle<zA_ZoomView> m_zoomView;
+    zA_ObjectHandle<zR_Object> m_loading;
+    zA_ObjectHandle<zA_Interface> m_interface;
+    zA_ObjectHandle<zA_CheatHighlight> m_highlight;
     int m_nLoadingState = kLoadingShown;
     float m_fFade = 1.0f;
     std::string m_sTrigger;

@@ -11,6 +11,8 @@
 #include "core/exception.h"
 #include "core/messages/message_names.h"
 #include "game/app/application.h"
+#include "game/app/cheat_highlight.h"
+#include "game/app/interface.h"
 #include "game/app/level.h"
 #include "game/kinds/zoom_view.h"
 #include "game/state/settings.h"
@@ -19,6 +21,7 @@
 #include "scene/objects/object_factory.h"
 #include "scene/objects/object_hub.h"
 #include "scene/sound/sound_hub.h"
+#include "script/script_hub.h"
 #include "support/file_support.h"
 #include "support/game_app_support.h"
 #include "support/log_support.h"
@@ -67,6 +70,30 @@ TEST(ApplicationStartTest, AfterInitBuildsTheRootAndTheFirstLevelStartsInTheFirs
     EXPECT_NE(pLevel->GetLoadingScreen(), nullptr);
     ASSERT_NE(pLevel->GetZoomView(), nullptr);
     EXPECT_EQ(pLevel->GetZoomView()->GetName(), "za_level_internal");
+    // The frame around the content, in drawing order.
+    ASSERT_NE(pLevel->GetInterface(), nullptr);
+    ASSERT_NE(pLevel->GetCheatHighlight(), nullptr);
+    EXPECT_EQ(pLevel->GetCheatHighlight()->GetLevel(), pLevel);
+    EXPECT_EQ(world.Global("InterfaceName"), pLevel->GetInterface()->GetName());
+    std::vector<zR_Object*> vExpected = {pLevel->GetZoomView(), pLevel->GetInterface(), pLevel->GetLoadingScreen(),
+                                         pLevel->GetCheatHighlight()};
+    EXPECT_EQ(pLevel->GetChildren(), vExpected);
+}
+
+TEST(ApplicationStartTest, AScriptsSwitchLevelReachesTheApplication)
+{
+    GameWorld world;
+    world.Start();
+    world.Frames(30);
+    zA_Level* pFirst = world.Level();
+    zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance();
+    const zR_DataScriptFunction call = pScripts->CompileFunction("SwitchLevel('assets/levels/second', 'second.Start()')");
+    ASSERT_FALSE(call.IsEmpty());
+    ASSERT_TRUE(pScripts->CallFunction(call, nullptr));
+    EXPECT_TRUE(world.m_pApplication->IsSwitchPending());
+    EXPECT_TRUE(pFirst->IsFading());
+    world.Frames(26);
+    EXPECT_EQ(world.Global("started"), "first;second;");
 }
 
 TEST(ApplicationStartTest, AConfigurationWithoutSaveFolderThrowsAndLeavesNothing)

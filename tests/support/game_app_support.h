@@ -13,6 +13,8 @@
 #include "core/engine/zerova.h"
 #include "core/data/data_table.h"
 #include "core/messages/mediator.h"
+#include "core/messages/message_id.h"
+#include "core/messages/message_names.h"
 #include "game/app/application.h"
 #include "game/app/level.h"
 #include "platform/message_box.h"
