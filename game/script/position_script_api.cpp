@@ -9,7 +9,9 @@
 #include "core/maths/matrix4.h"
 #include "core/messages/mediator.h"
 #include "core/messages/message_names.h"
+#include "anim/animation/animation.h"
 #include "game/kinds/puzzle_mask.h"
+#include "game/kinds/text_edit.h"
 #include "scene/cursor/cursor.h"
 #include "scene/objects/object.h"
 #include "script/api/application_matrix.h"
@@ -39,6 +41,25 @@ void GetObjPosByObj(zR_DataArray& args, void*, zR_DataArray& results)
         reference = GetApplicationMatrix();
     else if (zR_Object* pReference = Object(args, 1))
         reference = pReference->GetWorldMatrix();
+    const std::string sTag = pObject->GetAnimTag();
+    if (!sTag.empty()) {
+        // Embedded in a complex animation: placed where the animation puts
+        // the object of its tag.
+        zR_Object* pUp = pObject->GetParent();
+        while (pUp && pUp->GetTypeName() != "anim")
+            pUp = pUp->GetParent();
+        if (auto* pAnimation = dynamic_cast<zR_Animation*>(pUp)) {
+            zR_Matrix4 tagged;
+            if (pAnimation->GetTaggedObjectMatrix(sTag, tagged)) {
+                LogPrintf("GetObjPosByObj .....");
+                AddPoint(results, tagged * reference.Inverse());
+                return;
+            }
+            LogPrintf("Error: object having anim tag \"%s\" is not found in complex anim. Name of anim object is "
+                      "\"%s\". Name of embed object is \"%s\"",
+                      sTag.c_str(), pAnimation->GetName().c_str(), pObject->GetName().c_str());
+        }
+    }
     AddPoint(results, pObject->GetWorldMatrix() * reference.Inverse());
 }
 
@@ -93,6 +114,26 @@ void LoadMask(zR_DataArray& args, void*, zR_DataArray&)
     LoadPuzzleMask(String(args, 0));
 }
 
+void TextEditLength(zR_DataArray& args, void*, zR_DataArray& results)
+{
+    if (Count(args) == 0) {
+        LogPrintf("Error: za.textedit.Length must be args");
+        return;
+    }
+    const std::string sName = String(args, 0);
+    zR_Object* pObject = Object(args, 0);
+    if (!pObject) {
+        LogPrintf("za.textedit.Length object have name \"%s\" is not existed", sName.c_str());
+        return;
+    }
+    const auto* pEdit = dynamic_cast<const zA_TextEdit*>(pObject);
+    if (!pEdit || pObject->GetTypeName() != "textedit") {
+        LogPrintf("Error: za.textedit.Length object \"%s\" must have type textedit", sName.c_str());
+        return;
+    }
+    results.AddInt(static_cast<int32_t>(pEdit->GetEntries().size()));
+}
+
 const zR_ScriptFunctionRow kPositionFunctions[] = {
     {"GetObjPosByObj", GetObjPosByObj},
     {"GetGameCursorPos", GetGameCursorPos},
@@ -101,6 +142,7 @@ const zR_ScriptFunctionRow kPositionFunctions[] = {
     {"GetScreenSize", GetScreenSize},
     {"IsForceFullscreen", IsForceFullscreen},
     {"za.LoadMask", LoadMask},
+    {"za.textedit.Length", TextEditLength},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/animation/animation.h"
 #include "core/engine/display_mode.h"
 #include "core/engine/zerova.h"
 #include "core/messages/message_names.h"
@@ -97,6 +98,56 @@ TEST_F(PositionScriptApiTest, LoadMaskRegistersAFreshMaskForThePath)
     ASSERT_TRUE(pSecond);
     EXPECT_NE(pFirst, pSecond);
     ClearPuzzleMasks();
+}
+
+// A complex player that knows the matrices of its tags and nothing else.
+class TaggedPlayer : public zR_AnimImpl {
+public:
+    bool LoadBinary(zR_ByteReader*) override { return false; }
+    void LoadXml(const tinyxml2::XMLElement*) override {}
+    void LoadResources() override {}
+    void ReleaseResources() override {}
+    void Update(const zR_FrameTime&) override {}
+    void Draw(zR_Render*, const zR_DrawState&) override {}
+    bool GetObjectMatrix(const std::string& sTag, zR_Matrix4& matrix) override
+    {
+        if (sTag != "hand")
+            return false;
+        matrix = zR_Matrix4();
+        matrix.m[3][0] = 40.0f;
+        matrix.m[3][1] = 10.0f;
+        return true;
+    }
+};
+
+TEST_F(PositionScriptApiTest, AnObjectEmbeddedInAComplexAnimationStandsWhereItsTagIs)
+{
+    zR_Animation::SetComplexPlayerHook({[] { return std::make_unique<TaggedPlayer>(); },
+                                        [](const zR_Resource&) { return false; }});
+    file_test::WriteHostFile(m_sandbox.Assets() / "walker.xml", R"(<animation type="complex"/>)");
+    auto* pAnimation = new zR_Animation("walker");
+    pAnimation->SetRes("assets/walker");
+    pAnimation->SetPosXY(100.0f, 0.0f);
+    m_objects.AttachToOrigin(pAnimation);
+    ASSERT_NE(pAnimation->GetPlayer(), nullptr);
+    auto* pHeld = new zR_Object("held");
+    pHeld->SetAnimTag("hand");
+    pAnimation->Attach(pHeld);
+    auto* pLost = new zR_Object("lost");
+    pLost->SetAnimTag("foot");
+    pLost->SetPosXY(5.0f, 5.0f);
+    pAnimation->Attach(pLost);
+    auto* pLoose = Place("loose", 7.0f, 8.0f);
+    pLoose->SetAnimTag("hand");
+
+    ShowAtHalfSize();
+    LogCapture log;
+    EXPECT_EQ(Eval("Capture(GetObjPosByObj('held'), GetObjPosByObj('lost'), GetObjPosByObj('loose'))"),
+              Texts{"[[int:280,int:20],[int:210,int:10],[int:14,int:16]]"});
+    EXPECT_EQ(log.Lines(), (Texts{"GetObjPosByObj .....",
+                                  "Error: object having anim tag \"foot\" is not found in complex anim. Name of anim "
+                                  "object is \"walker\". Name of embed object is \"lost\""}));
+    zR_Animation::SetComplexPlayerHook({});
 }
 
 } // namespace
