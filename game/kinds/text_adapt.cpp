@@ -112,7 +112,8 @@ void zA_TextAdapt::Fit(const std::string& sShown)
             SetScaleX(fRatio);
             return;
         }
-        if (m_style.m_nFontSize - 1 >= m_nMinFontSize) {
+        // One size down stays at or above the smallest (written so no size from data overflows).
+        if (m_style.m_nFontSize > m_nMinFontSize) {
             --m_style.m_nFontSize;
             fWidth = RenderTextTexture(sShown);
             continue;

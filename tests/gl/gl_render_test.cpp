@@ -20,7 +20,7 @@
 #include "core/maths/rect.h"
 #include "core/engine/zerova.h"
 #include "core/engine/zerova_impl.h"
-#include "support/gl_support.h"
+#include "support/gl_scene_support.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
 #include "scene/textures/image_decode.h"
@@ -35,8 +35,6 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
 using render_test::PagedTexture;
-using render_test::SceneStandIn;
-using render_test::TestEngine;
 
 std::uint32_t TexelAt(int x, int y)
 {
@@ -58,33 +56,16 @@ void PrintTo(const SpriteRow& row, std::ostream* os)
 
 class GlRenderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        zR_SdlPlatform& platform = gl_test::Platform();
-        ASSERT_TRUE(platform.IsVideoReady()) << SDL_GetError();
-        gl_test::OpenGlWindow(kWidth, kHeight, "gl render test", m_pWindow, m_pDevice);
-        ASSERT_TRUE(m_pDevice);
-        zR_RenderDevice::SetCurrent(m_pDevice.get());
-        zR_EngineSeams seams;
-        seams.pScene = &m_scene;
-        m_pEngine = std::make_unique<TestEngine>(seams);
-        m_pRender = std::make_unique<zR_Render_Impl>(*m_pDevice);
-        m_pRender->Init(static_cast<float>(kWidth), static_cast<float>(kHeight));
-        ASSERT_TRUE(m_pRender->IsInitialised());
-    }
+    void SetUp() override { ASSERT_TRUE(m_gl.Open(kWidth, kHeight, "gl render test")); }
     void TearDown() override
     {
         m_vTextures.clear();
-        m_pRender.reset();
-        m_pEngine.reset();
-        zR_RenderDevice::SetCurrent(nullptr);
-        m_pDevice.reset();
-        m_pWindow.reset();
+        m_gl.Close();
     }
 
     zR_TexturePtr MakeTexture(int nWidth, int nHeight, const std::function<std::uint32_t(int, int)>& argbAt)
     {
-        const zR_DevTexturePtr pTexture = gl_test::MakeArgbTexture(*m_pDevice, nWidth, nHeight, argbAt);
+        const zR_DevTexturePtr pTexture = gl_test::MakeArgbTexture(m_gl.Device(), nWidth, nHeight, argbAt);
         auto pResult = std::make_shared<PagedTexture>(static_cast<float>(nWidth), static_cast<float>(nHeight));
         pResult->SetPage(0, pTexture);
         m_vTextures.push_back(pResult);
@@ -94,11 +75,7 @@ protected:
     // One frame as the engine draws it, the scene given by the function.
     void Frame(const std::function<void()>& draw)
     {
-        m_pRender->BeginFrame();
-        m_pRender->BeginDraw();
-        draw();
-        m_pRender->EndDraw();
-        m_pRender->EndFrame();
+        m_gl.Frame([&](zR_Render*) { draw(); });
     }
 
     static zR_DrawState At(float x, float y)
@@ -112,7 +89,7 @@ protected:
     // A << 24 | R << 16 | G << 8 | B of every pixel of the back buffer, rows top first.
     std::vector<std::uint32_t> BackBuffer()
     {
-        std::vector<std::uint32_t> vArgb = gl_test::ReadBackBuffer(*m_pDevice);
+        std::vector<std::uint32_t> vArgb = gl_test::ReadBackBuffer(m_gl.Device());
         EXPECT_EQ(vArgb.size(), static_cast<std::size_t>(kWidth) * kHeight);
         vArgb.resize(static_cast<std::size_t>(kWidth) * kHeight);
         return vArgb;
@@ -139,11 +116,7 @@ protected:
         return vArgb[static_cast<std::size_t>(y) * kWidth + x];
     }
 
-    std::unique_ptr<zR_Window> m_pWindow;
-    std::unique_ptr<zR_GlDevice> m_pDevice;
-    SceneStandIn m_scene;
-    std::unique_ptr<TestEngine> m_pEngine;
-    std::unique_ptr<zR_Render_Impl> m_pRender;
+    gl_test::GlRenderWindow m_gl;
     std::vector<zR_TexturePtr> m_vTextures;
 };
 
@@ -155,8 +128,8 @@ TEST_P(GlSpriteTest, AnUnscaledSpriteLandsExactlyOnItsPixels)
 {
     for (const bool bDirect : {true, false}) {
         SCOPED_TRACE(bDirect ? "direct" : "letterboxed");
-        m_pDevice->SetDirectDrawing(bDirect);
-        ASSERT_EQ(m_pDevice->IsDrawingDirect(), bDirect);
+        m_gl.Device().SetDirectDrawing(bDirect);
+        ASSERT_EQ(m_gl.Device().IsDrawingDirect(), bDirect);
         CheckSprite(GetParam());
     }
 }
@@ -167,13 +140,13 @@ void GlRenderTest::CheckSprite(const SpriteRow& row)
     Frame([&] {
         const bool bClip = row.clip.w > 0;
         if (bClip) {
-            ASSERT_TRUE(m_pRender->PushClipRect(row.clip));
+            ASSERT_TRUE(m_gl.Render().PushClipRect(row.clip));
         }
         // The frame rectangle of a 4 x 4 picture is -2..2 around the offset.
-        m_pRender->DrawSprite(pTexture, At(static_cast<float>(row.nLeft + 2), static_cast<float>(row.nTop + 2)));
+        m_gl.Render().DrawSprite(pTexture, At(static_cast<float>(row.nLeft + 2), static_cast<float>(row.nTop + 2)));
         if (bClip) {
-            m_pRender->FlushBatch();
-            m_pRender->PopClipRect();
+            m_gl.Render().FlushBatch();
+            m_gl.Render().PopClipRect();
         }
     });
 
@@ -217,30 +190,30 @@ TEST_F(GlRenderTest, ADirectFrameAndALetterboxedFrameAreTheSameImage)
                 state.m_matWorld.SetTransform(static_cast<float>((i * 37) % kWidth), static_cast<float>((i * 23) % kHeight),
                                               0.0f, 0.5f + static_cast<float>(i % 3),
                                               0.75f + static_cast<float>(i % 4) * 0.5f);
-                m_pRender->DrawSprite(pTexture, state);
+                m_gl.Render().DrawSprite(pTexture, state);
             }
-            m_pRender->FlushBatch();
-            ASSERT_TRUE(m_pRender->PushClipRect(zR_Rect(5, 7, 30, 20)));
-            m_pRender->DrawSprite(pTexture, At(10.5f, 12.25f));
+            m_gl.Render().FlushBatch();
+            ASSERT_TRUE(m_gl.Render().PushClipRect(zR_Rect(5, 7, 30, 20)));
+            m_gl.Render().DrawSprite(pTexture, At(10.5f, 12.25f));
             zR_VertexList triangles;
             triangles.AddVertex(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.5f);
             triangles.AddVertex(40.0f, 5.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f);
             triangles.AddVertex(8.0f, 30.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f);
-            m_pRender->AddTriangles(pTexture, triangles, zR_BatchState());
-            m_pRender->FlushBatch();
-            m_pRender->PopClipRect();
+            m_gl.Render().AddTriangles(pTexture, triangles, zR_BatchState());
+            m_gl.Render().FlushBatch();
+            m_gl.Render().PopClipRect();
             const float afRgb[3] = {1.0f, 0.5f, 0.25f};
-            m_pRender->DrawLine(2.0f, 40.0f, 0.0f, 60.0f, 3.0f, 0.0f, afRgb, zR_DrawState());
+            m_gl.Render().DrawLine(2.0f, 40.0f, 0.0f, 60.0f, 3.0f, 0.0f, afRgb, zR_DrawState());
         });
     };
     std::vector<std::uint32_t> avBack[2];
     std::vector<std::uint32_t> avShown[2];
     for (const bool bDirect : {true, false}) {
-        m_pDevice->SetDirectDrawing(bDirect);
-        ASSERT_EQ(m_pDevice->IsDrawingDirect(), bDirect);
+        m_gl.Device().SetDirectDrawing(bDirect);
+        ASSERT_EQ(m_gl.Device().IsDrawingDirect(), bDirect);
         frame();
         avBack[bDirect] = BackBuffer();
-        m_pDevice->Present();
+        m_gl.Device().Present();
         avShown[bDirect] = Window();
     }
     // Not a blank frame: the scene left marks of several colours.
@@ -269,11 +242,11 @@ class GlGammaTest : public GlRenderTest, public ::testing::WithParamInterface<Ga
 TEST_P(GlGammaTest, TheBrightnessOverlayCoversTheScreen)
 {
     const GammaRow& row = GetParam();
-    m_pEngine->SetGamma(row.fGamma);
+    m_gl.Engine().SetGamma(row.fGamma);
     zR_TexturePtr pWhite = MakeTexture(kWidth, kHeight, [](int, int) { return 0xFFFFFFFFu; });
     Frame([&] {
         if (row.bWhiteScene)
-            m_pRender->DrawSprite(pWhite, At(kWidth / 2.0f, kHeight / 2.0f));
+            m_gl.Render().DrawSprite(pWhite, At(kWidth / 2.0f, kHeight / 2.0f));
     });
 
     const std::vector<std::uint32_t> vPixels = BackBuffer();
@@ -298,16 +271,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, GlGammaTest,
 TEST_F(GlRenderTest, ABlurWithoutRadiusKeepsThePictureTheRightWayUp)
 {
     zR_TexturePtr pHalf = MakeTexture(8, 8, [](int, int y) { return y < 4 ? 0xFFFFFFFFu : 0xFF000000u; });
-    const zR_TexturePtr pBlurred = m_pRender->RenderBlurred(pHalf, 0, 0, 0.0f);
+    const zR_TexturePtr pBlurred = m_gl.Render().RenderBlurred(pHalf, 0, 0, 0.0f);
     ASSERT_TRUE(pBlurred);
     const zR_DevTexturePtr pTarget = pBlurred->GetDeviceTexture(0);
     ASSERT_TRUE(pTarget);
     zR_DevSurfacePtr pSurface;
     ASSERT_EQ(pTarget->GetSurfaceLevel(0, pSurface), ZR_DEV_OK);
     zR_DevSurfacePtr pCopy;
-    ASSERT_EQ(m_pDevice->CreateOffscreenPlainSurface(8, 8, zR_DevFormat::A8R8G8B8, zR_DevPool::SystemMem, pCopy),
+    ASSERT_EQ(m_gl.Device().CreateOffscreenPlainSurface(8, 8, zR_DevFormat::A8R8G8B8, zR_DevPool::SystemMem, pCopy),
               ZR_DEV_OK);
-    ASSERT_EQ(m_pDevice->GetRenderTargetData(pSurface, pCopy), ZR_DEV_OK);
+    ASSERT_EQ(m_gl.Device().GetRenderTargetData(pSurface, pCopy), ZR_DEV_OK);
     zR_DevLockedRect locked;
     ASSERT_EQ(pCopy->LockRect(locked, ZR_DEVLOCK_READONLY), ZR_DEV_OK);
     auto red = [&](int x, int y) { return static_cast<const std::uint8_t*>(locked.pBits)[y * locked.pitch + x * 4 + 2]; };
@@ -347,9 +320,9 @@ protected:
 TEST_F(GlScreenshotTest, WritesTheSceneTopRowFirst)
 {
     zR_TexturePtr pRed = MakeTexture(kWidth, kHeight / 2, [](int, int) { return 0xFFFF0000u; });
-    m_scene.m_fnDraw = [&](zR_Render* pRender) { pRender->DrawSprite(pRed, At(kWidth / 2.0f, kHeight / 4.0f)); };
-    m_pEngine->SetGamma(1.5f);
-    Frame([&] { m_pRender->Screenshot("assets/shot"); });
+    m_gl.Scene().m_fnDraw = [&](zR_Render* pRender) { pRender->DrawSprite(pRed, At(kWidth / 2.0f, kHeight / 4.0f)); };
+    m_gl.Engine().SetGamma(1.5f);
+    Frame([&] { m_gl.Render().Screenshot("assets/shot"); });
 
     std::ifstream in(m_folder / "assets" / "shot.jpg", std::ios::binary);
     const std::vector<std::uint8_t> vBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

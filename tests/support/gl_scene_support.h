@@ -110,19 +110,27 @@ public:
         m_pWindow.reset();
     }
 
-    // One frame of what draw draws; answers the back buffer.
-    std::vector<std::uint32_t> DrawFrame(const std::function<void(zR_Render*)>& draw)
+    // One frame of what draw draws, as the engine frames it.
+    void Frame(const std::function<void(zR_Render*)>& draw)
     {
         m_pRender->BeginFrame();
         m_pRender->BeginDraw();
         draw(m_pRender.get());
         m_pRender->EndDraw();
         m_pRender->EndFrame();
+    }
+    // The same, answering the back buffer.
+    std::vector<std::uint32_t> DrawFrame(const std::function<void(zR_Render*)>& draw)
+    {
+        Frame(draw);
         return ReadBackBuffer(*m_pDevice);
     }
 
     zR_Render_Impl& Render() { return *m_pRender; }
     zR_GlDevice& Device() { return *m_pDevice; }
+    render_test::TestEngine& Engine() { return *m_pEngine; }
+    // What the engine's own frames draw.
+    render_test::SceneStandIn& Scene() { return m_scene; }
 
 private:
     render_test::SceneStandIn m_scene;
