@@ -219,10 +219,14 @@ bool zA_Transporter::Fly(zA_Flight& flight)
 {
     zR_Object* pObject = flight.object.Get();
     zR_Object* pTarget = flight.target.Get();
-    if (!pObject || !pTarget)
+    // The flight to the cursor, and one of an unknown kind, never look at
+    // their target: they may outlive it.
+    const bool bUsesTarget = flight.nType == zA_Trans_SceneToInventory || flight.nType == zA_Trans_SceneToTaskPanel ||
+                             flight.nType == zA_Trans_CursorToInventory || flight.nType == zA_Trans_HintFly;
+    if (!pObject || (bUsesTarget && !pTarget))
         return false;
     // Taken anew every frame, so a moving target is followed.
-    const zR_Vector3 to = ToInterfaceSpace(pTarget->GetWorldMatrix());
+    const zR_Vector3 to = pTarget ? ToInterfaceSpace(pTarget->GetWorldMatrix()) : zR_Vector3();
     const float fK = flight.fDuration > 0.0f ? flight.fElapsed / flight.fDuration : 1.0f;
     switch (flight.nType) {
     case zA_Trans_SceneToInventory:

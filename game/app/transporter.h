@@ -26,8 +26,9 @@ struct zA_Flight {
     int nType = zA_Trans_SceneToInventory;
     float fElapsed = 0.0f;
     float fDuration = 0.0f;
-    // Held by handle: a script may delete either in mid-flight, and the
-    // flight is then dropped.
+    // Held by handle: a script may delete either in mid-flight. The flight
+    // is dropped when its object goes, or its target for the kinds that fly
+    // to it.
     zA_ObjectHandle<zR_Object> object;
     zA_ObjectHandle<zR_Object> target;
     zR_DataScriptFunction endTrigger;

@@ -369,6 +369,18 @@ TEST_F(TransporterTest, AnObjectDeletedInMidFlightDropsItsFlight)
     EXPECT_TRUE(m_world.TakeCaptured().empty());
 }
 
+TEST_F(TransporterTest, TheFlightToTheCursorOutlivesItsTarget)
+{
+    Move(zA_Trans_InventoryToCursor);
+    m_world.Frame(kStep);
+    m_world.Kinds().Hub().DeleteObject(m_pSlot);
+    m_world.Frame(kStep);
+    ASSERT_EQ(m_pTransporter->GetFlights().size(), 1u);
+    RunToEnd();
+    EXPECT_FLOAT_EQ(m_pItem->GetScaleX(), 1.0f);
+    EXPECT_EQ(m_world.TakeCaptured(), std::vector<std::string>{kDone});
+}
+
 TEST_F(TransporterTest, AnObjectDeletedByItsOwnEarlyTriggerIsNotTouchedAgain)
 {
     zR_DataTable table;
