@@ -364,10 +364,26 @@ zR_DisplayMode zA_Application::GetDisplayMode(bool bFullscreen)
     return mode;
 }
 
-void zA_Application::ApplyDisplayRules(zR_DisplayMode& mode)
+zR_DisplayMode zA_Application::PeekDisplayMode(bool bFullscreen) const
+{
+    zR_DisplayMode mode;
+    mode.fullscreen = bFullscreen;
+    mode.height = static_cast<int32_t>(zA_Display::kLogicalHeight);
+    bool bWide = m_bWidescreen;
+    ComputeDisplayMode(mode, bWide);
+    return mode;
+}
+
+void zA_Application::ComputeDisplayMode(zR_DisplayMode& mode, bool& bWide) const
 {
     const int32_t nMinWidth = m_pGameConfig ? m_pGameConfig->GetMinWidth() : 800;
     const int32_t nMinHeight = m_pGameConfig ? m_pGameConfig->GetMinHeight() : 664;
+    const zR_ScreenMode desktop = DesktopSize();
+    zA_Display::ApplyRules(mode, bWide, desktop.width, desktop.height, nMinWidth, nMinHeight);
+}
+
+void zA_Application::ApplyDisplayRules(zR_DisplayMode& mode)
+{
     bool bWide = m_bWidescreen;
     const zR_ScreenMode desktop = DesktopSize();
     if (desktop.height > desktop.width && !g_bPortraitWarned) {
@@ -375,7 +391,7 @@ void zA_Application::ApplyDisplayRules(zR_DisplayMode& mode)
         if (m_pMessageBox)
             m_pMessageBox->ShowError("Error", "Game may not display correctly in the current resolution settings");
     }
-    zA_Display::ApplyRules(mode, bWide, desktop.width, desktop.height, nMinWidth, nMinHeight);
+    ComputeDisplayMode(mode, bWide);
     m_nWidth = mode.width;
     m_nHeight = mode.height;
     m_bWidescreen = bWide;

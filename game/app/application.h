@@ -72,6 +72,9 @@ public:
     // The display rules for the mode (its fullscreen flag is the wish); the
     // application keeps the size and whether the mode is widescreen.
     void ApplyDisplayRules(zR_DisplayMode& mode);
+    // The mode GetDisplayMode would answer, taking nothing of it as the
+    // application's own: for scripts that only ask.
+    zR_DisplayMode PeekDisplayMode(bool bFullscreen) const;
     zA_AppInfo GetApplicationInfo(bool bFullscreen);
     // Scales, places and crops the root for the mode.
     void UpdateApplicationParams(bool bFullscreen);
@@ -99,6 +102,8 @@ public:
 
 private:
     void ScheduleStartLevel();
+    // The display rules for the mode, with the widescreen wish in and out.
+    void ComputeDisplayMode(zR_DisplayMode& mode, bool& bWide) const;
     void OnSwitchLevel(const zR_DataTable* pTable);
     void OnGetMatrix(zR_DataTable* pTable);
     void OnGetWidth(zR_DataTable* pTable);

@@ -10,6 +10,7 @@
 #include "core/messages/mediator.h"
 #include "core/messages/message_names.h"
 #include "anim/animation/animation.h"
+#include "game/app/application.h"
 #include "game/kinds/puzzle_mask.h"
 #include "game/kinds/text_edit.h"
 #include "scene/cursor/cursor.h"
@@ -105,6 +106,15 @@ void GetScreenSize(zR_DataArray&, void*, zR_DataArray& results)
     AddSize(results, pEngine ? pEngine->GetWidth() : 0, pEngine ? pEngine->GetHeight() : 0);
 }
 
+// The size of the application's full-screen mode, asked without changing the
+// mode the application keeps.
+void GetAppSize(zR_DataArray&, void*, zR_DataArray& results)
+{
+    const zA_Application* pApplication = zA_Application::GetInstance();
+    const zR_DisplayMode mode = pApplication ? pApplication->PeekDisplayMode(true) : zR_DisplayMode();
+    AddSize(results, pApplication ? mode.width : 0, pApplication ? mode.height : 0);
+}
+
 void LoadMask(zR_DataArray& args, void*, zR_DataArray&)
 {
     if (Count(args) == 0) {
@@ -140,6 +150,7 @@ const zR_ScriptFunctionRow kPositionFunctions[] = {
     {"GetZoomCursorPos", GetGameCursorPos},
     {"GetAppWidth", GetAppWidth},
     {"GetScreenSize", GetScreenSize},
+    {"GetAppSize", GetAppSize},
     {"IsForceFullscreen", IsForceFullscreen},
     {"za.LoadMask", LoadMask},
     {"za.textedit.Length", TextEditLength},

@@ -29,7 +29,7 @@ const std::vector<std::string> kNames = {
     // Strategy guide.
     "GetStrategyGuide",
     // Positions, sizes, object queries.
-    "GetObjPosByObj", "GetGameCursorPos", "GetZoomCursorPos", "GetAppWidth", "GetScreenSize",
+    "GetObjPosByObj", "GetGameCursorPos", "GetZoomCursorPos", "GetAppWidth", "GetScreenSize", "GetAppSize",
     "IsForceFullscreen", "za.LoadMask", "za.textedit.Length",
 };
 
