@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "anim/animation/animation.h"
+#include "anim/complex/anim_impl_complex.h"
 #include "anim/particles/particle_system.h"
 #include "anim/script_api/anim_script_api.h"
 #include "core/data/data_array.h"
@@ -126,6 +127,7 @@ Zerova* CreateEngine(zR_Platform& platform, const std::string& sConfigName)
     // "anim" comes last, after the kinds of the scene and the particle system.
     RegisterEngineObjectKinds(ParticleObjectMaker());
     RegisterAnimationObjectKinds();
+    zR_AnimImpl_Complex::Register();
 
     zR_EngineSeams seams;
     seams.pConfig = &b.configReader;

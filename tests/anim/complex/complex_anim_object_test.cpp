@@ -1,0 +1,121 @@
+// Complex players behind "anim" objects: the shared definition, tagged
+// children drawn at their objects, and matrices through nested animations.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/animation/animation.h"
+#include "anim/complex/anim_impl_complex.h"
+#include "core/data/data_table.h"
+#include "support/animation_support.h"
+#include "support/complex_anim_support.h"
+
+namespace {
+
+using namespace complex_test;
+
+class ComplexAnimObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { zR_AnimImpl_Complex::Register(); }
+
+    zR_AnimImpl_Complex* Player(zR_Animation& animation)
+    {
+        return dynamic_cast<zR_AnimImpl_Complex*>(animation.GetPlayer());
+    }
+
+    anim_test::AnimationSandbox m_sandbox;
+};
+
+// "slot" at (100, 20) tagged "slot" and moved by its line to x 110.
+const std::string kOuter = Doc("<obj name=\"slot\" pos_x=\"100\" pos_y=\"20\" anim_tag=\"slot\"/>",
+                               Func("idle", Track("slot", Line("pos_x", Key(0, 10, 0, "tag=\"shift\"")))));
+// "hand" at (5, 0) tagged "hand".
+const std::string kInner =
+    Doc("<obj name=\"hand\" pos_x=\"5\" anim_tag=\"hand\"/>", Func("idle", Track("hand", Line("alpha", Key(0, 1)))));
+
+TEST_F(ComplexAnimObjectTest, PlayersOfOneResourceShareTheDefinitionAndNotTheirState)
+{
+    m_sandbox.Put("assets/anims/door.xml", kOuter);
+    auto pFirst = m_sandbox.Make("assets/anims/door", "first");
+    // The file is not read again: the cache answers.
+    m_sandbox.Put("assets/anims/door.xml", "not xml at all");
+    auto pSecond = m_sandbox.Make("assets/anims/door", "second");
+    ASSERT_TRUE(Player(*pFirst));
+    ASSERT_TRUE(Player(*pSecond));
+    EXPECT_EQ(Player(*pFirst)->GetResource(), Player(*pSecond)->GetResource());
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << m_sandbox.Log().Lines().front();
+
+    zR_DataTable first;
+    first.SetString("animfunc", "idle");
+    first.SetBool("playing", true);
+    first.SetFloat("shift", 50.0f);
+    pFirst->Load(first);
+    zR_DataTable second;
+    second.SetString("animfunc", "idle");
+    second.SetBool("playing", true);
+    pSecond->Load(second);
+    pFirst->Process(Step(0.1f));
+    pSecond->Process(Step(0.1f));
+    EXPECT_FLOAT_EQ(Player(*pFirst)->GetInstanceObject(0)->m_vAnimOffset.x, 50.0f);
+    EXPECT_FLOAT_EQ(Player(*pSecond)->GetInstanceObject(0)->m_vAnimOffset.x, 10.0f);
+
+    zR_DataTable saved;
+    pSecond->Save(saved, true);
+    float fShift = 0.0f;
+    EXPECT_TRUE(saved.ReadFloat("shift", fShift));
+    EXPECT_EQ(fShift, 10.0f) << "the second object keeps the tag's default";
+}
+
+TEST_F(ComplexAnimObjectTest, TaggedChildrenAreDrawnAtTheirObjectOnly)
+{
+    // The journal outlives the animation, whose child notes its deletion.
+    std::vector<std::string> vJournal;
+    m_sandbox.Put("assets/anims/door.xml", kOuter);
+    auto pAnimation = m_sandbox.Make("assets/anims/door");
+    auto* pChild = new TracedObject("knob", &vJournal);
+    pChild->SetAnimTag("slot");
+    pAnimation->Attach(pChild);
+    zR_DataTable state;
+    state.SetString("animfunc", "idle");
+    state.SetBool("playing", true);
+    pAnimation->Load(state);
+
+    DrawRecorder render;
+    pAnimation->Draw(&render, zR_DrawState());
+    EXPECT_EQ(vJournal, std::vector<std::string>{"knob draw"}) << "drawn once, by the player";
+    EXPECT_FLOAT_EQ(pChild->m_lastDrawn.m_matWorld.m[3][0], 110.0f);
+    EXPECT_FLOAT_EQ(pChild->m_lastDrawn.m_matWorld.m[3][1], 20.0f);
+}
+
+TEST_F(ComplexAnimObjectTest, NestedAnimationsCombineTheirMatrices)
+{
+    m_sandbox.Put("assets/anims/outer.xml", kOuter);
+    m_sandbox.Put("assets/anims/inner.xml", kInner);
+    auto pOuter = m_sandbox.Make("assets/anims/outer", "outer");
+    zR_DataTable play;
+    play.SetString("animfunc", "idle");
+    play.SetBool("playing", true);
+    pOuter->Load(play);
+
+    zR_Animation* pInner = m_sandbox.Make("assets/anims/inner", "inner").release();
+    pInner->SetAnimTag("slot");
+    pInner->Load(play);
+    auto* pGlove = new TracedObject("glove", nullptr);
+    pGlove->SetAnimTag("hand");
+    pInner->Attach(pGlove);
+    pOuter->Attach(pInner);
+
+    zR_Matrix4 matrix;
+    ASSERT_TRUE(pInner->GetTaggedObjectMatrix("hand", matrix));
+    // hand at 5 inside the inner animation, which sits at the outer "slot" (110, 20).
+    EXPECT_FLOAT_EQ(matrix.m[3][0], 115.0f);
+    EXPECT_FLOAT_EQ(matrix.m[3][1], 20.0f);
+
+    zR_Matrix4 missing;
+    EXPECT_FALSE(pInner->GetTaggedObjectMatrix("nobody", missing));
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << m_sandbox.Log().Lines().front();
+}
+
+} // namespace
