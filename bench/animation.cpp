@@ -8,7 +8,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -41,9 +40,6 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kObjects = 20;
-constexpr int kWarmUpFrames = 15;
-constexpr int kMeasuredFrames = 60;
-constexpr double kCaseBudgetMs = 15000.0;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr float kStep = 1.0f / 60.0f;
 
@@ -79,49 +75,8 @@ std::string Definition()
            sTracks + "</func></funcs></animation>";
 }
 
-class BenchApplication : public zR_Application {
-public:
-    zR_DisplayMode GetStartDisplayMode() override
-    {
-        zR_DisplayMode mode;
-        mode.fullscreen = false;
-        mode.width = kWidth;
-        mode.height = kHeight;
-        mode.title = "animation bench";
-        return mode;
-    }
-
-    void PostProcess(const zR_FrameTime&) override
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (m_nUpdates > kWarmUpFrames) {
-            const double dMs = std::chrono::duration<double, std::milli>(now - m_last).count();
-            m_vFrameMs.push_back(dMs);
-            m_dMeasuredMs += dMs;
-            m_vDrawCalls.push_back(zR_Render::GetNumDrawCalls());
-        }
-        m_last = now;
-        ++m_nUpdates;
-        if (static_cast<int>(m_vFrameMs.size()) >= kMeasuredFrames || m_dMeasuredMs > kCaseBudgetMs)
-            Zerova::GetInstance()->Quit();
-    }
-
-    std::vector<double> m_vFrameMs;
-    std::vector<int> m_vDrawCalls;
-
-private:
-    std::chrono::steady_clock::time_point m_last;
-    int m_nUpdates = 0;
-    double m_dMeasuredMs = 0.0;
-};
-
-struct CaseResult {
+struct CaseResult : FrameFigures {
     int nPlaying = 0;
-    int nFrames = 0;
-    double dMedianMs = 0.0;
-    double dP99Ms = 0.0;
-    int nMinDrawCalls = 0;
-    int nMaxDrawCalls = 0;
 };
 
 bool RunCase(zR_Platform& platform, int nInstances, CaseResult& result)
@@ -133,7 +88,7 @@ bool RunCase(zR_Platform& platform, int nInstances, CaseResult& result)
     zR_EngineSeams seams;
     seams.pScene = &objects;
     seams.pRenderFactory = &renderFactory;
-    BenchApplication application;
+    FrameTimeApplication application("animation bench", kWidth, kHeight);
     std::vector<zR_Animation*> vAnimations;
     {
         Zerova_Impl engine(platform, seams);
@@ -163,15 +118,7 @@ bool RunCase(zR_Platform& platform, int nInstances, CaseResult& result)
         objects.GetOrigin()->DeleteChildren();
         resources.ClearUsedRes(true);
     }
-    if (result.nPlaying != nInstances || application.m_vFrameMs.empty())
-        return false;
-    result.nFrames = static_cast<int>(application.m_vFrameMs.size());
-    result.dMedianMs = Percentile(application.m_vFrameMs, 0.5);
-    result.dP99Ms = Percentile(application.m_vFrameMs, 0.99);
-    const auto range = std::minmax_element(application.m_vDrawCalls.begin(), application.m_vDrawCalls.end());
-    result.nMinDrawCalls = *range.first;
-    result.nMaxDrawCalls = *range.second;
-    return true;
+    return result.nPlaying == nInstances && result.Take(application);
 }
 
 bool WriteAssets(const fs::path& folder)
@@ -225,13 +172,8 @@ int main(int argc, char** argv)
                 nExit = 1;
                 break;
             }
-            char szCalls[32];
-            if (result.nMinDrawCalls == result.nMaxDrawCalls)
-                std::snprintf(szCalls, sizeof szCalls, "%d", result.nMinDrawCalls);
-            else
-                std::snprintf(szCalls, sizeof szCalls, "%d..%d", result.nMinDrawCalls, result.nMaxDrawCalls);
             std::printf("%10d %8d %7d %11.2f %11.2f %16s\n", nCount, nCount * kObjects, result.nFrames,
-                        result.dMedianMs, result.dP99Ms, szCalls);
+                        result.dMedianMs, result.dP99Ms, result.DrawCalls().c_str());
             std::fflush(stdout);
             if (result.dMedianMs <= kFrameBudgetMs)
                 nLargestMedian = nCount;
