@@ -10,6 +10,7 @@
 #include "anim/complex/anim_impl_complex.h"
 #include "core/data/data_table.h"
 #include "support/animation_support.h"
+#include "support/anm_writer_support.h"
 #include "support/complex_anim_support.h"
 
 namespace {
@@ -116,6 +117,51 @@ TEST_F(ComplexAnimObjectTest, NestedAnimationsCombineTheirMatrices)
     zR_Matrix4 missing;
     EXPECT_FALSE(pInner->GetTaggedObjectMatrix("nobody", missing));
     EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << m_sandbox.Log().Lines().front();
+}
+
+TEST_F(ComplexAnimObjectTest, ABinaryDefinitionIsPreferredAndPlayed)
+{
+    anm_writer::Animation animation;
+    anm_writer::Object box;
+    box.id = 0;
+    box.posX = 100.0f;
+    animation.objects.push_back(box);
+    anm_writer::Function walk;
+    walk.name = "walk";
+    anm_writer::Track track;
+    track.objectId = 0;
+    anm_writer::Line line;
+    line.param = 0; // pos_x
+    anm_writer::Key first;
+    first.t = 0.0f;
+    first.value = 0.0f;
+    anm_writer::Key second;
+    second.t = 1.0f;
+    second.value = 10.0f;
+    line.keys = {first, second};
+    track.lines.push_back(line);
+    walk.tracks.push_back(track);
+    animation.functions.push_back(walk);
+    const anm_writer::Output output = anm_writer::WriteAnm(animation);
+    m_sandbox.Put("assets/anims/walker.anm", output.bytes);
+    m_sandbox.Put("assets/anims/walker.xml", kOuter);
+
+    auto pAnimation = m_sandbox.Make("assets/anims/walker");
+    zR_AnimImpl_Complex* pPlayer = Player(*pAnimation);
+    ASSERT_TRUE(pPlayer);
+    EXPECT_EQ(pPlayer->GetResource()->m_mFunctions.count("walk"), 1u);
+    EXPECT_EQ(pPlayer->GetResource()->m_mFunctions.count("idle"), 0u) << "the XML beside it is not read";
+    pPlayer->Play("walk", zR_DataScriptFunction());
+    pAnimation->Process(Step(0.5f));
+    EXPECT_FLOAT_EQ(pPlayer->GetInstanceObject(0)->m_currentState.m_matWorld.m[3][0], 105.0f);
+
+    // A file cut inside a value makes no player (and leaks nothing).
+    ASSERT_FALSE(output.failingCuts.empty());
+    const std::size_t nCut = *output.failingCuts.rbegin();
+    m_sandbox.Put("assets/anims/cut.anm",
+                  std::vector<std::uint8_t>(output.bytes.begin(), output.bytes.begin() + static_cast<long>(nCut)));
+    auto pCut = m_sandbox.Make("assets/anims/cut");
+    EXPECT_FALSE(pCut->GetPlayer());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "core/data/data_table.h"
 #include "scene/objects/keyframe_track.h"
 #include "support/complex_anim_support.h"
+#include "support/log_support.h"
 #include "support/object_support.h"
 #include "support/particle_support.h"
 
@@ -393,6 +394,147 @@ TEST(ComplexAnimPlayerTest, PlayingAnUnknownFunctionPlaysNothing)
     DrawRecorder render;
     pPlayer->Draw(&render, zR_DrawState());
     EXPECT_TRUE(render.m_vTriangles.empty());
+}
+
+TEST(ComplexAnimPlayerTest, StopShowsTheStartAndPauseResumesWithoutRestarting)
+{
+    auto pPlayer = At(Box(), 1.5f);
+    pPlayer->Pause(true);
+    pPlayer->Update(Step(0.25f));
+    EXPECT_FLOAT_EQ(pPlayer->GetTime(), 1.5f) << "paused";
+    pPlayer->Pause(false);
+    pPlayer->Update(Step(0.25f));
+    EXPECT_FLOAT_EQ(Object(*pPlayer, 0).m_vAnimOffset.x, 25.0f);
+
+    pPlayer->Stop();
+    EXPECT_FALSE(pPlayer->IsPlaying());
+    EXPECT_EQ(pPlayer->GetTime(), 0.0f);
+    EXPECT_EQ(Object(*pPlayer, 0).m_vAnimOffset.x, 0.0f) << "a stop shows time 0";
+}
+
+TEST(ComplexAnimPlayerTest, AFrameOfTheWrongKindIsLoggedAndIgnored)
+{
+    LogCapture log;
+    auto pPlayer = At(Box(), 0.5f);
+    zR_DataTable state;
+    state.AddTable("frame");
+    pPlayer->LoadState(state);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: Can not convert a value of 'frame' (Data_Table) to Data_Int"});
+    EXPECT_FLOAT_EQ(pPlayer->GetTime(), 0.5f);
+}
+
+TEST(ComplexAnimPlayerTest, WithTheCalcFlagPositionsAreRelativeToDrawOffsets)
+{
+    const std::string sXml = Doc("<obj name=\"box\" pos_x=\"100\" drawoff_x=\"10\"><obj name=\"kid\" pos_x=\"1\"/></obj>",
+                                 Func("move", Track("box", Line("pos_x", Key(0, 10))) +
+                                                  Track("kid", Line("pos_y", Key(0, 0)))),
+                                 "calc_type=\"1\"");
+    auto pPlayer = At(sXml, 0.0f);
+    SAnimObject& box = Object(*pPlayer, 0);
+    EXPECT_FLOAT_EQ(box.m_currentState.m_matWorld.m[3][0], 100.0f) << "the animated 10 less the draw offset 10";
+    // The child starts at its parent's draw offset.
+    EXPECT_FLOAT_EQ(Object(*pPlayer, 1).m_currentState.m_matWorld.m[3][0], 100.0f + 10.0f + 1.0f);
+
+    auto pPlain = At(Doc("<obj name=\"box\" pos_x=\"100\" drawoff_x=\"10\"/>",
+                         Func("move", Track("box", Line("pos_x", Key(0, 10))))),
+                     0.0f);
+    EXPECT_FLOAT_EQ(Object(*pPlain, 0).m_currentState.m_matWorld.m[3][0], 110.0f);
+}
+
+// A grid line on a textured 8 x 8 picture: three vertices keyed at 0 and 1 s.
+std::string Grid(const std::string& sSecondVertices, int nInterpolation = 4)
+{
+    return Doc("<obj name=\"sheet\"/>",
+               Func("move", Track("sheet", Line("grid",
+                                                "<fr t=\"0\" i=\"" + std::to_string(nInterpolation) +
+                                                    "\"><vertexs><v x=\"0\" y=\"0\" tu=\"0\" tv=\"0\"/>"
+                                                    "<v x=\"8\" y=\"0\" tu=\"1\" tv=\"0\"/>"
+                                                    "<v x=\"0\" y=\"8\" tu=\"0\" tv=\"1\"/></vertexs></fr>"
+                                                    "<fr t=\"1\"><vertexs>" +
+                                                    sSecondVertices + "</vertexs></fr>",
+                                                "><triangles><tr v0=\"0\" v1=\"1\" v2=\"2\"/>"
+                                                "<tr v0=\"0\" v1=\"1\" v2=\"7\"/></triangles"))));
+}
+
+TEST(ComplexAnimPlayerTest, GridKeysBlendTheirVerticesAndDrawTheirTriangles)
+{
+    zR_RecordingDevice device(64, 64);
+    // The second key moves vertex 1 to x 16 and lacks vertex 2.
+    auto pPlayer = At(Grid("<v x=\"0\" y=\"0\" tu=\"0\" tv=\"0\"/><v x=\"16\" y=\"0\" tu=\"1\" tv=\"0\"/>"), 0.25f);
+    SAnimObject& sheet = Object(*pPlayer, 0);
+    ASSERT_TRUE(sheet.m_pGridVertices);
+    ASSERT_EQ(sheet.m_pGridVertices->size(), 3u);
+    EXPECT_FLOAT_EQ((*sheet.m_pGridVertices)[1]->m_fX, 10.0f) << "grid keys take the Bezier code as linear";
+    EXPECT_FLOAT_EQ((*sheet.m_pGridVertices)[2]->m_fY, 8.0f) << "a vertex the next key lacks keeps its value";
+
+    sheet.m_pTexture = std::make_shared<particle_test::TestTexture>(device, 8.0f, 8.0f);
+    DrawRecorder render;
+    zR_DrawState parent;
+    parent.m_matWorld.Translate(20.0f, 30.0f);
+    pPlayer->Draw(&render, parent);
+    ASSERT_EQ(render.m_vTriangles.size(), 1u);
+    const std::vector<float>& v = render.m_vTriangles[0].vValues;
+    ASSERT_EQ(v.size(), 3u * 8u) << "the triangle naming vertex 7 is left out";
+    // Vertex positions are relative to the picture's top-left corner.
+    EXPECT_FLOAT_EQ(v[0], 20.0f - 4.0f);
+    EXPECT_FLOAT_EQ(v[1], 30.0f - 4.0f);
+    EXPECT_FLOAT_EQ(v[8], 20.0f + 10.0f - 4.0f);
+    EXPECT_FLOAT_EQ(v[8 + 2], 1.0f);
+    EXPECT_FLOAT_EQ(v[16 + 3], 1.0f);
+}
+
+TEST(ComplexAnimPlayerTest, FreeParticleSystemsTakeWhatTheirDependentParametersName)
+{
+    particle_test::FixedRandom random;
+    zR_RecordingDevice device(64, 64);
+    struct Row {
+        std::string sDepends;
+        float fX; // the first corner of the 4 x 4 particle
+        float fY;
+    };
+    // The object stands at (30, 20), scaled by 2 and turned a quarter; the
+    // animation object adds (5, 0).
+    const std::vector<Row> vRows = {
+        {"", 33.0f, 18.0f},
+        {"<depend_params pos_x=\"1\"/>", 33.0f, 18.0f},
+        {"<depend_params pos_x=\"1\" pos_y=\"1\" scale_x=\"1\" scale_y=\"1\" angle=\"1\" offset_x=\"1\" "
+         "offset_y=\"1\"/>",
+         // The system emits at the object's scale 2 and the full matrix
+         // scales by 2 again and turns: the corner (-2, -2) lands at (-8, 8).
+         27.0f, 28.0f},
+    };
+    for (const Row& row : vRows) {
+        const std::string sEmitter = "<ps type=\"rnd\" ver=\"1.3\"><emit playing=\"1\" lifetime=\"10\">" +
+                                     particle_test::Constant("part_count", 1.0f) +
+                                     particle_test::Constant("part_lifetime", 100.0f) + "<particles>" +
+                                     particle_test::Constant("scale_x", 1.0f) +
+                                     particle_test::Constant("scale_y", 1.0f) +
+                                     particle_test::Constant("alpha", 1.0f) + "</particles></emit></ps>";
+        const std::string sXml =
+            Doc("<obj name=\"spark\" pos_x=\"30\" pos_y=\"20\">" + row.sDepends + "<ps is_particle_free=\"1\"/></obj>",
+                Func("move", "<obj name=\"spark\">" + sEmitter + Line("scale_x", Key(0, 2)) +
+                                 Line("scale_y", Key(0, 2)) + Line("angle", Key(0, 1.5707963f)) + "</obj>"));
+        auto pPlayer = MakePlayer(sXml);
+        pPlayer->Play("move", zR_DataScriptFunction());
+        SAnimObject& spark = Object(*pPlayer, 0);
+        ASSERT_TRUE(spark.m_pParticleSystem);
+        pPlayer->Update(Step(1.0f / 60.0f));
+        ASSERT_GE(spark.m_pParticleSystem->GetParticleCount(), 1) << row.sDepends;
+        EXPECT_FLOAT_EQ(spark.m_pParticleSystem->GetPositionX(), 30.0f) << "the emitter follows the object";
+        EXPECT_FLOAT_EQ(spark.m_pParticleSystem->GetPositionY(), 20.0f);
+        for (auto& emitter : spark.m_pParticleSystem->GetEmitters())
+            emitter.m_pTexture = std::make_shared<particle_test::TestTexture>(device, 4.0f, 4.0f);
+        for (SEmitter* pEmitter : spark.m_pParticleSystem->GetActive())
+            pEmitter->m_pTexture = std::make_shared<particle_test::TestTexture>(device, 4.0f, 4.0f);
+
+        DrawRecorder render;
+        zR_DrawState parent;
+        parent.m_matWorld.Translate(5.0f, 0.0f);
+        pPlayer->Draw(&render, parent);
+        ASSERT_EQ(render.m_vTriangles.size(), 1u) << row.sDepends;
+        EXPECT_NEAR(render.m_vTriangles[0].vValues[0], row.fX, 1e-4f) << row.sDepends;
+        EXPECT_NEAR(render.m_vTriangles[0].vValues[1], row.fY, 1e-4f) << row.sDepends;
+    }
 }
 
 } // namespace
