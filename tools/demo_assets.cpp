@@ -10,7 +10,7 @@
 //   png  PATH W H            a PNG picture (RGBA), transparent until drawn on
 //   jpg  PATH W H            a baseline JPEG picture (its alpha is dropped)
 //   ogg  PATH SECONDS HZ [LEVEL [RIGHT_HZ]]   an Ogg Vorbis tone, stereo when RIGHT_HZ is given
-//   ogv  PATH W H FPS FRAMES [alpha]          an Ogg Theora clip (and its ".zalpha")
+//   ogv  PATH W H FPS FRAMES [alpha]          an Ogg Theora clip, ".ogg" as the engine reads it (and its ".zalpha")
 //   font PATH REGULAR.ttf [BOLD.ttf]          a scrambled ".zrfnt" (and "_b"), from FONT_FOLDER
 //   copy PATH SOURCE                          a file copied as it is (relative to the manifest)
 //
@@ -404,7 +404,7 @@ void MakeVideo(Context& ctx, const Pending& p)
         vFrames.push_back(std::move(frame));
         vAlpha.push_back(std::move(alpha));
     }
-    WriteBytes(ctx, ctx.output / (p.head[1] + ".ogv"), zR_VideoWriter::Theora(format, vFrames));
+    WriteBytes(ctx, ctx.output / (p.head[1] + ".ogg"), zR_VideoWriter::Theora(format, vFrames));
     if (bAlpha)
         WriteBytes(ctx, ctx.output / (p.head[1] + ".zalpha"), zR_VideoWriter::ZAlpha(vAlpha));
 }
