@@ -146,6 +146,25 @@ TEST_F(TextEditTest, EveryCharacterIsMeasuredByTheFont)
     EXPECT_EQ(pPreset->GetEntries()[1].sText, "\xC3\xA9");
 }
 
+TEST_F(TextEditTest, ATextSetLaterReplacesTheEntriesAndReArmsTheClearing)
+{
+    zR_DataTable table;
+    table.SetString("text", "name");
+    table.SetInt("clearonfirstinput", 1);
+    zA_TextEdit* pEdit = Make(table);
+    Send(Typing("ab"));
+    EXPECT_EQ(pEdit->GetText(), "ab");
+
+    // As a script sets it: the shown edit takes the new text as its entries.
+    zR_DataTable set;
+    set.SetString("text", "xyz");
+    pEdit->Load(set);
+    EXPECT_EQ(pEdit->GetEntries().size(), 3u);
+    EXPECT_EQ(pEdit->GetCaret(), 3);
+    Send(Typing("q"));
+    EXPECT_EQ(pEdit->GetText(), "q");
+}
+
 TEST_F(TextEditTest, ARefusedCharacterGoesNoFurther)
 {
     zR_DataTable table;
