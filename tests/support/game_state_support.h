@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/data/data_tree.h"
 #include "core/files/file_manager.h"
@@ -14,6 +15,7 @@
 #include "core/formats/json_reader.h"
 #include "core/formats/json_writer.h"
 #include "core/messages/mediator.h"
+#include "game/state/settings.h"
 #include "script/script_hub.h"
 #include "support/file_support.h"
 
@@ -71,6 +73,17 @@ private:
     zR_Mediator m_mediator;
     std::unique_ptr<zR_ScriptHub> m_pHub = std::make_unique<zR_ScriptHub>();
     std::unique_ptr<zR_Config> m_pConfig;
+};
+
+// Records what the settings hand to the sound hub and the cursor.
+class RecordingOutput : public zA_SettingsOutput {
+public:
+    void SetCategoryVolume(const std::string& sCategory, float fVolume) override
+    {
+        m_vCalls.push_back(sCategory + "=" + std::to_string(fVolume));
+    }
+    void SetSystemCursor(bool bSystem) override { m_vCalls.push_back(bSystem ? "cursor=system" : "cursor=game"); }
+    std::vector<std::string> m_vCalls;
 };
 
 } // namespace game_state_test

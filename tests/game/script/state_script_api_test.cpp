@@ -17,6 +17,7 @@
 namespace {
 
 using Texts = std::vector<std::string>;
+using game_state_test::RecordingOutput;
 
 class RecordingSoundHub : public zR_SoundHub {
 public:
@@ -27,16 +28,6 @@ public:
                            std::to_string(bFlag) + " fade=" + std::to_string(fFade));
     }
     std::vector<std::string> m_vPlays;
-};
-
-class RecordingOutput : public zA_SettingsOutput {
-public:
-    void SetCategoryVolume(const std::string& sCategory, float fVolume) override
-    {
-        m_vCalls.push_back(sCategory + "=" + std::to_string(fVolume));
-    }
-    void SetSystemCursor(bool bSystem) override { m_vCalls.push_back(bSystem ? "cursor=system" : "cursor=game"); }
-    std::vector<std::string> m_vCalls;
 };
 
 // The configuration, the settings and the profiles as the application makes

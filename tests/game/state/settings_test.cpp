@@ -14,16 +14,7 @@
 namespace {
 
 using game_state_test::GameStateWorld;
-
-class RecordingOutput : public zA_SettingsOutput {
-public:
-    void SetCategoryVolume(const std::string& sCategory, float fVolume) override
-    {
-        m_vCalls.push_back(sCategory + "=" + std::to_string(fVolume));
-    }
-    void SetSystemCursor(bool bSystem) override { m_vCalls.push_back(bSystem ? "cursor=system" : "cursor=game"); }
-    std::vector<std::string> m_vCalls;
-};
+using game_state_test::RecordingOutput;
 
 std::string Volume(const char* category, float value)
 {
