@@ -2,5 +2,6 @@
 
 void RegisterAnimScriptFunctions(zR_ScriptHub& hub)
 {
+    RegisterAnimationScriptFunctions(hub);
     RegisterParticleScriptFunctions(hub);
 }

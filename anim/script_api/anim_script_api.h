@@ -8,5 +8,7 @@ class zR_ScriptHub;
 // Both groups below.
 void RegisterAnimScriptFunctions(zR_ScriptHub& hub);
 
+// zr.obj.anim: animations.
+void RegisterAnimationScriptFunctions(zR_ScriptHub& hub);
 // zr.obj.ps: particle systems.
 void RegisterParticleScriptFunctions(zR_ScriptHub& hub);

@@ -130,13 +130,13 @@ TEST_F(BootstrapTest, TheEngineSeesWhatWasMadeBeforeIt)
         zR_ScriptHub::GetGlobal("Command_Application_SwitchLevel", zR_ScriptHub::GetInstance()->GetLuaState()));
     ASSERT_NE(pGlobal, nullptr);
     EXPECT_EQ(pGlobal->GetString(), "Command_Application_SwitchLevel");
-    // The particle group comes from the layer above the script library.
-    for (const char* szFunction : {"ObjCreate", "PartSysRestart"}) {
+    // The animation and particle groups come from the layer above the script library.
+    for (const char* szFunction : {"ObjCreate", "AnimPlay", "PartSysRestart"}) {
         std::unique_ptr<zR_Data> pFunction(zR_ScriptHub::GetGlobal(szFunction, zR_ScriptHub::GetInstance()->GetLuaState()));
         ASSERT_NE(pFunction, nullptr) << szFunction;
         EXPECT_EQ(pFunction->GetType(), Data_ScriptFunction) << szFunction;
     }
-    for (const char* szKind : {"obj", "spr", "text", "grid", "timer", "video", "partsys"}) {
+    for (const char* szKind : {"obj", "spr", "text", "grid", "timer", "video", "partsys", "anim"}) {
         std::unique_ptr<zR_Object> pObject(zR_ObjectFactory::Create(szKind));
         EXPECT_NE(pObject, nullptr) << szKind;
     }

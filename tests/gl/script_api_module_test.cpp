@@ -56,6 +56,7 @@ const char* const kModuleXml = R"(<?xml version="1.0"?>
       <grid _name="mesh" res="assets/api/mesh" pos_x="64" pos_y="8"/>
       <video _name="clip" res="assets/api/clip" pos_x="80" pos_y="48"/>
       <partsys _name="fx" res="assets/api/fx" pos_x="32" pos_y="64"/>
+      <anim _name="door" res="assets/api/door" pos_x="100" pos_y="16"/>
     </obj>
   </objs>
 </module>
@@ -66,7 +67,7 @@ const char* const kModuleLua = R"(local r = {}
 local function put(...) for _, v in ipairs({...}) do r[#r + 1] = tostring(v) end end
 
 -- Objects.
-for _, name in ipairs({'box', 'mesh', 'clip', 'fx'}) do ObjAttach(name, 'zr_origin') end
+for _, name in ipairs({'box', 'mesh', 'clip', 'fx', 'door'}) do ObjAttach(name, 'zr_origin') end
 ObjCreate('label', 'obj')
 ObjAttach('label', 'zr_origin')
 ObjSet('box', {alpha = 0.5})
@@ -82,9 +83,12 @@ StringLoad('assets/api/texts')
 put(StringGet('greet', 'Ann'), zr.config.GetData('Zerova.gameName'))
 put(zr.file.IsExist('assets/api/api.lua'), zr.file.GetFileText('assets/api/note.txt'), zr.file.HasFreeSpace('save/x', 10))
 
--- Sound, grid, video and particles.
+-- Sound, animations, grid, video and particles.
 SndPlay('assets/api/tone', 'sfx', false, true)
 SndStop('assets/api/tone', 0.5)
+AnimPlay('door', 'blink', 'anim_ended = (anim_ended or 0) + 1')
+AnimPause('door', 0)
+AnimAttachChildToObj('door', 'label', 'hinge')
 GridSet('mesh', 0, {1, {pos_x = 20}})
 GridPlay('mesh', 'grid_ended = (grid_ended or 0) + 1')
 VidPlay('clip', 'video_ended = (video_ended or 0) + 1 zr.dbg.Screenshot("save/api_shot") zr.dbg.Quit()')
@@ -111,6 +115,9 @@ const char* const kGridXml = R"(<grid texture="red" fps="10"><frames>
 <vertex pos_x="0" pos_y="16" tu="0" tv="1"/></frame></frames>
 <triangles><triangle vertex_0="0" vertex_1="1" vertex_2="2"/></triangles></grid>
 )";
+
+const char* const kDoorXml = R"(<animation type="frame" frame_texture="atlas">
+<function name="blink" frametime="100"><frame idx="0"/><frame idx="0"/></function></animation>)";
 
 const char* const kEffectXml =
     "<ps><emit><spark res=\"assets/api/red\"><bornpart>DieAfter(1)</bornpart><diepart></diepart>"
@@ -164,6 +171,10 @@ protected:
         file_test::WriteHostFile(folder / "api.lua", std::string(kModuleLua));
         file_test::WriteHostFile(folder / "mesh.xml", std::string(kGridXml));
         file_test::WriteHostFile(folder / "fx.xml", std::string(kEffectXml));
+        file_test::WriteHostFile(folder / "door.xml", std::string(kDoorXml));
+        file_test::WriteHostFile(folder / "atlas.xml",
+                                 std::string(R"(<frametexture><frame texture="red" left="0" top="0" widht="16" )"
+                                             R"(height="16" x="0" y="0"/></frametexture>)"));
         file_test::WriteHostFile(folder / "note.txt", std::string("note"));
         file_test::WriteHostFile(folder / "texts.xml",
                                  std::string("<strings><table><row><id>greet</id><text>Hi %1%</text></row></table>"
@@ -197,6 +208,7 @@ TEST_F(ScriptApiModuleTest, EveryGroupRunsInTheEngineWithoutAnError)
     EXPECT_EQ(Global("video_ended"), "1") << "the clip's on-end script quit the loop, once";
     EXPECT_LT(m_application.m_nFrames, kFrameLimit);
     EXPECT_EQ(Global("grid_ended"), "1");
+    EXPECT_EQ(Global("anim_ended"), "1");
     EXPECT_TRUE(fs::exists(m_sandbox.DataHome() / "Pub" / "Game" / "api_shot.jpg"));
     EXPECT_TRUE(m_log.Contains("api module 100%"));
     for (const std::string& sLine : m_log.Lines()) {

@@ -1,9 +1,10 @@
 // The world the script API tests call into: a sandboxed install folder with
-// the file manager, the object hub with the engine's kinds (particle systems
-// included), the host with every engine script function and a "Capture"
-// function.
+// the file manager, the object hub with the engine's kinds (animations and
+// particle systems included), the host with every engine script function
+// and a "Capture" function.
 #pragma once
 
+#include "anim/animation/animation.h"
 #include "anim/particles/particle_system.h"
 #include "anim/script_api/anim_script_api.h"
 #include "core/files/file_manager.h"
@@ -21,6 +22,7 @@ protected:
     {
         RegisterEngineObjectKinds();
         RegisterParticleObjectKinds();
+        RegisterAnimationObjectKinds();
         m_files.Init();
         RegisterEngineScriptFunctions(*m_pHub);
         RegisterAnimScriptFunctions(*m_pHub);

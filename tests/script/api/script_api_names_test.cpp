@@ -54,7 +54,11 @@ const std::vector<std::vector<std::string>> kFunctions = {
     {"zr.obj.vid.Play", "VidPlay"},
     {"zr.obj.vid.Stop", "VidStop"},
     {"zr.obj.vid.Pause", "VidPause"},
-    // Particle systems.
+    // Animations and particle systems.
+    {"zr.obj.anim.Play", "AnimPlay"},
+    {"zr.obj.anim.Stop", "AnimStop"},
+    {"zr.obj.anim.Pause", "AnimPause"},
+    {"zr.obj.anim.AttachChildToObj", "AnimAttachChildToObj"},
     {"zr.obj.ps.Start", "PartSysStart"},
     {"zr.obj.ps.Pause", "PartSysPause"},
     {"zr.obj.ps.Stop", "PartSysStop"},
@@ -98,6 +102,7 @@ const std::vector<std::vector<std::string>> kFunctions = {
 
 TEST_F(ScriptApiTest, EveryFunctionAnswersToEachOfItsNames)
 {
+    EXPECT_EQ(kFunctions.size(), 82u);
     for (const std::vector<std::string>& names : kFunctions) {
         for (const std::string& name : names) {
             // All names of a row are the one function.
