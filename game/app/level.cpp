@@ -8,6 +8,7 @@
 #include "core/messages/message_names.h"
 #include "game/app/cheat_highlight.h"
 #include "game/app/interface.h"
+#include "game/app/screenshot_writer.h"
 #include "game/kinds/zoom_view.h"
 #include "game/state/profiles.h"
 #include "scene/objects/object_hub.h"
@@ -230,7 +231,7 @@ void zA_Level::GetZoomScale(float& fScaleX, float& fScaleY) const
 
 void zA_Level::SaveScreenshot(zR_Render* pRender)
 {
-    (void)pRender;
+    zA_ScreenshotWriter::Save(pRender);
 }
 
 void zA_Level::OnTryApplyObj(zR_DataTable* pTable)

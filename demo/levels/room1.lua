@@ -1,0 +1,168 @@
+-- name=room1
+-- The hall. The key flies into the inventory; dragged from there onto the
+-- door it opens it. The torn picture opens a jigsaw; mended, it drops the
+-- gem, which flies to the task panel.
+
+for i = 0, 3 do
+  za.LoadMask("assets/puzzle/mask_" .. i)
+end
+
+local SLOT = {x = 312, y = 713}
+local PIECE_HOME = {{448, 266}, {576, 266}, {448, 394}, {576, 394}}
+local placed = {}
+
+local function ShowState()
+  local key_taken = demo.IsDone("key")
+  local door_open = demo.IsDone("door")
+  zr.obj.Set("room1_door_closed", {visible = not door_open, input = not door_open})
+  zr.obj.Set("room1_door_open", {visible = door_open, input = door_open})
+  local gem_shown = demo.IsDone("puzzle") and not demo.IsDone("gem")
+  zr.obj.Set("room1_gem", {visible = gem_shown, input = gem_shown})
+  if door_open then
+    zr.obj.Set("room1_key", {visible = false, input = false})
+  elseif key_taken then
+    public.PutKeyInSlot()
+  end
+end
+
+function public.Start()
+  zr.obj.Attach("room1_scene", "za_level_internal")
+  zr.mod.Load("assets/shared/demo")
+  demo.BeginLevel(true)
+  demo.SetTitle("room1_title")
+  demo.hint_target = public.HintTarget
+  PlayEnv("assets/sounds/ambience/wind", true, 1.0)
+  ShowState()
+  public.StartAutoplay()
+end
+
+function public.HintTarget()
+  if not demo.IsDone("key") then return "room1_key" end
+  if not demo.IsDone("puzzle") then return "room1_painting" end
+  if not demo.IsDone("gem") then return "room1_gem" end
+  if not demo.IsDone("door") then return "room1_door_closed" end
+  return "room1_door_open"
+end
+
+-- The key.
+
+function public.OnKey()
+  if demo.IsDone("key") then return end
+  demo.Done("key")
+  PlaySfx("assets/sounds/sfx/pickup", false, 1.0)
+  zr.obj.Set("room1_key", {input = false})
+  zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room1_key", toobj_name = "hud_slot_0",
+      type = Trans_SceneToInventory, end_trig = "room1.PutKeyInSlot()"})
+end
+
+function public.PutKeyInSlot()
+  zr.obj.Attach("room1_key", "hud_slot_0")
+  zr.obj.Set("room1_key", {pos_x = 0, pos_y = 0, scale_x = 1, scale_y = 1, alp = 1, ang = 0,
+      visible = true, input = true, drag = true, realdrag = true})
+end
+
+-- Dropped: where the pointer let go decides, so the key is put there for
+-- the test and goes back to its slot if the door is not under it.
+function public.OnKeyDrop()
+  local at = GetGameCursorPos()
+  zr.obj.Set("room1_key", {pos_x = at[1] - SLOT.x, pos_y = at[2] - SLOT.y})
+  if not demo.IsDone("door") and ApplyObj("room1_key", "room1_door_closed") then
+    demo.Done("door")
+    PlaySfx("assets/sounds/sfx/door", false, 1.0)
+    zr.obj.Set("room1_key", {visible = false, input = false, drag = false})
+    ShowState()
+    return
+  end
+  zr.obj.Set("room1_key", {pos_x = 0, pos_y = 0})
+end
+
+function public.OnDoor()
+  PlaySfx("assets/sounds/sfx/click", false, 1.0)
+  demo.Say(StringGet("room1_locked"))
+end
+
+function public.OnDoorway()
+  demo.Done("garden")
+  SwitchLevel("assets/levels/room2", "room2.Start()")
+end
+
+-- The jigsaw.
+
+function public.OnPainting()
+  if demo.IsDone("puzzle") then return end
+  zr.obj.Set("room1_puzzle", {visible = true, input = true})
+end
+
+function public.OnPieceDrop(index)
+  local at = GetGameCursorPos()
+  local home = PIECE_HOME[index + 1]
+  local piece = "room1_piece_" .. index
+  local dx, dy = at[1] - home[1], at[2] - home[2]
+  if dx * dx + dy * dy < 40 * 40 then
+    zr.obj.Set(piece, {pos_x = home[1], pos_y = home[2], drag = false, input = false})
+    placed[index] = true
+    PlaySfx("assets/sounds/sfx/click", false, 1.0)
+  else
+    zr.obj.Set(piece, {pos_x = at[1], pos_y = at[2]})
+  end
+  for i = 0, 3 do
+    if not placed[i] then return end
+  end
+  demo.Done("puzzle")
+  zr.obj.Set("room1_puzzle", {visible = false, input = false})
+  demo.Say(StringGet("room1_puzzle_done"))
+  ShowState()
+end
+
+function public.OnGem()
+  if demo.IsDone("gem") then return end
+  demo.Done("gem")
+  PlaySfx("assets/sounds/sfx/pickup", false, 1.0)
+  zr.obj.Set("room1_gem", {input = false})
+  zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room1_gem", toobj_name = "hud_task_gem_spot",
+      type = Trans_SceneToTaskPanel, end_trig = "room1.OnGemArrived()"})
+end
+
+function public.OnGemArrived()
+  zr.obj.Set("room1_gem", {visible = false})
+  demo.ShowTasks()
+end
+
+-- Unattended runs: the first plays the room through; coming back from the
+-- garden, and in the second run, it checks the door and goes to the menu.
+function public.StartAutoplay()
+  local C = demo.Click
+  if not demo.IsAutoplay() then return end
+  if demo_run == "first" and not demo.IsDone("door") then
+    local steps = {
+      function() C(260, 480) return 1.6 end,
+      function() C(960, 600) return 2.4 end,
+      function() C(520, 230) return 0.4 end,
+      function() zr.dbg.Screenshot("save/autoplay_puzzle") return 0.1 end,
+    }
+    local starts = {{120, 200}, {260, 200}, {120, 400}, {260, 400}}
+    for i = 1, 4 do
+      steps[#steps + 1] = function()
+        demo.Drag(starts[i][1], starts[i][2], PIECE_HOME[i][1], PIECE_HOME[i][2]) return 0.3
+      end
+    end
+    steps[#steps + 1] = function()
+      if not demo.IsDone("puzzle") then demo.Fail("the jigsaw was not solved") end
+      C(520, 600) return 2.4
+    end
+    steps[#steps + 1] = function() demo.Drag(SLOT.x, SLOT.y, 800, 400) return 0.5 end
+    steps[#steps + 1] = function()
+      if not demo.IsDone("door") then demo.Fail("the door did not open") end
+      zr.dbg.Screenshot("save/autoplay_hall")
+      C(800, 400) return 1
+    end
+    demo.Autoplay(steps)
+  else
+    demo.Autoplay({
+      function()
+        if not zr.obj.Get("room1_door_open").visible then demo.Fail("the door is shut again") end
+        C(70, 30) return 1
+      end,
+    })
+  end
+end

@@ -1,0 +1,129 @@
+-- name=demo
+-- Shared by every level: the player's progress (kept in "za_global", which
+-- the current profile saves), the rooms' interface, and the driver of an
+-- unattended run (ZEROVA_AUTOPLAY=1), which plays a list of steps with a
+-- fixed time step and synthetic input.
+
+-- The steps of the game, in the order the player does them.
+public.STEPS = {"key", "puzzle", "gem", "door", "garden", "chest"}
+
+local steps = nil
+local next_step = 1
+
+function public.IsAutoplay()
+  return zr.config.GetData("environment.ZEROVA_AUTOPLAY") == "1"
+end
+
+-- Every level calls this first: the current profile's progress comes back
+-- into "za_global" (a level starts with it empty).
+function public.BeginLevel(with_hud)
+  LoadCurrentProfile()
+  if type(za_global.progress) ~= "table" then
+    za_global.progress = {}
+  end
+  zr.obj.Attach("demo_root", "za_interface_internal")
+  zr.obj.Set("demo_hud", {visible = with_hud, input = with_hud})
+  if with_hud then
+    public.ShowTasks()
+  end
+end
+
+function public.IsDone(step)
+  return za_global.progress[step] == 1
+end
+
+function public.Done(step)
+  za_global.progress[step] = 1
+  SaveProfiles()
+end
+
+function public.CountDone()
+  local n = 0
+  for _, step in ipairs(public.STEPS) do
+    if public.IsDone(step) then n = n + 1 end
+  end
+  return n
+end
+
+function public.ShowTasks()
+  for _, task in ipairs({"gem", "chest"}) do
+    local done = public.IsDone(task)
+    zr.obj.Set("hud_task_" .. task, {alp = done and 0.35 or 1.0})
+  end
+end
+
+function public.SetTitle(id)
+  zr.obj.Set("hud_title", {text = StringGet(id)})
+end
+
+function public.Say(text)
+  zr.obj.Set("hud_message", {text = text})
+end
+
+function public.ToMenu()
+  SwitchLevel("assets/levels/menu", "menu.Start()")
+end
+
+-- The hint: a spark flies from the button to what the player should use next.
+public.hint_target = nil
+function public.OnHint()
+  local target = public.hint_target and public.hint_target()
+  if not target then return end
+  zr.obj.Set("hud_hint_spark", {visible = true, pos_x = 960, pos_y = 600, alp = 1, scale_x = 3, scale_y = 3})
+  zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "hud_hint_spark", toobj_name = target,
+      type = Trans_HintFly, end_trig = "demo.OnHintArrived()"})
+end
+
+function public.OnHintArrived()
+  zr.obj.Attach("hud_hint_spark", "demo_hud")
+  zr.obj.Set("hud_hint_spark", {visible = false})
+end
+
+-- Unattended runs: each level hands over its list of steps, functions that
+-- answer how long to wait before the next one.
+
+function public.Click(x, y)
+  zr.dbg.FireInputEvent(x, y, 5)
+  zr.dbg.FireInputEvent(x, y, 3)
+  zr.dbg.FireInputEvent(x, y, 4)
+end
+
+function public.Drag(x1, y1, x2, y2)
+  zr.dbg.FireInputEvent(x1, y1, 5)
+  zr.dbg.FireInputEvent(x1, y1, 3)
+  for i = 1, 8 do
+    zr.dbg.FireInputEvent(x1 + (x2 - x1) * i / 8, y1 + (y2 - y1) * i / 8, 5)
+  end
+  zr.dbg.FireInputEvent(x2, y2, 4)
+end
+
+function public.Type(text)
+  for _, code in utf8.codes(text) do
+    zr.dbg.FireInputEvent(0, 0, 1, 0, code)
+  end
+end
+
+function public.Key(code)
+  zr.dbg.FireInputEvent(0, 0, 0, code)
+end
+
+function public.Fail(text)
+  DbgTrace("Error: autoplay: " .. text)
+  Quit()
+end
+
+function public.Autoplay(list)
+  if not public.IsAutoplay() then return end
+  steps = list
+  next_step = 1
+  -- Past the level's fade-in.
+  zr.obj.Set("demo_autoplay", {time = 0.6, playing = true})
+end
+
+function public.Tick()
+  local step = steps and steps[next_step]
+  if not step then return end
+  next_step = next_step + 1
+  local wait = step() or 0.3
+  zr.obj.Set("demo_autoplay", {time = wait, playing = true})
+end
