@@ -154,12 +154,7 @@ int main(int argc, char** argv)
             return 1;
         }
         SandboxPlatform platform(sdl);
-        std::vector<int> vCounts = {1, 10, 25, 50, 100, 200, 400};
-        if (argc > 1) {
-            vCounts.clear();
-            for (int i = 1; i < argc; ++i)
-                vCounts.push_back(std::atoi(argv[i]));
-        }
+        const std::vector<int> vCounts = CountsFromArguments(argc, argv, {1, 10, 25, 50, 100, 200, 400});
         std::printf("complex animation: %d objects x 10 keyframed lines per instance\n", kObjects);
         std::printf("%10s %8s %7s %11s %11s %16s\n", "instances", "objects", "frames", "median ms", "p99 ms",
                     "draw calls/frame");

@@ -28,6 +28,17 @@ inline double Percentile(std::vector<double> vValues, double fFraction)
     return vValues[std::min(nIndex, vValues.size() - 1)];
 }
 
+// The counts given as arguments, else the standard list.
+inline std::vector<int> CountsFromArguments(int argc, char** argv, std::vector<int> vStandard)
+{
+    if (argc <= 1)
+        return vStandard;
+    std::vector<int> vCounts;
+    for (int i = 1; i < argc; ++i)
+        vCounts.push_back(std::atoi(argv[i]));
+    return vCounts;
+}
+
 class EngineBenchSandbox {
 public:
     explicit EngineBenchSandbox(const char* szName)

@@ -143,12 +143,8 @@ int main(int argc, char** argv)
             nExit = 1;
         } else {
             SandboxPlatform platform(sdl);
-            std::vector<int> vCounts = {1000, 2000, 5000, 10000, 20000, 50000, 100000};
-            if (argc > 1) {
-                vCounts.clear();
-                for (int i = 1; i < argc; ++i)
-                    vCounts.push_back(std::atoi(argv[i]));
-            }
+            const std::vector<int> vCounts =
+                CountsFromArguments(argc, argv, {1000, 2000, 5000, 10000, 20000, 50000, 100000});
             struct Kind {
                 const char* szName;
                 std::string (*make)(int);
