@@ -14,6 +14,7 @@
 #include "game/app/cheat_highlight.h"
 #include "game/app/interface.h"
 #include "game/app/level.h"
+#include "game/app/screenshot_writer.h"
 #include "game/kinds/zoom_view.h"
 #include "game/state/settings.h"
 #include "scene/cursor/cursor.h"
@@ -348,6 +349,27 @@ TEST(LevelFlowTest, AScaleRequestIsAnsweredOnlyWithALevel)
     float fScale = 0.0f;
     EXPECT_TRUE(after.ReadFloat("scale_x", fScale));
     EXPECT_FLOAT_EQ(fScale, 1.0f);
+}
+
+TEST(ApplicationScreenshotTest, TwoRequestsInOneFrameTakeOneShotAfterTheDraw)
+{
+    GameWorld world;
+    world.Start();
+    world.Frames(2);
+    const zA_ScreenshotWriter::Clock previous =
+        zA_ScreenshotWriter::SetClock([] { return zA_LocalTime{2016, 7, 21, 14, 5, 9}; });
+    {
+        MessageJournal journal({&zA_Msg::Event_Level_ScreenshotSaved});
+        world.Send(zA_Msg::Event_Level_CheaterSaveScreenshot, nullptr);
+        world.Send(zA_Msg::Event_Level_CheaterSaveScreenshot, nullptr);
+        EXPECT_TRUE(journal.vHeard.empty());
+        world.Frame();
+        EXPECT_EQ(journal.Count("Event_Level_ScreenshotSaved"), 1u);
+        world.Frames(2);
+        EXPECT_EQ(journal.Count("Event_Level_ScreenshotSaved"), 1u);
+    }
+    zA_ScreenshotWriter::SetClock(previous);
+    EXPECT_TRUE(fs::exists(SaveFile(world, "screens_Game_2016_07_21/Game_14_05_09.jpg")));
 }
 
 TEST(ApplicationShutdownTest, ClosingSendsTheEventSavesTheSettingsAndTheLevelSavesTheProfile)

@@ -20,15 +20,21 @@
 #include "platform/message_box.h"
 #include "platform/null/null_platform.h"
 #include "platform/recording/recording_desktop.h"
+#include "platform/recording/recording_device.h"
 #include "script/script_hub.h"
 #include "support/file_support.h"
 
 namespace game_app_test {
 
-// A headless platform whose desktop size the test sets and whose boxes it reads.
+// A headless platform whose desktop size the test sets and whose boxes it
+// reads; its device records the drawing, so the game has a renderer.
 class GamePlatform : public zR_NullPlatform {
 public:
     GamePlatform() { SetDesktop(1920, 1080); }
+    std::unique_ptr<zR_Device> CreateDevice(zR_Window&, bool, int32_t nWidth, int32_t nHeight) override
+    {
+        return std::make_unique<zR_RecordingDevice>(nWidth, nHeight);
+    }
     void SetDesktop(int32_t nWidth, int32_t nHeight)
     {
         zR_DesktopMode mode;
@@ -86,6 +92,26 @@ inline const char* kDefaultConfig = R"json({
 // The loading module of every level, with its object and its Init.
 inline const char* kLoadingScript = "-- name=int_loading\nfunction public.Init() inits = (inits or 0) + 1 end\n";
 
+// The loading module and three levels whose Start notes its name in "started".
+inline void WriteStandardModules(const file_test::Sandbox& sandbox)
+{
+    WriteModule(sandbox, "assets/shared/interface/int_loading", "int_loading_module", "<obj _name=\"int_loading\"/>",
+                kLoadingScript);
+    WriteModule(sandbox, "assets/levels/first", "first", "<spr _name=\"first_picture\"/>",
+                "function public.Start() started = (started or '') .. 'first;' end\n");
+    WriteModule(sandbox, "assets/levels/second", "second", "<spr _name=\"second_picture\"/>",
+                "function public.Start() started = (started or '') .. 'second;' end\n");
+    WriteModule(sandbox, "assets/levels/third", "third", "",
+                "function public.Start() started = (started or '') .. 'third;' end\n");
+}
+
+// What the game keeps per process, as at program start.
+inline void ResetProcessState()
+{
+    zA_Application::ResetProcessState();
+    zA_Level::ResetProcessFlags();
+}
+
 class GameWorld {
 public:
     static constexpr float kStep = 1.0f / 60.0f;
@@ -93,17 +119,9 @@ public:
     explicit GameWorld(const std::string& sConfig = kDefaultConfig)
     {
         m_sandbox.DropEngine();
-        zA_Application::ResetProcessState();
-        zA_Level::ResetProcessFlags();
+        ResetProcessState();
         file_test::WriteHostFile(m_sandbox.Assets() / "config.json", sConfig);
-        WriteModule(m_sandbox, "assets/shared/interface/int_loading", "int_loading_module",
-                    "<obj _name=\"int_loading\"/>", kLoadingScript);
-        WriteModule(m_sandbox, "assets/levels/first", "first", "<spr _name=\"first_picture\"/>",
-                    "function public.Start() started = (started or '') .. 'first;' end\n");
-        WriteModule(m_sandbox, "assets/levels/second", "second", "<spr _name=\"second_picture\"/>",
-                    "function public.Start() started = (started or '') .. 'second;' end\n");
-        WriteModule(m_sandbox, "assets/levels/third", "third", "",
-                    "function public.Start() started = (started or '') .. 'third;' end\n");
+        WriteStandardModules(m_sandbox);
     }
     ~GameWorld() { Stop(); }
 

@@ -1,0 +1,116 @@
+// The entry point's path: the start checks in order with their boxes, and a
+// game that runs, quits from its script and ends with status 0.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/bootstrap/game_main.h"
+#include "game/app/start_checks.h"
+#include "platform/instance_lock.h"
+#include "support/file_support.h"
+#include "support/game_app_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game_app_test::GamePlatform;
+
+// A game folder of the test's making, with a runtime folder for the lock.
+class GameMainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sandbox.DropEngine();
+        game_app_test::ResetProcessState();
+        fs::create_directories(m_sandbox.Root() / "runtime");
+        if (const char* szOld = std::getenv("XDG_RUNTIME_DIR"))
+            m_sOldRuntime = szOld;
+        setenv("XDG_RUNTIME_DIR", (m_sandbox.Root() / "runtime").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_sOldRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", m_sOldRuntime.c_str(), 1);
+    }
+    void WriteGame(const std::string& sConfig)
+    {
+        file_test::WriteHostFile(m_sandbox.Assets() / "config.json", sConfig);
+        game_app_test::WriteStandardModules(m_sandbox);
+        // The first level quits at once: the loop of a headless run never ends otherwise.
+        game_app_test::WriteModule(m_sandbox, "assets/levels/first", "first",
+                                   "<timer _name=\"first_timer\" time=\"0.05\" playing=\"0\" "
+                                   "endtrig=\"zr.dbg.Quit()\"/>",
+                                   "function public.Start() zr.obj.Attach('first_timer', 'za_level_internal') "
+                                   "zr.obj.Set('first_timer', {playing = true}) end\n");
+    }
+    int Run()
+    {
+        zR_InstanceLock lock;
+        return RunGame(m_platform, lock);
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> vTexts;
+        for (const auto& shown : m_platform.m_boxes.vShown) {
+            EXPECT_EQ(shown.sCaption, "Loading Error");
+            vTexts.push_back(shown.sText);
+        }
+        return vTexts;
+    }
+
+    file_test::Sandbox m_sandbox;
+    GamePlatform m_platform;
+    std::string m_sOldRuntime;
+};
+
+TEST_F(GameMainTest, AGameThatQuitsEndsWithStatusZeroAndSavesItsSettings)
+{
+    WriteGame(game_app_test::kDefaultConfig);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(fs::exists(m_sandbox.DataHome() / "Pub" / "Game" / "settings.json"));
+}
+
+TEST_F(GameMainTest, TheChecksRefuseWithTheirBoxes)
+{
+    struct Row {
+        const char* szName;
+        const char* szConfig; // null: no configuration file
+        int32_t nWidth, nHeight;
+        const char* szText;
+    };
+    const std::vector<Row> rows = {
+        {"no configuration", nullptr, 1920, 1080, zA_StartTexts::kConfigMissing},
+        {"no save folder", R"({"start_point": {"module": "assets/levels/first"}})", 1920, 1080,
+         zA_StartTexts::kConfigMissing},
+        {"portrait desktop", game_app_test::kDefaultConfig, 1080, 1920, zA_StartTexts::kPortrait},
+        {"no desktop", game_app_test::kDefaultConfig, 0, 0, zA_StartTexts::kNoDisplay},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szName);
+        fs::remove(m_sandbox.Assets() / "config.json");
+        if (row.szConfig)
+            WriteGame(row.szConfig);
+        m_platform.SetDesktop(row.nWidth, row.nHeight);
+        m_platform.m_boxes.vShown.clear();
+        game_app_test::ResetProcessState();
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(Texts(), std::vector<std::string>{row.szText});
+    }
+}
+
+TEST_F(GameMainTest, ASecondInstanceEndsQuietly)
+{
+    WriteGame(game_app_test::kDefaultConfig);
+    zR_InstanceLock running;
+    ASSERT_TRUE(running.Acquire("Game", (m_sandbox.Root() / "unused").string()));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(Texts().empty());
+}
+
+} // namespace

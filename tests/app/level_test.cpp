@@ -1,0 +1,182 @@
+// The level's answers to the scripts, its cheat keys and what it does when
+// scripts delete the objects it frames.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data/data_table.h"
+#include "core/engine/input_event.h"
+#include "core/maths/draw_state.h"
+#include "core/messages/message_names.h"
+#include "game/app/cheat_highlight.h"
+#include "game/app/level.h"
+#include "game/kinds/zoom_view.h"
+#include "game/state/profiles.h"
+#include "scene/objects/object.h"
+#include "scene/objects/object_hub.h"
+#include "script/script_hub.h"
+#include "support/game_app_support.h"
+
+namespace {
+
+using game_app_test::GameWorld;
+using game_app_test::MessageJournal;
+
+// Runs Lua text in the game's script host; false when it fails.
+bool RunLua(const std::string& sCode)
+{
+    zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance();
+    const zR_DataScriptFunction function = pScripts->CompileFunction(sCode);
+    return !function.IsEmpty() && pScripts->CallFunction(function, nullptr);
+}
+
+zR_Object* InputObject(const std::string& sName, float fX, float fY)
+{
+    auto* pObject = new zR_Object(sName);
+    pObject->SetPosXY(fX, fY);
+    pObject->SetInputRect(zR_Rect(0.0f, 0.0f, 50.0f, 50.0f));
+    pObject->SetInputRectInit(true);
+    return pObject;
+}
+
+// A running level with a key, a box it overlaps and a far-away box.
+class RunningLevelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_world.Start();
+        m_world.Frames(30);
+        ASSERT_NE(m_world.Level(), nullptr);
+        ASSERT_EQ(m_world.Level()->GetLoadingState(), zA_Level::kRunning);
+        zR_Object* pView = m_world.Level()->GetZoomView();
+        pView->Attach(InputObject("key", 10.0f, 10.0f));
+        pView->Attach(InputObject("box", 40.0f, 40.0f));
+        pView->Attach(InputObject("far_box", 500.0f, 500.0f));
+    }
+    std::string ApplyObj(const std::string& sArgs)
+    {
+        EXPECT_TRUE(RunLua("applied = tostring(ApplyObj(" + sArgs + "))"));
+        return m_world.Global("applied");
+    }
+
+    GameWorld m_world;
+};
+
+TEST_F(RunningLevelTest, ApplyObjNeedsTheOverlapTheParentAndTheLevelsInput)
+{
+    EXPECT_EQ(ApplyObj("'key', 'box'"), "true");
+    EXPECT_EQ(ApplyObj("'key', 'far_box'"), "false");
+    EXPECT_EQ(ApplyObj("'key', 'missing'"), "false");
+    // The target must lie inside the parent's subtree.
+    EXPECT_EQ(ApplyObj("'key', 'box', 'za_interface'"), "false");
+    zR_DataTable noKeys;
+    m_world.Send(zA_Msg::Request_Level_TryApplyObj, &noKeys);
+    int32_t nResult = -1;
+    noKeys.ReadInt("result", nResult);
+    EXPECT_EQ(nResult, 0);
+    // During the fade-out the level takes no input.
+    m_world.SwitchTo("assets/levels/second", "second.Start()");
+    EXPECT_EQ(ApplyObj("'key', 'box'"), "false");
+}
+
+TEST_F(RunningLevelTest, PauseLevelStopsTheContentOnlyForOne)
+{
+    zA_ZoomView* pView = m_world.Level()->GetZoomView();
+    ASSERT_TRUE(RunLua("PauseLevel(1)"));
+    EXPECT_FALSE(pView->IsActive());
+    ASSERT_TRUE(RunLua("PauseLevel(2)"));
+    EXPECT_TRUE(pView->IsActive());
+    ASSERT_TRUE(RunLua("PauseLevel(1) PauseLevel(0)"));
+    EXPECT_TRUE(pView->IsActive());
+}
+
+TEST_F(RunningLevelTest, CheatKeysNeedTheCheaterProfile)
+{
+    MessageJournal journal({&zA_Msg::Event_Cheater_KeyPressed, &zA_Msg::Event_Level_CheatKeyPressed});
+    zA_Level* pLevel = m_world.Level();
+    const zR_InputEvent key(zR_Input_KeyDown, 9, 0, 0.0f, 0.0f);
+    const zR_DrawState state;
+    EXPECT_TRUE(pLevel->OnInput(key, nullptr, state));
+    EXPECT_TRUE(journal.vHeard.empty());
+
+    zA_Profiles* pProfiles = zA_Profiles::GetInstance();
+    ASSERT_TRUE(pProfiles->AddProfile("Cheater"));
+    pProfiles->SelectByName("Cheater");
+    EXPECT_TRUE(pLevel->OnInput(key, nullptr, state));
+    EXPECT_EQ(journal.vHeard, (std::vector<std::string>{"Event_Cheater_KeyPressed", "Event_Level_CheatKeyPressed"}));
+    // Tab toggled the highlight through the level's message.
+    EXPECT_TRUE(pLevel->GetCheatHighlight()->IsHighlightOn());
+
+    journal.vHeard.clear();
+    pLevel->SetActive(false);
+    EXPECT_TRUE(pLevel->OnInput(key, nullptr, state));
+    EXPECT_EQ(journal.vHeard, std::vector<std::string>{"Event_Cheater_KeyPressed"});
+    // Other events are taken without a message.
+    journal.vHeard.clear();
+    const zR_InputEvent up(zR_Input_KeyUp, 9, 0, 0.0f, 0.0f);
+    EXPECT_TRUE(pLevel->OnInput(up, nullptr, state));
+    EXPECT_TRUE(journal.vHeard.empty());
+}
+
+TEST_F(RunningLevelTest, ObjectsDeletedByScriptsAreNotTouchedAgain)
+{
+    zA_Level* pLevel = m_world.Level();
+    ASSERT_TRUE(RunLua("zr.obj.Delete('int_loading') zr.obj.Delete('za_level_internal')"));
+    m_world.Frame();
+    EXPECT_EQ(pLevel->GetLoadingScreen(), nullptr);
+    EXPECT_EQ(pLevel->GetZoomView(), nullptr);
+    ASSERT_TRUE(RunLua("PauseLevel(1)"));
+    zR_DataTable scale;
+    m_world.Send(zA_Msg::Request_Application_Scale, &scale);
+    float fScale = 0.0f;
+    EXPECT_TRUE(scale.ReadFloat("scale_x", fScale));
+    EXPECT_FLOAT_EQ(fScale, 1.0f);
+    // The fade runs on without a loading screen and the switch happens.
+    m_world.SwitchTo("assets/levels/second", "second.Start()");
+    m_world.Frames(26);
+    EXPECT_NE(m_world.Level(), pLevel);
+    EXPECT_EQ(m_world.Global("started"), "first;second;");
+}
+
+TEST(LevelLoadingTest, CanShowLoadingLetsTheNextLevelShowItsScreen)
+{
+    GameWorld world;
+    world.Start();
+    world.Frames(30);
+    zR_DataTable show;
+    world.Send(zA_Msg::Command_Level_CanShowLoading, &show);
+    EXPECT_TRUE(zA_Level::GetShowLoading());
+    world.SwitchTo("assets/levels/second", "second.Start()");
+    world.Frames(25);
+    zA_Level* pSecond = world.Level();
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_EQ(pSecond->GetLoadingState(), zA_Level::kLoadingFadeOut);
+    zR_Object* pLoading = pSecond->GetLoadingScreen();
+    ASSERT_NE(pLoading, nullptr);
+    EXPECT_TRUE(pLoading->IsVisible());
+    // No longer the run's first level: the screen is drawn with its alpha.
+    EXPECT_GT(pLoading->GetDrawState().m_fAlpha, 0.9f);
+
+    zR_DataTable hide;
+    hide.SetBool("visible", false);
+    world.Send(zA_Msg::Command_Level_CanShowLoading, &hide);
+    EXPECT_FALSE(zA_Level::GetShowLoading());
+}
+
+TEST(LevelLoadingTest, WithoutALoadingScreenTheStatesStillAdvance)
+{
+    GameWorld world;
+    std::filesystem::remove(world.m_sandbox.Install() / "assets/shared/interface/int_loading.xml");
+    world.Start();
+    world.Frame();
+    ASSERT_NE(world.Level(), nullptr);
+    EXPECT_EQ(world.Level()->GetLoadingScreen(), nullptr);
+    EXPECT_FALSE(world.Level()->IsInputEnabled());
+    world.Frames(25);
+    EXPECT_EQ(world.Level()->GetLoadingState(), zA_Level::kRunning);
+    EXPECT_TRUE(world.Level()->IsInputEnabled());
+}
+
+} // namespace
