@@ -111,6 +111,16 @@ TEST_F(ScriptApiTest, EveryFunctionAnswersToEachOfItsNames)
                 << name;
         }
     }
+    // And nothing under zr beyond the table: a name missing from it shows here.
+    std::string sListed;
+    for (const std::vector<std::string>& names : kFunctions)
+        sListed += "['" + names[0] + "'] = true, ";
+    EXPECT_EQ(Eval("local listed = {" + sListed + "} local extra = {} "
+                   "local function walk(t, prefix) for k, v in pairs(t) do "
+                   "if type(v) == 'table' then walk(v, prefix .. k .. '.') "
+                   "elseif not listed[prefix .. k] then extra[#extra + 1] = prefix .. k end end end "
+                   "walk(zr, 'zr.') table.sort(extra) Capture(table.concat(extra, ' '))"),
+              std::vector<std::string>{"[str:]"});
 }
 
 } // namespace
