@@ -38,9 +38,9 @@ end
 
 local function Select(name)
   SetCurrentProfile(name)
-  LoadCurrentProfile()
-  if type(za_global.progress) ~= "table" then
-    za_global.progress = {}
+  -- A new player has no save yet: nothing of the last one's game is kept.
+  if not LoadCurrentProfile() or type(za_global.progress) ~= "table" then
+    za_global = {progress = {}}
   end
   Refresh()
 end
@@ -114,15 +114,26 @@ end
 function public.OnPanel(which)
   panel = which
   zr.obj.Set("menu_panel", {visible = which ~= nil, input = which ~= nil})
+  local settings = which == "settings"
+  zr.obj.Set("menu_panel_action", {visible = settings, input = settings})
+  zr.obj.Set("menu_panel_action_text", {visible = settings})
   if not which then return end
   PlaySfx("assets/sounds/sfx/click", false, 1.0)
   local body = ""
-  if which == "settings" then
+  if settings then
     body = StringGet("settings_music", math.floor(GetSoundVolume("soundtrack") * 100 + 0.5)) .. "\n" ..
            StringGet("settings_fullscreen", tostring(GetFullScreen()))
   end
   zr.obj.Set("menu_panel_title", {text = StringGet(which .. "_title")})
   zr.obj.Set("menu_panel_body", {text = body})
+end
+
+-- The music a step quieter; the settings are saved at once, so they persist.
+function public.OnQuieter()
+  local volume = math.max(0, math.floor(GetSoundVolume("soundtrack") * 10 + 0.5) - 1) / 10
+  SetSoundVolume("soundtrack", volume)
+  SaveSettings()
+  public.OnPanel("settings")
 end
 
 -- Unattended runs. The first makes a player, plays and comes back here;
@@ -160,6 +171,7 @@ function public.StartAutoplay()
     demo_phase = "played"
     demo.Autoplay({
       function() C(780, 330) return 0.5 end,
+      function() C(512, 504) return 0.3 end,
       function() C(512, 594) return 0.3 end,
       function() C(300, 520) demo.Type(RUN_NAME) return 0.3 end,
       function() C(170, 590) return 0.5 end,
@@ -177,6 +189,7 @@ function public.StartAutoplay()
       function() C(170, 590) return 0.5 end,
       function()
         if GetCurrentProfile() ~= CHEATER then demo.Fail("the cheater is not current") end
+        if demo.CountDone() ~= 0 then demo.Fail("the new cheater has another player's progress") end
         demo.Key(9) return 0.3
       end,
       function() demo.Key(9) return 0.2 end,
@@ -197,6 +210,9 @@ function public.StartAutoplay()
         return 0.3
       end,
       function()
+        if math.abs(GetSoundVolume("soundtrack") - 0.5) > 0.001 then
+          demo.Fail("the music volume set in the first run did not persist")
+        end
         if demo.CountDone() ~= #demo.STEPS then
           demo.Fail("the saved progress did not come back: " .. demo.CountDone() .. " steps")
         end

@@ -17,9 +17,8 @@ end
 -- Every level calls this first: the current profile's progress comes back
 -- into "za_global" (a level starts with it empty).
 function public.BeginLevel(with_hud)
-  LoadCurrentProfile()
-  if type(za_global.progress) ~= "table" then
-    za_global.progress = {}
+  if not LoadCurrentProfile() or type(za_global.progress) ~= "table" then
+    za_global = {progress = {}}
   end
   zr.obj.Attach("demo_root", "za_interface_internal")
   zr.obj.Set("demo_hud", {visible = with_hud, input = with_hud})
