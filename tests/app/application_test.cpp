@@ -9,6 +9,7 @@
 #include "core/data/data_array.h"
 #include "core/engine/zerova.h"
 #include "core/exception.h"
+#include "core/messages/mediator.h"
 #include "core/messages/message_names.h"
 #include "game/app/application.h"
 #include "game/app/cheat_highlight.h"
@@ -16,6 +17,7 @@
 #include "game/app/level.h"
 #include "game/app/screenshot_writer.h"
 #include "game/kinds/zoom_view.h"
+#include "game/state/profiles.h"
 #include "game/state/settings.h"
 #include "scene/cursor/cursor.h"
 #include "scene/objects/object.h"
@@ -372,29 +374,54 @@ TEST(ApplicationScreenshotTest, TwoRequestsInOneFrameTakeOneShotAfterTheDraw)
     EXPECT_TRUE(fs::exists(SaveFile(world, "screens_Game_2016_07_21/Game_14_05_09.jpg")));
 }
 
-TEST(ApplicationShutdownTest, ClosingSendsTheEventSavesTheSettingsAndTheLevelSavesTheProfile)
+// Notes, when the game closes, what of the game is still there.
+class ClosingWatcher : public zR_Listener {
+public:
+    explicit ClosingWatcher(fs::path profileList) : m_profileList(std::move(profileList))
+    {
+        zR_Mediator::GetInstance()->Subscribe(zA_Msg::Event_Application_Closing, this);
+    }
+    void OnMessage(const zR_MessageId&, zR_DataTable*) override
+    {
+        ++nHeard;
+        bLevelThere = zA_Application::GetInstance()->GetLevel() != nullptr;
+        bProfileSaved = fs::exists(m_profileList);
+    }
+
+    int nHeard = 0;
+    bool bLevelThere = false;
+    bool bProfileSaved = true;
+
+private:
+    fs::path m_profileList;
+};
+
+TEST(ApplicationShutdownTest, ClosingSendsTheEventThenSavesTheSettingsAndTheLevelSavesTheProfile)
 {
     GameWorld world;
     world.Start();
     world.Frames(30);
     ASSERT_EQ(world.Level()->GetLoadingState(), zA_Level::kRunning);
-    std::vector<std::string> vOrder;
+    zA_Settings::GetInstance()->SetVolume("sfx", 0.25f);
     {
-        MessageJournal journal({&zA_Msg::Event_Application_Closing});
+        ClosingWatcher watcher(SaveFile(world, "profile_list.json"));
         world.Done();
-        vOrder = journal.vHeard;
+        EXPECT_EQ(watcher.nHeard, 1);
+        // The event comes first, while the level still runs and nothing is saved.
+        EXPECT_TRUE(watcher.bLevelThere);
+        EXPECT_FALSE(watcher.bProfileSaved);
     }
-    EXPECT_EQ(vOrder, std::vector<std::string>{"Event_Application_Closing"});
     EXPECT_EQ(world.m_pApplication->GetRoot(), nullptr);
     EXPECT_EQ(world.m_pApplication->GetLevel(), nullptr);
     EXPECT_EQ(Find("za_application"), nullptr);
-    EXPECT_TRUE(fs::exists(SaveFile(world, "settings.json")));
+    EXPECT_NE(file_test::ReadHostFile(SaveFile(world, "settings.json")).find("\"sfx_volume\" : 0.25"),
+              std::string::npos);
     // The running level saved the current profile on its way out (the list first).
     EXPECT_TRUE(fs::exists(SaveFile(world, "profile_list.json")));
+    EXPECT_EQ(zA_Profiles::GetInstance(), nullptr);
     world.m_pApplication.reset();
     EXPECT_EQ(zA_Settings::GetInstance(), nullptr);
-    DestroyEngine();
-    world.m_pEngine = nullptr;
+    EXPECT_EQ(zA_Application::GetInstance(), nullptr);
 }
 
 TEST(ApplicationShutdownTest, ALevelStillLoadingSavesNoProfile)
