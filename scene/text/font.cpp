@@ -242,7 +242,7 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
 {
     if (!GetFace(style.m_nFontType))
         return nullptr;
-    const int nSize = style.m_nFontSize;
+    const int nSize = ClampFontSize(style.m_nFontSize);
     zR_FontFaces faces(*this, nSize);
 
     zR_GlyphRun vRun = DecodeGlyphs(sText);

@@ -37,6 +37,11 @@ public:
     std::unique_ptr<zR_PixelBlock> RenderTextPixels(const std::string& sText, int nMaxWidth,
                                                     const zR_TextStyle& style, int* pLines = nullptr);
 
+    // Sizes come from data; holding them to 1 .. kMaxFontSize pixels keeps the
+    // layout arithmetic and the texture size within range.
+    static constexpr int kMaxFontSize = 1024;
+    static int ClampFontSize(int nSize) { return nSize < 1 ? 1 : (nSize > kMaxFontSize ? kMaxFontSize : nSize); }
+
     bool HasFace(int nStyle) const { return m_mFaces.count(nStyle) != 0; }
     // Null without that face.
     FT_FaceRec_* GetFace(int nStyle) const;

@@ -333,7 +333,7 @@ void zR_Text::RenderText()
         case zR_TextFit_Height:
             if (m_nMaxHeight > 0 && !sShown.empty()) {
                 SetScale(m_fScaleX, 1.0f);
-                m_style.m_nFontSize = m_nMaxFontSize;
+                m_style.m_nFontSize = zR_Font::ClampFontSize(m_nMaxFontSize);
                 FitHeight(sShown);
             }
             break;
@@ -341,7 +341,7 @@ void zR_Text::RenderText()
         case zR_TextFit_Ticker:
             if (m_nMaxWidth > 0 && !sShown.empty()) {
                 SetScale(1.0f, m_fScaleY);
-                m_style.m_nFontSize = m_nMaxFontSize;
+                m_style.m_nFontSize = zR_Font::ClampFontSize(m_nMaxFontSize);
                 m_bTickerRunning = false;
                 m_fTickerExtent = 0.0f;
                 m_fTickerTime = 0.0f;

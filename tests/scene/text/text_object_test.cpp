@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -155,6 +156,32 @@ TEST_F(TextObjectTest, FitWidthShrinksTheFontThenScales)
         EXPECT_FLOAT_EQ(pText->GetScaleX(), row.fScaleX);
         EXPECT_EQ(Width(*pText), row.fWidth);
     }
+}
+
+TEST_F(TextObjectTest, AnExtremeFontSizeFromDataRendersAtTheNearestSaneSize)
+{
+    struct Row {
+        int nFontSize;
+        int nRenderedAs;
+    };
+    const std::vector<Row> vRows = {
+        {INT_MIN, 1}, {-5, 1}, {0, 1}, {INT_MAX, zR_Font::kMaxFontSize}, {zR_Font::kMaxFontSize + 1, zR_Font::kMaxFontSize}};
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.nFontSize);
+        auto pExtreme = Make({{"fontsize", row.nFontSize}});
+        auto pSane = Make({{"fontsize", row.nRenderedAs}});
+        // At size 1 the glyphs have no width, so there is no texture to compare.
+        ASSERT_EQ(static_cast<bool>(pExtreme->GetTexture()), static_cast<bool>(pSane->GetTexture()));
+        EXPECT_EQ(Width(*pExtreme), Width(*pSane));
+        if (pSane->GetTexture()) {
+            EXPECT_EQ(pExtreme->GetTexture()->GetHeight(), pSane->GetTexture()->GetHeight());
+        }
+    }
+    EXPECT_GT(Width(*Make({{"fontsize", INT_MAX}})), Width(*Make({{"fontsize", 17}})));
+
+    // Fitting starts from max_fontsize: the lowest int starts it at size 1.
+    auto pFitted = Make({{"shorttext_type", 1}, {"maxwidth", 100}, {"max_fontsize", INT_MIN}});
+    EXPECT_EQ(pFitted->GetFontSize(), 1);
 }
 
 TEST_F(TextObjectTest, FitWidthCutsWithinFiveUnitsWhenEvenTheSmallestSizeIsTooWide)
