@@ -2,22 +2,13 @@
 
 #include <tinyxml2.h>
 
-#include <climits>
 #include <cstdlib>
+
+#include "core/formats/leading_int.h"
 
 namespace zr_anim_xml {
 
 namespace {
-
-int ToInt(const char* szText)
-{
-    const long nValue = std::strtol(szText, nullptr, 10);
-    if (nValue > INT_MAX)
-        return INT_MAX;
-    if (nValue < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(nValue);
-}
 
 float ToFloat(const char* szText)
 {
@@ -34,7 +25,7 @@ std::string Text(const tinyxml2::XMLElement* pElement, const char* szName)
 
 int Int(const tinyxml2::XMLElement* pElement, const char* szName)
 {
-    return ToInt(Text(pElement, szName).c_str());
+    return ReadLeadingInt(Text(pElement, szName).c_str());
 }
 
 float Float(const tinyxml2::XMLElement* pElement, const char* szName)
@@ -56,7 +47,7 @@ bool ReadInt(const tinyxml2::XMLElement* pElement, const char* szName, int& nOut
     const std::string sText = Text(pElement, szName);
     if (sText.empty())
         return false;
-    nOut = ToInt(sText.c_str());
+    nOut = ReadLeadingInt(sText.c_str());
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "anim/complex/complex_anim_res.h"
 #include "anim/particles/part_sys_rnd.h"
+#include "core/formats/leading_int.h"
 #include "scene/render/index_list.h"
 #include "scene/text/text.h"
 
@@ -28,11 +29,7 @@ std::string Text(const XMLElement* pElement, const char* szName)
 // Leading decimal digits with sign, clamped to the int range.
 int Int(const XMLElement* pElement, const char* szName)
 {
-    const char* szValue = pElement->Attribute(szName);
-    if (!szValue)
-        return 0;
-    const long nValue = std::strtol(szValue, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(nValue, INT_MIN, INT_MAX));
+    return ReadLeadingInt(pElement->Attribute(szName));
 }
 
 float Float(const XMLElement* pElement, const char* szName, float fDefault = 0.0f)

@@ -9,6 +9,7 @@
 
 #include "core/data/data_table.h"
 #include "core/res_hub.h"
+#include "core/formats/leading_int.h"
 #include "core/formats/xml_file.h"
 #include "core/maths/curves.h"
 #include "scene/render/render.h"
@@ -20,11 +21,7 @@ namespace {
 // attribute is 0, and values beyond the int range are clamped.
 int IntAttribute(const tinyxml2::XMLElement* pElement, const char* szName)
 {
-    const char* szValue = pElement->Attribute(szName);
-    if (!szValue)
-        return 0;
-    const long nValue = std::strtol(szValue, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(nValue, INT_MIN, INT_MAX));
+    return ReadLeadingInt(pElement->Attribute(szName));
 }
 
 float FloatAttribute(const tinyxml2::XMLElement* pElement, const char* szName)

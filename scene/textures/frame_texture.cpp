@@ -11,23 +11,10 @@
 
 #include "core/log.h"
 #include "core/res_hub.h"
+#include "core/formats/leading_int.h"
 #include "core/formats/xml_file.h"
 
 namespace {
-
-// The leading integer of the text, like atoi but without its undefined
-// overflow: "12.7" is 12, "abc" and a missing attribute are 0.
-int ReadLeadingInt(const char* szText)
-{
-    if (!szText)
-        return 0;
-    const long nValue = std::strtol(szText, nullptr, 10);
-    if (nValue > INT_MAX)
-        return INT_MAX;
-    if (nValue < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(nValue);
-}
 
 float ReadNumber(const tinyxml2::XMLElement& element, const char* szName)
 {
