@@ -218,9 +218,8 @@ std::string zR_Config::GetRequiredString(const std::string& sKey) const
     const zR_Data* node = FindDataByPath(m_pRoot.get(), sKey);
     if (node && node->GetType() == Data_String)
         return text;
-    const std::string message = "Error: The option '" + sKey + "' is not found.";
-    LogPrintf("%s", message.c_str());
-    throw zR_Exception("%s", message.c_str());
+    // The exception logs its message: one line per missing option.
+    throw zR_Exception("Error: The option '%s' is not found.", sKey.c_str());
 }
 
 void zR_Config::ResolveReferences(zR_DataTable& table, const zR_DataTable& root)

@@ -171,8 +171,8 @@ TEST(ConfigGettersTest, MissingRequiredValueLogsAndThrows)
         } catch (const zR_Exception& exception) {
             EXPECT_EQ(std::string(exception.what()), message);
         }
-        // Once by the getter, once by the exception.
-        EXPECT_EQ(log.Lines(), std::vector<std::string>({message, message}));
+        // Logged once, by the exception.
+        EXPECT_EQ(log.Lines(), std::vector<std::string>({message}));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,7 +111,9 @@ TEST(GameConfigTest, AMissingOrUnusableSaveFolderStopsTheStart)
         LogCapture log;
         const zA_GameConfig config;
         EXPECT_THROW(config.GetSaveFolder(), zR_Exception) << json;
-        EXPECT_TRUE(log.Contains(line)) << json << " logged " << (log.Lines().empty() ? "" : log.Lines()[0]);
+        // One line per call, not one from the reader and one from the exception.
+        EXPECT_EQ(std::count(log.Lines().begin(), log.Lines().end(), line), 1)
+            << json << " logged " << (log.Lines().empty() ? "" : log.Lines()[0]);
     }
 }
 
