@@ -203,8 +203,10 @@ std::string Zerova_Impl::CopyFileToMyDocs(const std::string& sPath)
                   sPath.c_str());
         return {};
     }
+    // A failed copy answers no path, so that nothing goes on to use the stale or missing target.
     std::string target;
-    CopyIntoDocuments(m_platform.GetDesktop(), "CopyFileToMyDocs", path, GetGameName(), target);
+    if (!CopyIntoDocuments(m_platform.GetDesktop(), "CopyFileToMyDocs", path, GetGameName(), target))
+        return {};
     return target;
 }
 

@@ -169,6 +169,21 @@ TEST_F(DesktopServicesTest, TheWallpaperIsSetThroughGsettingsWithArguments)
     EXPECT_EQ(ReadHostFile(Documents() + "/Quest/my pic.jpg"), "jpg");
 }
 
+TEST_F(DesktopServicesTest, AFailedCopyAnswersNoPathAndSetsNoWallpaper)
+{
+    // The copy's target is a folder, so the copy is refused.
+    WriteHostFile(m_sandbox.Assets() / "walls" / "pic.jpg", "jpg");
+    WriteHostFile(Documents() + "/Quest/pic.jpg/mine.txt", "player's own");
+    m_platform.m_desktop.AddProgram("gsettings");
+    LogCapture log;
+    EXPECT_EQ(m_pEngine->CopyFileToMyDocs("assets/walls/pic.jpg"), "");
+    m_pEngine->SetWallpaper("assets/walls/pic.jpg");
+    EXPECT_TRUE(Runs().empty());
+    const std::string line = "Warning: CopyFileToMyDocs: " + Documents() + "/Quest/pic.jpg is a folder and is left as it is.";
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{line, line}));
+    EXPECT_EQ(ReadHostFile(Documents() + "/Quest/pic.jpg/mine.txt"), "player's own");
+}
+
 TEST_F(DesktopServicesTest, OnlyWebPagesAreOpened)
 {
     m_platform.m_desktop.AddProgram("xdg-open");
