@@ -10,6 +10,7 @@
 #include "core/data/data_tree.h"
 #include "core/log.h"
 #include "core/messages/mediator.h"
+#include "script/lua_libraries.h"
 #include "script/lua_script.h"
 #include "script/script_errors.h"
 #include "script/script_values.h"
@@ -131,16 +132,7 @@ zR_ScriptHub::zR_ScriptHub()
     : m_pState(luaL_newstate())
     , m_pLifeToken(std::make_shared<const char>('\0'))
 {
-    static const luaL_Reg kLibraries[] = {
-        {"_G", luaopen_base},       {LUA_LOADLIBNAME, luaopen_package}, {LUA_COLIBNAME, luaopen_coroutine},
-        {LUA_TABLIBNAME, luaopen_table}, {LUA_IOLIBNAME, luaopen_io},   {LUA_OSLIBNAME, luaopen_os},
-        {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math}, {LUA_UTF8LIBNAME, luaopen_utf8},
-        {LUA_DBLIBNAME, luaopen_debug},
-    };
-    for (const luaL_Reg& library : kLibraries) {
-        luaL_requiref(m_pState, library.name, library.func, 1);
-        lua_pop(m_pState, 1);
-    }
+    OpenLuaLibraries(m_pState);
     lua_pushcfunction(m_pState, &zR_ScriptHub::ReportScriptError);
     lua_setglobal(m_pState, kBreakpointName);
 

@@ -12,6 +12,7 @@
 #include "anim/particles/particle_quad.h"
 #include "anim/particles/particle_system.h"
 #include "core/res_hub.h"
+#include "script/lua_libraries.h"
 #include "scene/render/render.h"
 #include "scene/render/vertex_list.h"
 
@@ -104,16 +105,7 @@ void zR_PartSysImpl_Complex::Start()
     m_pCurrentParticle = nullptr;
     m_pState = luaL_newstate();
     lua_State* L = m_pState;
-    static const luaL_Reg kLibraries[] = {
-        {"_G", luaopen_base},           {LUA_LOADLIBNAME, luaopen_package}, {LUA_COLIBNAME, luaopen_coroutine},
-        {LUA_TABLIBNAME, luaopen_table}, {LUA_IOLIBNAME, luaopen_io},        {LUA_OSLIBNAME, luaopen_os},
-        {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math},  {LUA_UTF8LIBNAME, luaopen_utf8},
-        {LUA_DBLIBNAME, luaopen_debug},
-    };
-    for (const luaL_Reg& library : kLibraries) {
-        luaL_requiref(L, library.name, library.func, 1);
-        lua_pop(L, 1);
-    }
+    OpenLuaLibraries(L);
     // Scripts may read "pointer"; the natives never do: they find this
     // player through their upvalue, which no script can change.
     lua_pushlightuserdata(L, this);
