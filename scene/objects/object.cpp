@@ -305,6 +305,7 @@ void zR_Object::Init()
     m_animatorEffects = zR_AnimatorEffects();
     m_bDirty = true;
     m_matWorldCache.SetIdentity();
+    m_bWorldCacheKept = false;
     delete m_pUserData;
     m_pUserData = nullptr;
 }

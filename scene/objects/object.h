@@ -281,51 +281,58 @@ protected:
     // partial one of nMode (1..3), as a child of that attach type sees it.
     zR_Matrix4 GetPartialWorldMatrix(int nMode);
 
-    std::string m_sName;
+    // The fields that the update, input and draw walks read of every object
+    // come first and together: with thousands of objects those walks are
+    // bound by cache misses, not by arithmetic.
     std::vector<zR_Object*> m_vChildren;
     zR_Object* m_pParent = nullptr;
-    bool m_bResourceLoaded = false;
-    bool m_bGraphicLoaded = false;
-    bool m_bGraphicLock = false;
-    std::string m_sRes;
-    bool m_bInputRectInit = false;
-    zR_Rect m_inputRect;
-    bool m_bCropRectInit = false;
-    zR_Rect m_cropRect;
     bool m_bActive = true;
     bool m_bInput = true;
     bool m_bVisible = true;
-    bool m_bDrag = false;
-    bool m_bRealDrag = false;
     bool m_bUpdateChildren = true;
     bool m_bInputChildren = true;
     bool m_bDrawChildren = true;
-    zR_DataScriptFunction m_aEventScripts[zR_Event_Count];
-    std::vector<std::unique_ptr<zR_ObjectAnimatorBase>> m_vAnimators;
-    float m_fPosX = 0.0f;
-    float m_fPosY = 0.0f;
-    float m_fPosZ = 0.0f;
     // False once a child's pos_z may break the order of m_vChildren.
     bool m_bChildrenSorted = true;
+    bool m_bDirty = true;
+    bool m_bCropRectInit = false;
+    bool m_bInputRectInit = false;
+    bool m_bGrayscale = false;
+    // Whether m_matWorldCache is exactly m_matLocalCache * m_matParentPart
+    // (no drag position put in it), so an unchanged chain can reuse it.
+    bool m_bWorldCacheKept = false;
+    int m_nAttachType = 0;
+    float m_fPosX = 0.0f;
+    float m_fPosY = 0.0f;
     float m_fAngle = 0.0f;
     float m_fScaleX = 1.0f;
     float m_fScaleY = 1.0f;
     float m_fBlurRadius = 0.0f;
-    bool m_bGrayscale = false;
+    std::vector<std::unique_ptr<zR_ObjectAnimatorBase>> m_vAnimators;
     zR_DrawState m_drawState;
     zR_AnimatorEffects m_animatorEffects;
-    float m_fDragX = 0.0f;
-    float m_fDragY = 0.0f;
-    float m_fDragZ = 0.0f;
-    int m_nAttachType = 0;
-    std::string m_sAnimTag;
+    zR_Matrix4 m_matLocalCache;
     zR_Matrix4 m_matWorldCache;
     // What the local matrix was multiplied with in the last full computation:
     // a child with attach type 1..3 puts its parent's partial matrix in front
     // of it, so nested attach types keep the rest of the chain.
     zR_Matrix4 m_matParentPart;
-    bool m_bDirty = true;
-    zR_Matrix4 m_matLocalCache;
+    zR_Rect m_inputRect;
+    zR_Rect m_cropRect;
+
+    std::string m_sName;
+    bool m_bResourceLoaded = false;
+    bool m_bGraphicLoaded = false;
+    bool m_bGraphicLock = false;
+    bool m_bDrag = false;
+    bool m_bRealDrag = false;
+    std::string m_sRes;
+    float m_fPosZ = 0.0f;
+    float m_fDragX = 0.0f;
+    float m_fDragY = 0.0f;
+    float m_fDragZ = 0.0f;
+    zR_DataScriptFunction m_aEventScripts[zR_Event_Count];
+    std::string m_sAnimTag;
     zR_DataTable* m_pUserData = nullptr;
     std::shared_ptr<const void> m_pLifeToken;
 };

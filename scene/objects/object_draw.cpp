@@ -1,5 +1,6 @@
 // zR_Object: the world draw state, the attach types, drawing and cropping.
 #include <cmath>
+#include <cstring>
 
 #include "scene/objects/object.h"
 #include "scene/objects/object_hub.h"
@@ -58,7 +59,6 @@ zR_Matrix4 zR_Object::GetPartialWorldMatrix(int nMode)
 void zR_Object::ComputeDrawState(zR_DrawState& out, const zR_DrawState& parentState, int nMode)
 {
     out = m_drawState;
-    const zR_Matrix4 local = BuildLocalMatrix(nMode);
 
     const zR_DrawState& animated = m_animatorEffects.drawState;
     out.m_fAlpha = animated.m_fAlpha * m_drawState.m_fAlpha * parentState.m_fAlpha;
@@ -75,16 +75,25 @@ void zR_Object::ComputeDrawState(zR_DrawState& out, const zR_DrawState& parentSt
         parentPart = parentState.m_matWorld;
     else if (m_nAttachType >= zR_Attach_NoRotation && m_nAttachType <= zR_Attach_Grandparent && m_pParent)
         parentPart = m_pParent->GetPartialWorldMatrix(m_nAttachType);
-    out.m_matWorld = local * parentPart;
 
-    if (nMode != 3 && IsDragged()) {
-        out.m_matWorld.m[3][0] = m_fDragX;
-        out.m_matWorld.m[3][1] = m_fDragY;
-    }
-
-    if (nMode == 0) {
-        m_matParentPart = parentPart;
-        m_matWorldCache = out.m_matWorld;
+    // The pointer test and the draw of one frame compute the same world
+    // matrix: when neither factor changed since, the product is the cached
+    // one bit for bit.
+    const bool bDragged = nMode != 3 && IsDragged();
+    if (nMode == 0 && !m_bDirty && m_bWorldCacheKept && !bDragged &&
+        std::memcmp(&parentPart, &m_matParentPart, sizeof(parentPart)) == 0) {
+        out.m_matWorld = m_matWorldCache;
+    } else {
+        out.m_matWorld = BuildLocalMatrix(nMode) * parentPart;
+        if (bDragged) {
+            out.m_matWorld.m[3][0] = m_fDragX;
+            out.m_matWorld.m[3][1] = m_fDragY;
+        }
+        if (nMode == 0) {
+            m_matParentPart = parentPart;
+            m_matWorldCache = out.m_matWorld;
+            m_bWorldCacheKept = !bDragged;
+        }
     }
 
     out.m_fBlurRadius = m_fBlurRadius + parentState.m_fBlurRadius;

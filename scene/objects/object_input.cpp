@@ -28,6 +28,9 @@ zR_Object* zR_Object::HandleInput(const zR_InputEvent& event, zR_Object* pCurren
 zR_Object* zR_Object::HandleChildrenInput(const zR_InputEvent& event, zR_Object* pCurrentHit,
                                           const zR_DrawState& state)
 {
+    if (m_vChildren.empty())
+        return pCurrentHit;
+    // A handler may change the list: walk a copy.
     const std::vector<zR_Object*> vChildren = m_vChildren;
     for (auto it = vChildren.rbegin(); it != vChildren.rend(); ++it)
         pCurrentHit = (*it)->HandleInput(event, pCurrentHit, state);

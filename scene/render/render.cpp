@@ -97,16 +97,20 @@ void zR_Render::DrawSprite(const zR_TexturePtr& pTexture, const zR_DrawState& st
     const float fVB = uv.y + uv.h;
 
     const float(&m)[4][4] = state.m_matWorld.m;
-    auto add = [&](float fX, float fY, float fU, float fV) {
-        m_batchVertices.AddVertex(fX * m[0][0] + fY * m[1][0] + m[3][0], fX * m[0][1] + fY * m[1][1] + m[3][1], fU,
-                                  fV, state.m_fColorR, state.m_fColorG, state.m_fColorB, state.m_fAlpha);
+    auto corner = [&](float(&out)[4], float fX, float fY, float fU, float fV) {
+        out[0] = fX * m[0][0] + fY * m[1][0] + m[3][0];
+        out[1] = fX * m[0][1] + fY * m[1][1] + m[3][1];
+        out[2] = fU;
+        out[3] = fV;
     };
-    add(fLeft, fTop, fUL, fVT);
-    add(fRight, fTop, fUR, fVT);
-    add(fLeft, fBottom, fUL, fVB);
-    add(fRight, fBottom, fUR, fVB);
-    add(fLeft, fBottom, fUL, fVB);
-    add(fRight, fTop, fUR, fVT);
+    float aCorners[6][4];
+    corner(aCorners[0], fLeft, fTop, fUL, fVT);
+    corner(aCorners[1], fRight, fTop, fUR, fVT);
+    corner(aCorners[2], fLeft, fBottom, fUL, fVB);
+    corner(aCorners[3], fRight, fBottom, fUR, fVB);
+    std::copy(aCorners[2], aCorners[2] + 4, aCorners[4]);
+    std::copy(aCorners[1], aCorners[1] + 4, aCorners[5]);
+    m_batchVertices.AddVertices(aCorners, 6, state.m_fColorR, state.m_fColorG, state.m_fColorB, state.m_fAlpha);
 }
 
 zR_Rect zR_Render::IntersectClip(const zR_Rect& rect, const zR_Rect& clip)
@@ -177,10 +181,11 @@ void zR_Render::SetBatch(const zR_TexturePtr& pTexture, const zR_BatchState& sta
 {
     if (m_pBatchTexture && m_batchIndices.IsEmpty() && state.m_fBlurRadius == m_batchState.m_fBlurRadius &&
         state.m_nBlendMode == m_batchState.m_nBlendMode && state.m_fGrayscale == m_batchState.m_fGrayscale &&
-        pTexture && m_pBatchTexture->GetDeviceTexture(m_batchState.m_nFrame) == pTexture->GetDeviceTexture(state.m_nFrame))
+        pTexture && m_pBatchDevTexture == pTexture->GetDeviceTexture(state.m_nFrame))
         return;
     FlushBatch();
     m_pBatchTexture = pTexture;
+    m_pBatchDevTexture = pTexture ? pTexture->GetDeviceTexture(state.m_nFrame) : nullptr;
     // Alpha travels in the vertices: the batch's own alpha stays as it is.
     m_batchState.m_nFrame = state.m_nFrame;
     m_batchState.m_nBlendMode = state.m_nBlendMode;
@@ -201,6 +206,7 @@ void zR_Render::FlushBatch()
         ++s_nDrawCalls;
     }
     m_pBatchTexture.reset();
+    m_pBatchDevTexture.reset();
     m_batchVertices.Clear();
     m_batchIndices.Clear();
 }

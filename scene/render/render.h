@@ -94,6 +94,9 @@ protected:
     std::vector<zR_Rect> m_vClipStack;
     zR_Rect m_clip;
     zR_TexturePtr m_pBatchTexture;
+    // The batch texture's device texture when the batch began: asked once,
+    // not again for every sprite that joins.
+    zR_DevTexturePtr m_pBatchDevTexture;
     zR_BatchState m_batchState;
     zR_VertexList m_batchVertices;
     zR_IndexList m_batchIndices;

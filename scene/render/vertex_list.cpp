@@ -44,6 +44,28 @@ void zR_VertexList::AddVertex(float fX, float fY, float fU, float fV, float fR, 
         m_bWrap = true;
 }
 
+void zR_VertexList::AddVertices(const float (*pPoints)[4], std::size_t nCount, float fR, float fG, float fB,
+                                float fA)
+{
+    const float fAlpha = ClampUnit(fA);
+    std::size_t nAt = m_vValues.size();
+    m_vValues.resize(nAt + nCount * kFloatsPerVertex);
+    float* pOut = m_vValues.data() + nAt;
+    for (std::size_t i = 0; i < nCount; ++i, pOut += kFloatsPerVertex) {
+        const float* p = pPoints[i];
+        pOut[0] = p[0];
+        pOut[1] = p[1];
+        pOut[2] = p[2];
+        pOut[3] = p[3];
+        pOut[4] = fR;
+        pOut[5] = fG;
+        pOut[6] = fB;
+        pOut[7] = fAlpha;
+        if (NeedsWrap(p[2], p[3]))
+            m_bWrap = true;
+    }
+}
+
 void zR_VertexList::Append(const zR_VertexList& other)
 {
     m_vValues.insert(m_vValues.end(), other.m_vValues.begin(), other.m_vValues.end());

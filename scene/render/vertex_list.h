@@ -21,6 +21,8 @@ public:
     void Clear();
     // Alpha is clamped to 0..1; r, g and b are kept as given.
     void AddVertex(float fX, float fY, float fU, float fV, float fR, float fG, float fB, float fA);
+    // AddVertex of each (x, y, u, v) row with one colour, the list grown once.
+    void AddVertices(const float (*pPoints)[4], std::size_t nCount, float fR, float fG, float fB, float fA);
     void Append(const zR_VertexList& other);
     // Appends vertex nIndex of this list to the destination.
     void CopyVertexTo(std::size_t nIndex, zR_VertexList& destination) const;

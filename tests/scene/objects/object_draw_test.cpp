@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +281,65 @@ TEST_F(ObjectDrawTest, PartlyAttachedChildrenOfADraggedParentStayWithIt)
         EXPECT_NEAR(axis.y - origin.y, row.fDirY, 1e-4f);
     }
     m_pParent->SetDragged(false);
+}
+
+// The world matrix of a clean object is reused from its last computation
+// when its parent's part is unchanged. After each change, drawn twice, the
+// tree must give bit for bit what a tree built fresh in that pose gives.
+TEST_F(ObjectDrawTest, ReusedWorldMatricesFollowEveryChangeAboveAndBelow)
+{
+    struct Change {
+        const char* szWhat;
+        std::function<void(zR_Object& grand, zR_Object& parent, zR_Object& child)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](zR_Object&, zR_Object&, zR_Object&) {}},
+        {"parent moved", [](zR_Object&, zR_Object& parent, zR_Object&) { parent.SetPos(7.0f, 9.0f, 0.0f); }},
+        {"grandparent turned", [](zR_Object& grand, zR_Object&, zR_Object&) { grand.SetAngle(0.5f); }},
+        {"child attached by position", [](zR_Object&, zR_Object&, zR_Object& child) { child.SetAttachType(2); }},
+        {"parent scaled under a partial attach",
+         [](zR_Object&, zR_Object& parent, zR_Object&) { parent.SetScale(3.0f, 0.5f); }},
+        {"child dragged", [](zR_Object&, zR_Object&, zR_Object& child) {
+             child.SetDragged(true);
+             child.SetDragPos(40.0f, 60.0f, 0.0f);
+         }},
+        {"grandparent moved under the drag", [](zR_Object& grand, zR_Object&, zR_Object&) { grand.SetPosX(5.0f); }},
+        {"child dropped", [](zR_Object&, zR_Object&, zR_Object& child) { child.SetDragged(false); }},
+        {"child fully attached again", [](zR_Object&, zR_Object&, zR_Object& child) { child.SetAttachType(0); }},
+    };
+
+    const auto drawnWorld = [this](zR_Object& grand, TracedObject& child) {
+        grand.Draw(&m_render, zR_DrawState());
+        return child.m_lastDrawn.m_matWorld;
+    };
+    for (size_t nUpTo = 0; nUpTo < changes.size(); ++nUpTo) {
+        SCOPED_TRACE(changes[nUpTo].szWhat);
+        changes[nUpTo].apply(m_grand, *m_pParent, *m_pChild);
+        const zR_Matrix4 first = drawnWorld(m_grand, *m_pChild);
+        const zR_Matrix4 second = drawnWorld(m_grand, *m_pChild);
+
+        zR_Object grand("fresh_grand");
+        grand.SetPos(1000.0f, 0.0f, 0.0f);
+        auto* pParent = new zR_Object("fresh_parent");
+        pParent->SetPos(100.0f, 50.0f, 0.0f);
+        pParent->SetAngle(kQuarterTurn);
+        pParent->SetScale(2.0f, 2.0f);
+        grand.Attach(pParent);
+        auto* pChild = new TracedObject("fresh_child", nullptr);
+        pChild->SetPos(10.0f, 0.0f, 0.0f);
+        pParent->Attach(pChild);
+        const bool bDragged = m_pChild->IsDragged();
+        m_pChild->SetDragged(false);
+        for (size_t i = 0; i <= nUpTo; ++i)
+            changes[i].apply(grand, *pParent, *pChild);
+        const zR_Matrix4 expected = drawnWorld(grand, *pChild);
+        pChild->SetDragged(false);
+        m_pChild->SetDragged(bDragged);
+
+        EXPECT_EQ(first, expected);
+        EXPECT_EQ(second, expected);
+    }
+    m_pChild->SetDragged(false);
 }
 
 TEST_F(ObjectDrawTest, WorldMatrixAndIntersection)
