@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "app/bootstrap/game_main.h"
 #include "platform/diagnostics.h"
 #include "platform/instance_lock.h"
 #include "platform/null/null_platform.h"
+#include "platform/recording/recording_desktop_platform.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -71,6 +73,10 @@ int main()
     std::unique_ptr<zR_Platform> pPlatform = CreatePlatform();
     if (!pPlatform)
         return 1;
+    // $ZEROVA_DESKTOP=recording: an unattended run starts no desktop program.
+    const char* szDesktop = std::getenv("ZEROVA_DESKTOP");
+    if (szDesktop && std::strcmp(szDesktop, "recording") == 0)
+        pPlatform = std::make_unique<zR_RecordingDesktopPlatform>(std::move(pPlatform));
     // Held until the process ends: another start of this player's game
     // finds it taken.
     static zR_InstanceLock s_lock;

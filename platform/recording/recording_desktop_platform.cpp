@@ -1,0 +1,24 @@
+#include "platform/recording/recording_desktop_platform.h"
+
+#include <cstdio>
+#include <string>
+
+zR_RecordingDesktopPlatform::zR_RecordingDesktopPlatform(std::unique_ptr<zR_Platform> pPlatform)
+    : m_pPlatform(std::move(pPlatform))
+{
+    zR_Desktop& real = m_pPlatform->GetDesktop();
+    m_desktop.SetDesktopMode(real.GetDesktopMode());
+    m_desktop.SetScreenModes(real.GetScreenModes());
+    // The programs the desktop services use, so requests reach the record.
+    for (const char* szProgram : {"xdg-open", "gsettings"})
+        m_desktop.AddProgram(szProgram);
+}
+
+bool zR_RecordingDesktopPlatform::Desktop::RunProgram(const std::vector<std::string>& vArgs, bool bWait)
+{
+    std::string sLine;
+    for (const std::string& sArg : vArgs)
+        sLine += (sLine.empty() ? "" : " ") + sArg;
+    std::fprintf(stderr, "Desktop request not run: %s\n", sLine.c_str());
+    return zR_RecordingDesktop::RunProgram(vArgs, bWait);
+}
