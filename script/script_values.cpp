@@ -130,14 +130,49 @@ private:
 // chain of tables that each hold the next one twice doubles with every link.
 const size_t kMaxCopiedValues = 100000;
 
-struct PopContext {
-    TablePath path;
+// The tables converted so far: the first few in place, since most values
+// hold a handful of tables and a hash map costs blocks on every call.
+class ConvertedTables {
+public:
     struct Converted {
         const zR_Data* pData;
         size_t nValues;
     };
-    std::unordered_map<const void*, Converted> mConverted;
-    // Values whose keys had no text: kept to the end, as mConverted may point
+
+    // Null when the table was not converted yet.
+    const Converted* Find(const void* pTable) const
+    {
+        for (size_t i = 0; i < m_nInline; ++i) {
+            if (m_aInline[i].first == pTable)
+                return &m_aInline[i].second;
+        }
+        const auto it = m_mMore.find(pTable);
+        return it != m_mMore.end() ? &it->second : nullptr;
+    }
+    // Each table is added once, after Find missed it.
+    void Add(const void* pTable, const Converted& converted)
+    {
+        if (m_nInline < kInline)
+            m_aInline[m_nInline++] = {pTable, converted};
+        else
+            m_mMore.emplace(pTable, converted);
+    }
+
+private:
+    static constexpr size_t kInline = 8;
+    std::pair<const void*, Converted> m_aInline[kInline] = {};
+    size_t m_nInline = 0;
+    std::unordered_map<const void*, Converted> m_mMore;
+};
+
+// The entries of the tables being converted, innermost last; each table is
+// made from its own run in one block. Kept from call to call with its room.
+thread_local std::vector<zR_DataTable::Entry> t_vEntries;
+
+struct PopContext {
+    TablePath path;
+    ConvertedTables converted;
+    // Values whose keys had no text: kept to the end, as the converted tables may point
     // into them.
     std::vector<std::unique_ptr<zR_Data>> vDropped;
     // Values made so far, copies included.
@@ -161,10 +196,9 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
         lua_pop(L, 1);
         return std::make_unique<zR_Data>();
     }
-    const auto converted = context.mConverted.find(pTable);
-    if (converted != context.mConverted.end()) {
+    if (const ConvertedTables::Converted* pConverted = context.converted.Find(pTable)) {
         lua_pop(L, 1);
-        if (context.nCopied + converted->second.nValues > kMaxCopiedValues) {
+        if (context.nCopied + pConverted->nValues > kMaxCopiedValues) {
             if (!context.bCopyWarned) {
                 LogPrintf("Warning: a script table shares tables past %d copied values; the further repeats convert "
                           "to null",
@@ -173,9 +207,9 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
             }
             return std::make_unique<zR_Data>();
         }
-        context.nCopied += converted->second.nValues;
-        context.nValues += converted->second.nValues;
-        return std::unique_ptr<zR_Data>(converted->second.pData->Clone());
+        context.nCopied += pConverted->nValues;
+        context.nValues += pConverted->nValues;
+        return std::unique_ptr<zR_Data>(pConverted->pData->Clone());
     }
     if (context.path.size() >= kMaxTableDepth) {
         if (!context.bDepthWarned) {
@@ -190,14 +224,26 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
     luaL_checkstack(L, 3, "script table too deep to convert");
     const size_t nValuesBefore = context.nValues++;
 
-    std::unique_ptr<zR_DataTable> pResultTable;
+    bool bTable = false;
     std::unique_ptr<zR_DataArray> pResultArray;
-    std::string sKey;
+    // A run of entries dropped on every way out; the values still in it are
+    // deleted with it.
+    struct Run {
+        std::vector<zR_DataTable::Entry>& vEntries;
+        size_t nBase;
+        ~Run()
+        {
+            for (size_t i = nBase; i < vEntries.size(); ++i)
+                delete vEntries[i].second;
+            vEntries.resize(nBase);
+        }
+    } run{t_vEntries, t_vEntries.size()};
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
-        if (!pResultTable && !pResultArray) {
-            if (lua_type(L, -2) == LUA_TSTRING)
-                pResultTable = std::make_unique<zR_DataTable>();
+        const int nKeyType = lua_type(L, -2);
+        if (!bTable && !pResultArray) {
+            if (nKeyType == LUA_TSTRING)
+                bTable = true;
             else
                 pResultArray = std::make_unique<zR_DataArray>();
         }
@@ -207,39 +253,47 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
         }
         // A number key's text comes from a copy: converting the key itself
         // would turn it into a string and derail lua_next.
-        const int nKeyType = lua_type(L, -2);
+        if (nKeyType != LUA_TSTRING && nKeyType != LUA_TNUMBER) {
+            // Keys without a text form (booleans, tables, functions) are skipped.
+            context.vDropped.push_back(PopValue(L, context));
+            continue;
+        }
+        const size_t nEntry = run.vEntries.size();
+        run.vEntries.emplace_back();
         if (nKeyType == LUA_TSTRING) {
-            sKey = lua_tostring(L, -2);
-        } else if (nKeyType == LUA_TNUMBER) {
+            run.vEntries[nEntry].first = lua_tostring(L, -2);
+        } else {
             lua_pushvalue(L, -2);
-            sKey = lua_tostring(L, -1);
+            run.vEntries[nEntry].first = lua_tostring(L, -1);
             lua_pop(L, 1);
         }
-        std::unique_ptr<zR_Data> pValue = PopValue(L, context);
-        // Keys without a text form (booleans, tables, functions) are skipped.
-        if (nKeyType == LUA_TSTRING || nKeyType == LUA_TNUMBER)
-            pResultTable->Set(sKey, pValue.release());
-        else
-            context.vDropped.push_back(std::move(pValue));
+        // The nested conversion works above this entry and leaves the run
+        // as it found it.
+        zR_Data* pValue = PopValue(L, context).release();
+        run.vEntries[nEntry].second = pValue;
     }
     context.path.Pop();
     lua_pop(L, 1);
     std::unique_ptr<zR_Data> pResult;
-    if (pResultArray)
+    if (pResultArray) {
         pResult = std::move(pResultArray);
-    else if (pResultTable)
+    } else {
+        auto pResultTable = std::make_unique<zR_DataTable>();
+        if (bTable) {
+            pResultTable->Adopt(run.vEntries.data() + run.nBase, run.vEntries.data() + run.vEntries.size());
+        }
         pResult = std::move(pResultTable);
-    else
-        pResult = std::make_unique<zR_DataTable>();
-    context.mConverted[pTable] = PopContext::Converted{pResult.get(), context.nValues - nValuesBefore};
+    }
+    context.converted.Add(pTable, ConvertedTables::Converted{pResult.get(), context.nValues - nValuesBefore});
     return pResult;
 }
 
 std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context)
 {
-    if (lua_type(L, -1) != LUA_TTABLE)
+    const int nType = lua_type(L, -1);
+    if (nType != LUA_TTABLE)
         ++context.nValues;
-    switch (lua_type(L, -1)) {
+    switch (nType) {
     case LUA_TBOOLEAN: {
         const bool bValue = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr bool kPooled = !ZEROVA_CHECKED_HEAP;
 constexpr size_t kGrain = 16;
-constexpr size_t kClasses = 8; // 16 to 128 bytes
+constexpr size_t kClasses = 32; // 16 to 512 bytes: nodes, and the entry blocks of tables
 constexpr size_t kBatch = 512; // blocks moved between a thread and the depot at once
 constexpr size_t kSlabBytes = 64 * 1024;
 

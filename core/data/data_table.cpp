@@ -1,5 +1,8 @@
 #include "core/data/data_table.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/data/data_array.h"
 #include "core/data/data_bool.h"
 #include "core/data/data_float.h"
@@ -54,8 +57,9 @@ zR_DataTable::zR_DataTable() : zR_Data(Data_Table) {}
 
 zR_DataTable::zR_DataTable(const zR_DataTable& other) : zR_Data(Data_Table)
 {
+    m_mItems.reserve(other.m_mItems.size());
     for (const auto& item : other.m_mItems)
-        m_mItems.emplace_hint(m_mItems.end(), item.first, item.second->Clone());
+        m_mItems.emplace_back(item.first, item.second->Clone());
 }
 
 zR_DataTable& zR_DataTable::operator=(const zR_DataTable& other)
@@ -101,10 +105,18 @@ bool zR_DataTable::HasKey(std::string_view sKey) const
     return AtKey(sKey) != nullptr;
 }
 
+zR_DataTable::Map::const_iterator zR_DataTable::LowerBound(std::string_view sKey) const
+{
+    return std::lower_bound(m_mItems.begin(), m_mItems.end(), sKey,
+                            [](const Entry& entry, std::string_view sWanted) {
+                                return KeyLess()(entry.first, sWanted);
+                            });
+}
+
 zR_Data* zR_DataTable::AtKey(std::string_view sKey) const
 {
-    auto it = m_mItems.find(sKey);
-    return it != m_mItems.end() ? it->second : nullptr;
+    const auto it = LowerBound(sKey);
+    return it != m_mItems.end() && it->first == sKey ? it->second : nullptr;
 }
 
 zR_Data* zR_DataTable::Clone() const
@@ -116,25 +128,24 @@ void zR_DataTable::Set(const std::string& sKey, zR_Data* pData)
 {
     // Keys mostly come in order (files we wrote, code filling a record), so
     // the end is tried before a search.
-    if (m_mItems.empty() || KeyLess()(m_mItems.rbegin()->first, sKey)) {
+    if (m_mItems.empty() || KeyLess()(m_mItems.back().first, sKey)) {
         if (pData != nullptr)
-            m_mItems.emplace_hint(m_mItems.end(), sKey, pData);
+            m_mItems.emplace_back(sKey, pData);
         return;
     }
-    if (pData == nullptr) {
-        auto it = m_mItems.find(sKey);
-        if (it != m_mItems.end()) {
-            zR_Data* pOld = it->second;
-            m_mItems.erase(it);
-            delete pOld;
-        }
+    const auto it = m_mItems.begin() + (LowerBound(sKey) - m_mItems.cbegin());
+    if (it == m_mItems.end() || it->first != sKey) {
+        if (pData != nullptr)
+            m_mItems.emplace(it, sKey, pData);
         return;
     }
-    auto [it, bInserted] = m_mItems.try_emplace(sKey, pData);
-    if (bInserted || it->second == pData)
-        return;
     zR_Data* pOld = it->second;
-    it->second = pData;
+    if (pOld == pData)
+        return;
+    if (pData == nullptr)
+        m_mItems.erase(it);
+    else
+        it->second = pData;
     delete pOld;
 }
 
@@ -186,6 +197,70 @@ void zR_DataTable::Clear()
     mItems.swap(m_mItems);
     for (auto& item : mItems)
         delete item.second;
+}
+
+void zR_DataTable::Adopt(Entry* pBegin, Entry* pEnd)
+{
+    if (!m_mItems.empty()) {
+        for (Entry* pEntry = pBegin; pEntry != pEnd; ++pEntry) {
+            Set(pEntry->first, pEntry->second);
+            pEntry->second = nullptr;
+        }
+        return;
+    }
+    const size_t nCount = static_cast<size_t>(pEnd - pBegin);
+    m_mItems.reserve(nCount);
+    const auto less = [](const Entry& first, const Entry& second) { return KeyLess()(first.first, second.first); };
+    if (std::adjacent_find(pBegin, pEnd, [&](const Entry& first, const Entry& second) {
+            return !less(first, second);
+        }) == pEnd) {
+        for (Entry* pEntry = pBegin; pEntry != pEnd; ++pEntry) {
+            m_mItems.push_back(std::move(*pEntry));
+            pEntry->second = nullptr;
+        }
+        return;
+    }
+    // Sorted by the first eight bytes as a number (most keys differ there),
+    // then by the whole text; the entries' addresses break ties, so that of
+    // equal keys the one given last comes last. Nothing but these small
+    // records moves.
+    struct Order {
+        uint64_t nPrefix;
+        Entry* pEntry;
+    };
+    const auto prefix = [](const std::string& sKey) {
+        uint64_t nPrefix = 0;
+        const size_t nLength = sKey.size() < 8 ? sKey.size() : 8;
+        for (size_t i = 0; i < nLength; ++i)
+            nPrefix |= static_cast<uint64_t>(static_cast<unsigned char>(sKey[i])) << (56 - 8 * i);
+        return nPrefix;
+    };
+    Order aInline[32];
+    std::vector<Order> vMore;
+    Order* pOrder = aInline;
+    if (nCount > 32) {
+        vMore.resize(nCount);
+        pOrder = vMore.data();
+    }
+    for (size_t i = 0; i < nCount; ++i)
+        pOrder[i] = Order{prefix(pBegin[i].first), pBegin + i};
+    // compare() goes by unsigned bytes, then length: the order of KeyLess.
+    std::sort(pOrder, pOrder + nCount, [](const Order& first, const Order& second) {
+        if (first.nPrefix != second.nPrefix)
+            return first.nPrefix < second.nPrefix;
+        const int nOrder = std::string_view(first.pEntry->first).compare(second.pEntry->first);
+        return nOrder < 0 || (nOrder == 0 && first.pEntry < second.pEntry);
+    });
+    for (size_t i = 0; i < nCount; ++i) {
+        Entry* pEntry = pOrder[i].pEntry;
+        if (i + 1 < nCount && pOrder[i + 1].pEntry->first == pEntry->first) {
+            delete pEntry->second;
+            pEntry->second = nullptr;
+            continue;
+        }
+        m_mItems.push_back(std::move(*pEntry));
+        pEntry->second = nullptr;
+    }
 }
 
 bool zR_DataTable::ReadBool(std::string_view sKey, bool& bOut) const

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/data/data.h"
 #include "core/data/data_pool.h"
@@ -33,10 +34,12 @@ public:
             return sFirst.size() < sSecond.size();
         }
     };
-    // Keys in byte-wise order, case-sensitive; look-ups take a string_view
-    // without making a std::string.
-    using Map = std::map<std::string, zR_Data*, KeyLess,
-                         zR_DataPool::Allocator<std::pair<const std::string, zR_Data*>>>;
+    // Entries kept sorted by key in byte-wise order, case-sensitive, in one
+    // block: tables are small and mostly filled in key order, where a vector
+    // beats a node per key in making, walking and dropping. Look-ups take a
+    // string_view without making a std::string.
+    using Entry = std::pair<std::string, zR_Data*>;
+    using Map = std::vector<Entry, zR_DataPool::Allocator<Entry>>;
 
     zR_DataTable();
     // Deep copies.
@@ -79,6 +82,11 @@ public:
     // Deletes every value and empties the map.
     void Clear();
 
+    // Takes ownership of the values of an empty table's entries, given in
+    // any order; for a key given more than once the last value stays, as
+    // with Set one at a time. The entries are left with null values.
+    void Adopt(Entry* pBegin, Entry* pEnd);
+
     // Property readers. A missing key answers false, leaves out untouched and
     // logs nothing. A value of kind Data_Int to Data_String sets out through
     // the matching getter and answers true. Any other kind logs
@@ -106,5 +114,8 @@ public:
                              const zR_DataScriptFunction& defaultFunction);
 
 private:
+    // The first entry whose key is not below sKey.
+    Map::const_iterator LowerBound(std::string_view sKey) const;
+
     Map m_mItems;
 };

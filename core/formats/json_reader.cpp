@@ -24,6 +24,40 @@ bool IsNumberByte(char c)
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
+// The common "-12.375" form with at most 15 digits: the digits as a whole
+// number are exact in a double, and so is the power of ten, so one division
+// gives the correctly rounded value that from_chars would. Any other form
+// answers false.
+bool ReadPlainDecimal(const char* p, const char* pEnd, double& fValue)
+{
+    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p != pEnd && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (; p != pEnd; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10u + static_cast<uint64_t>(c - '0');
+            ++count;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0 && count > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (fraction <= 0 || count > 15)
+        return false;
+    const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+    fValue = negative ? -magnitude : magnitude;
+    return true;
+}
+
 } // namespace
 
 zR_JsonParser::zR_JsonParser(const char* pBegin, const char* pEnd)
@@ -82,6 +116,7 @@ zR_JsonParser::Token zR_JsonParser::ScanToken()
         while (m_pCurrent != m_pEnd) {
             const char next = *m_pCurrent++;
             if (next == '\\') {
+                token.bMarked = true;
                 if (m_pCurrent != m_pEnd)
                     ++m_pCurrent;
             } else if (next == '"') {
@@ -102,8 +137,11 @@ zR_JsonParser::Token zR_JsonParser::ScanToken()
     default:
         if (c == '-' || (c >= '0' && c <= '9')) {
             token.nType = Token_Number;
-            while (m_pCurrent != m_pEnd && IsNumberByte(*m_pCurrent))
-                ++m_pCurrent;
+            while (m_pCurrent != m_pEnd && IsNumberByte(*m_pCurrent)) {
+                const char next = *m_pCurrent++;
+                if (next == '+' || next == '-' || next == '.' || next == 'e' || next == 'E')
+                    token.bMarked = true;
+            }
         } else {
             token.nType = Token_Error;
         }
@@ -111,6 +149,15 @@ zR_JsonParser::Token zR_JsonParser::ScanToken()
     }
     token.pEnd = m_pCurrent;
     return token;
+}
+
+bool zR_JsonParser::Take(char c)
+{
+    SkipSpaces();
+    if (m_pCurrent == m_pEnd || *m_pCurrent != c)
+        return false;
+    ++m_pCurrent;
+    return true;
 }
 
 zR_Data* zR_JsonParser::ReadValue(const Token& token)
@@ -145,36 +192,54 @@ zR_Data* zR_JsonParser::ReadValue(const Token& token)
 
 zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
 {
-    auto table = std::make_unique<zR_DataTable>();
+    const size_t nBase = m_vMembers.size();
+    // On any way out the run is dropped; values still in it are deleted.
+    struct Run {
+        std::vector<std::pair<std::string, zR_Data*>>& vMembers;
+        size_t nBase;
+        ~Run()
+        {
+            for (size_t i = nBase; i < vMembers.size(); ++i)
+                delete vMembers[i].second;
+            vMembers.resize(nBase);
+        }
+    } run{m_vMembers, nBase};
+    const auto finish = [&] {
+        auto table = std::make_unique<zR_DataTable>();
+        table->Adopt(m_vMembers.data() + nBase, m_vMembers.data() + m_vMembers.size());
+        return table.release();
+    };
     // The name outlives its member: a "}" after a comma is taken as the end
     // only when the previous member's name was empty.
-    std::string name;
+    bool bNameEmpty = true;
     for (;;) {
         Token token = ScanToken();
-        if (token.nType == Token_ObjectEnd && name.empty())
-            return table.release();
+        if (token.nType == Token_ObjectEnd && bNameEmpty)
+            return finish();
         if (token.nType != Token_String) {
             ReportError("Missing '}' or object member name", openToken);
             return nullptr;
         }
-        name.clear();
-        if (!DecodeString(token, name))
+        const size_t nMember = m_vMembers.size();
+        m_vMembers.emplace_back();
+        if (!DecodeString(token, m_vMembers[nMember].first))
             return nullptr;
+        bNameEmpty = m_vMembers[nMember].first.empty();
 
-        token = ScanToken();
-        if (token.nType != Token_MemberSeparator) {
+        if (!Take(':') && ScanToken().nType != Token_MemberSeparator) {
             ReportError("Missing ':' after object member name", openToken);
             return nullptr;
         }
         zR_Data* value = ReadValue();
         if (!value)
             return nullptr;
-        table->Set(name, value);
+        m_vMembers[nMember].second = value;
 
-        token = ScanToken();
-        if (token.nType == Token_ObjectEnd)
-            return table.release();
-        if (token.nType != Token_ArraySeparator) {
+        if (Take(','))
+            continue;
+        if (Take('}'))
+            return finish();
+        if (ScanToken().nType != Token_ArraySeparator) {
             ReportError("Missing ',' or '}' in object declaration", openToken);
             return nullptr;
         }
@@ -194,6 +259,8 @@ zR_Data* zR_JsonParser::ReadArray()
         if (!value)
             return nullptr;
         array->PushBack(value);
+        if (Take(','))
+            continue;
         const Token token = ScanToken();
         if (token.nType == Token_ArrayEnd)
             return array.release();
@@ -206,27 +273,22 @@ zR_Data* zR_JsonParser::ReadArray()
 
 zR_Data* zR_JsonParser::DecodeNumber(const Token& token)
 {
-    bool isReal = false;
-    for (const char* p = token.pStart; p != token.pEnd; ++p) {
-        const char c = *p;
-        if (c == '+' || c == '.' || c == 'e' || c == 'E' || (c == '-' && p != token.pStart)) {
-            isReal = true;
-            break;
-        }
-    }
+    const bool isReal = token.bMarked;
     if (isReal) {
         // The token holds only digits, signs, points and exponent letters, so
         // this reads what "%lf" would: the longest leading number.
         double value = 0.0;
-        const auto result = std::from_chars(token.pStart, token.pEnd, value);
-        if (result.ec == std::errc::invalid_argument) {
-            ReportError("string is not a number", token);
-            return nullptr;
-        }
-        if (result.ec == std::errc::result_out_of_range) {
-            // Past the double range strtod's infinity or tiny value is wanted.
-            const std::string text(token.pStart, token.pEnd);
-            value = std::strtod(text.c_str(), nullptr);
+        if (!ReadPlainDecimal(token.pStart, token.pEnd, value)) {
+            const auto result = std::from_chars(token.pStart, token.pEnd, value);
+            if (result.ec == std::errc::invalid_argument) {
+                ReportError("string is not a number", token);
+                return nullptr;
+            }
+            if (result.ec == std::errc::result_out_of_range) {
+                // Past the double range strtod's infinity or tiny value is wanted.
+                const std::string text(token.pStart, token.pEnd);
+                value = std::strtod(text.c_str(), nullptr);
+            }
         }
         if (value >= FLT_MIN && value <= FLT_MAX)
             return new zR_DataFloat(static_cast<float>(value));
@@ -254,6 +316,10 @@ bool zR_JsonParser::DecodeString(const Token& token, std::string& sOut)
 {
     const char* cursor = token.pStart + 1;
     const char* end = token.pEnd - 1; // the closing quote
+    if (!token.bMarked) {
+        sOut.assign(cursor, end);
+        return true;
+    }
     const char* plain = cursor;
     while (plain < end && *plain != '\\')
         ++plain;

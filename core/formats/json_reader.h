@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class zR_Data;
 
@@ -35,11 +37,17 @@ private:
         TokenType nType = Token_End;
         const char* pStart = nullptr;
         const char* pEnd = nullptr;
+        // A string with a backslash, or a number with a point, a sign
+        // after the first byte or an exponent.
+        bool bMarked = false;
     };
 
     void SkipSpaces();
     bool Match(const char* szPattern, int nLength);
     Token ScanToken();
+    // Skips spaces and the byte c when it is next, as ScanToken would take
+    // the one-byte token; else leaves the spaces skipped and answers false.
+    bool Take(char c);
     zR_Data* ReadValue(const Token& token);
     zR_Data* ReadObject(const Token& openToken);
     zR_Data* ReadArray();
@@ -55,4 +63,7 @@ private:
     const char* m_pEnd;
     const char* m_pCurrent;
     int m_nDepth = 0;
+    // The members of the objects being read, innermost last; each object
+    // makes its table from its own run at its end, in one block.
+    std::vector<std::pair<std::string, zR_Data*>> m_vMembers;
 };
