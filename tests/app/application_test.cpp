@@ -28,6 +28,7 @@
 #include "support/file_support.h"
 #include "support/game_app_support.h"
 #include "support/log_support.h"
+#include "tools/fixtures/vorbis_writer.h"
 
 namespace {
 
@@ -318,6 +319,29 @@ TEST(LevelFlowTest, ASwitchWaitsForTheFadeAndEmptiesTheStorage)
     EXPECT_EQ(Find("first_picture"), nullptr);
     EXPECT_NE(Find("second_picture"), nullptr);
     EXPECT_EQ(world.Global("started"), "first;second;");
+}
+
+TEST(LevelFlowTest, ASwitchFadesEverySoundOut)
+{
+    GameWorld world;
+    zR_FixtureTone tone;
+    tone.fSeconds = 10.0f;
+    ASSERT_TRUE(zR_VorbisWriter::WriteTone((world.m_sandbox.Assets() / "loop.ogg").string(), tone));
+    world.Start();
+    world.Frames(30);
+    zR_SoundHub* pSound = zR_SoundHub::GetInstance();
+    ASSERT_NE(pSound, nullptr);
+    pSound->Play("assets/loop", "music", true, false, 0.0f);
+    ASSERT_TRUE(pSound->IsPlaying("assets/loop"));
+
+    world.SwitchTo("assets/levels/second", "second.Start()");
+    world.Frames(23);
+    EXPECT_TRUE(pSound->IsPlaying("assets/loop")) << "still the old level's fade-out";
+    world.Frames(2);
+    ASSERT_NE(Find("second_picture"), nullptr);
+    // Switching levels fades every sound out over two seconds.
+    world.Frames(150);
+    EXPECT_FALSE(pSound->IsPlaying("assets/loop"));
 }
 
 TEST(LevelFlowTest, ASecondSwitchReplacesTheFirstAndRestartsTheFade)
