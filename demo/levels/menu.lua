@@ -105,6 +105,28 @@ function public.OnPlay()
   SwitchLevel("assets/levels/room1", "room1.Start()")
 end
 
+function public.OnExtras()
+  PlaySfx("assets/sounds/sfx/click", false, 1.0)
+  SwitchLevel("assets/levels/extras", "extras.Start()")
+end
+
+-- The guide's contents and its first chapter's first page.
+function public.GuideText()
+  local guide = GetStrategyGuide("assets/guide/guide.xml")
+  if not guide then return "" end
+  local lines = {guide.toc.header or ""}
+  for i, title in ipairs(guide.toc.chapters or {}) do
+    lines[#lines + 1] = i .. ". " .. title
+  end
+  local chapter = guide.chapters[1]
+  if chapter and chapter.pages[1] then
+    lines[#lines + 1] = ""
+    lines[#lines + 1] = StringGet("guide_page", chapter.header, 1, #chapter.pages)
+    lines[#lines + 1] = (chapter.pages[1].text:gsub("&nl&", "\n"))
+  end
+  return table.concat(lines, "\n")
+end
+
 function public.OnQuit()
   SaveSettings()
   Quit()
@@ -123,6 +145,8 @@ function public.OnPanel(which)
   if settings then
     body = StringGet("settings_music", math.floor(GetSoundVolume("soundtrack") * 100 + 0.5)) .. "\n" ..
            StringGet("settings_fullscreen", tostring(GetFullScreen()))
+  elseif which == "guide" then
+    body = public.GuideText()
   end
   zr.obj.Set("menu_panel_title", {text = StringGet(which .. "_title")})
   zr.obj.Set("menu_panel_body", {text = body})
@@ -203,7 +227,7 @@ function public.StartAutoplay()
       function() C(780, 540) return 1 end,
     })
   elseif demo_run == "second" and demo_phase == "start" then
-    demo_phase = "played"
+    demo_phase = "extras"
     demo.Autoplay({
       function()
         if GetCurrentProfile() ~= RUN_NAME then C(300, RowY(0, #Names())) end
@@ -216,8 +240,20 @@ function public.StartAutoplay()
         if demo.CountDone() ~= #demo.STEPS then
           demo.Fail("the saved progress did not come back: " .. demo.CountDone() .. " steps")
         end
-        C(430, 590) return 1
+        C(780, 470) return 0.5
       end,
+      function()
+        if not string.find(zr.obj.Get("menu_panel_body").text or "", "The garden", 1, true) then
+          demo.Fail("the strategy guide was not shown")
+        end
+        C(512, 594) return 0.3
+      end,
+      function() C(780, 400) return 1 end,
+    })
+  elseif demo_run == "second" and demo_phase == "extras" then
+    demo_phase = "played"
+    demo.Autoplay({
+      function() C(430, 590) return 1 end,
     })
   elseif demo_run == "second" then
     demo.Autoplay({

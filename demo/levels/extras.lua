@@ -1,0 +1,66 @@
+-- name=extras
+-- The extras: everything here plays by itself; the timer counts down the
+-- seconds until the clip may be played again.
+
+local seconds = 0
+public.subtitles_seen = 0
+public.video_ended = false
+
+function public.Start()
+  zr.obj.Attach("extras_scene", "za_level_internal")
+  zr.mod.Load("assets/shared/demo")
+  demo.BeginLevel(false)
+  zr.msg.Subscribe("Command_ShowSubtitles", extras.OnSubtitle)
+  PlayVoice("assets/sounds/voice/hello", false, 1.0)
+  for _, fx in ipairs({"extras_sparks", "extras_smoke", "extras_smoke_gm"}) do
+    PartSysStart(fx)
+  end
+  public.PlayClip()
+  if demo.IsAutoplay() then
+    demo.Autoplay({
+      function() return 1.2 end,
+      function() zr.dbg.Screenshot("save/autoplay_extras") return 2.3 end,
+      function()
+        if public.subtitles_seen < 2 then demo.Fail("the clip's subtitles were not shown") end
+        if not public.video_ended then demo.Fail("the clip did not end") end
+        demo.Click(70, 30) return 1
+      end,
+    })
+  end
+end
+
+function public.PlayClip()
+  public.video_ended = false
+  VidPlay("extras_video", "extras.OnClipEnd()")
+end
+
+function public.OnClipEnd()
+  public.video_ended = true
+  seconds = 3
+  public.OnSecond()
+end
+
+function public.OnSecond()
+  if seconds <= 0 then
+    zr.obj.Set("extras_countdown", {text = ""})
+    public.PlayClip()
+    return
+  end
+  zr.obj.Set("extras_countdown", {text = StringGet("extras_again", seconds)})
+  seconds = seconds - 1
+  zr.obj.Set("extras_timer", {time = 1, playing = true})
+end
+
+function public.OnSubtitle(_, t)
+  if t.show == 1 then
+    public.subtitles_seen = public.subtitles_seen + 1
+    zr.obj.Set("extras_subtitle", {text = StringGet(t.text_id)})
+  else
+    zr.obj.Set("extras_subtitle", {text = ""})
+  end
+end
+
+function public.OnBack()
+  zr.msg.Unsubscribe("Command_ShowSubtitles", extras.OnSubtitle)
+  SwitchLevel("assets/levels/menu", "menu.Start()")
+end
