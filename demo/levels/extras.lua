@@ -15,6 +15,7 @@ function public.Start()
   for _, fx in ipairs({"extras_sparks", "extras_smoke", "extras_smoke_gm"}) do
     PartSysStart(fx)
   end
+  GridPlay("extras_flag", "")
   public.PlayClip()
   if demo.IsAutoplay() then
     demo.Autoplay({

@@ -20,6 +20,8 @@ function public.BeginLevel(with_hud)
   if not LoadCurrentProfile() or type(za_global.progress) ~= "table" then
     za_global = {progress = {}}
   end
+  CursorLoad("assets/cursor/arrow", 0)
+  SetCursor(0)
   zr.obj.Attach("demo_root", "za_interface_internal")
   zr.obj.Set("demo_hud", {visible = with_hud, input = with_hud})
   if with_hud then
