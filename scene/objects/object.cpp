@@ -76,8 +76,11 @@ void zR_Object::Update(const zR_FrameTime& frameTime)
     if (!m_bUpdateChildren)
         return;
     // A child's update may change the list; the count is read every time.
-    for (size_t i = 0; i < m_vChildren.size(); ++i)
+    for (size_t i = 0; i < m_vChildren.size(); ++i) {
+        if (i + kPrefetchAhead < m_vChildren.size())
+            PrefetchHotFields(m_vChildren[i + kPrefetchAhead]);
         m_vChildren[i]->Update(frameTime);
+    }
 }
 
 void zR_Object::Attach(zR_Object* pChild)

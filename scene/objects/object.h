@@ -4,6 +4,7 @@
 // part in the pointer hit test.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,6 +276,16 @@ protected:
     static bool LessPosZ(const zR_Object* pA, const zR_Object* pB);
     // Tells the parent that its child list may be out of order.
     void OnPosZChanged();
+    // The walks over many children wait on memory, not arithmetic: each asks
+    // for the hot fields of the child a few places ahead.
+    static constexpr std::size_t kPrefetchAhead = 8;
+    static void PrefetchHotFields(const zR_Object* pObject)
+    {
+        // The members up to m_cropRect: nine cache lines.
+        const char* p = reinterpret_cast<const char*>(pObject);
+        for (std::size_t nAt = 0; nAt < 9 * 64; nAt += 64)
+            __builtin_prefetch(p + nAt);
+    }
     // The local matrix of a draw-state mode; mode 0 uses and refreshes the cache.
     zR_Matrix4 BuildLocalMatrix(int nMode);
     // This object's world matrix with its own local matrix replaced by the

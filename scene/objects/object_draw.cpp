@@ -174,6 +174,9 @@ void zR_Object::DrawSelf(zR_Render* /*pRender*/, const zR_DrawState& /*state*/)
 
 void zR_Object::DrawChildren(zR_Render* pRender, const zR_DrawState& state)
 {
-    for (size_t i = 0; i < m_vChildren.size(); ++i)
+    for (size_t i = 0; i < m_vChildren.size(); ++i) {
+        if (i + kPrefetchAhead < m_vChildren.size())
+            PrefetchHotFields(m_vChildren[i + kPrefetchAhead]);
         m_vChildren[i]->Draw(pRender, state);
+    }
 }

@@ -32,8 +32,11 @@ zR_Object* zR_Object::HandleChildrenInput(const zR_InputEvent& event, zR_Object*
         return pCurrentHit;
     // A handler may change the list: walk a copy.
     const std::vector<zR_Object*> vChildren = m_vChildren;
-    for (auto it = vChildren.rbegin(); it != vChildren.rend(); ++it)
-        pCurrentHit = (*it)->HandleInput(event, pCurrentHit, state);
+    for (std::size_t i = vChildren.size(); i-- > 0;) {
+        if (i >= kPrefetchAhead)
+            PrefetchHotFields(vChildren[i - kPrefetchAhead]);
+        pCurrentHit = vChildren[i]->HandleInput(event, pCurrentHit, state);
+    }
     return pCurrentHit;
 }
 
