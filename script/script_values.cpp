@@ -375,7 +375,7 @@ void PushValue(const zR_Data* pValue, lua_State* L)
         break;
     case Data_Array: {
         luaL_checkstack(L, 2, "data tree too deep to convert");
-        const std::vector<zR_Data*>& vItems = pValue->AsArray()->GetItems();
+        const zR_DataArray::Items& vItems = pValue->AsArray()->GetItems();
         lua_createtable(L, static_cast<int>(vItems.size()), 0);
         lua_Integer nKey = 0;
         for (const zR_Data* pItem : vItems) {

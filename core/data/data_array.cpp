@@ -9,7 +9,7 @@
 namespace {
 
 template <typename T>
-T* Append(std::vector<zR_Data*>& vItems, T* pNode)
+T* Append(zR_DataArray::Items& vItems, T* pNode)
 {
     vItems.push_back(pNode);
     return pNode;
@@ -46,7 +46,7 @@ zR_DataArray& zR_DataArray::operator=(zR_DataArray&& other) noexcept
 {
     if (this != &other) {
         // Taken first: other may be a descendant of this array.
-        std::vector<zR_Data*> vItems;
+        Items vItems;
         vItems.swap(other.m_vItems);
         Clear();
         m_vItems.swap(vItems);
@@ -127,7 +127,7 @@ zR_DataArray* zR_DataArray::AddArray()
 void zR_DataArray::Clear()
 {
     // Detach before deleting, so nothing can reach a half-deleted element.
-    std::vector<zR_Data*> vItems;
+    Items vItems;
     vItems.swap(m_vItems);
     for (zR_Data* pItem : vItems)
         delete pItem;

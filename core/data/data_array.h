@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/data/data.h"
+#include "core/data/data_pool.h"
 
 class zR_DataBool;
 class zR_DataFloat;
@@ -13,6 +14,9 @@ class zR_DataString;
 
 class zR_DataArray : public zR_Data {
 public:
+    // Element blocks come from the data pool, as the nodes do.
+    using Items = std::vector<zR_Data*, zR_DataPool::Allocator<zR_Data*>>;
+
     zR_DataArray();
     // Deep copies.
     zR_DataArray(const zR_DataArray& other);
@@ -32,7 +36,7 @@ public:
 
     size_t GetSize() const { return m_vItems.size(); }
     // The elements in order; null entries are allowed and are holes.
-    const std::vector<zR_Data*>& GetItems() const { return m_vItems; }
+    const Items& GetItems() const { return m_vItems; }
 
     // Takes ownership; null appends a hole.
     void PushBack(zR_Data* pData);
@@ -52,5 +56,5 @@ public:
     void Clear();
 
 private:
-    std::vector<zR_Data*> m_vItems;
+    Items m_vItems;
 };

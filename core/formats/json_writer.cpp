@@ -388,7 +388,7 @@ void zR_JsonWriter::WriteTable(const zR_DataTable& table)
 
 void zR_JsonWriter::WriteArray(const zR_DataArray& array)
 {
-    const std::vector<zR_Data*>& items = array.GetItems();
+    const zR_DataArray::Items& items = array.GetItems();
     if (items.empty()) {
         ValueTarget() += "[]";
         return;
@@ -434,7 +434,7 @@ void zR_JsonWriter::WriteArray(const zR_DataArray& array)
 
 bool zR_JsonWriter::IsMultiline(const zR_DataArray& array)
 {
-    const std::vector<zR_Data*>& items = array.GetItems();
+    const zR_DataArray::Items& items = array.GetItems();
     const size_t count = items.size();
     bool multiline = count * 3 >= static_cast<size_t>(m_nRightMargin);
     m_vChildValues.clear();
