@@ -19,7 +19,14 @@ function public.Start()
   public.PlayClip()
   if demo.IsAutoplay() then
     demo.Autoplay({
-      function() return 1.2 end,
+      function()
+        -- The desktop services; an unattended run's desktop starts no program.
+        CopyFileToMyDocs("assets/menu/background.png")
+        SetWallpaper("assets/room2/background.jpg")
+        SetScreensaver("assets/particles/spark.png")
+        OpenBrowser("https://example.org/zerova-demo")
+        return 1.2
+      end,
       function() zr.dbg.Screenshot("save/autoplay_extras") return 2.3 end,
       function()
         if public.subtitles_seen < 2 then demo.Fail("the clip's subtitles were not shown") end
