@@ -25,7 +25,28 @@ function public.Start()
         SetWallpaper("assets/room2/background.jpg")
         SetScreensaver("assets/particles/spark.png")
         OpenBrowser("https://example.org/zerova-demo")
-        return 1.2
+        return 0.2
+      end,
+      function()
+        -- The game layer's queries and messages that no room needs.
+        if ConfigGetHintTime("room1", 5) ~= 10 or ConfigGetSkipTime("puzzle", 5) ~= 30 then
+          demo.Fail("the configuration's interface times were not read")
+        end
+        if ConfigGetInventorySize() ~= 6 or ConfigGetProjectVersion() ~= "1.0" then
+          demo.Fail("the configuration's inventory size or version was not read")
+        end
+        if zr.msg.Send("Request_Level_IsLoading", {}).loading ~= 0 then demo.Fail("the extras still load") end
+        if not (zr.msg.Send("Request_Application_GetWidht", {}).width > 0) then demo.Fail("no visible width") end
+        local scale = zr.msg.Send("Request_Application_Scale", {})
+        local size = {GetScreenSize()}
+        DbgTrace(string.format("extras: scale %s, screen %s x %s, app width %s, force fullscreen %s, no sound %s",
+                               tostring(scale.scale_x), tostring(size[1]), tostring(size[2]), tostring(GetAppWidth()),
+                               tostring(IsForceFullscreen()), tostring(IsNoSoundDevice())))
+        zr.msg.Send("Command_Level_CanShowLoading", {visible = false})
+        zr.msg.Send("Command_Application_CleanResource", {})
+        PauseLevel(true)
+        PauseLevel(false)
+        return 1.0
       end,
       function() zr.dbg.Screenshot("save/autoplay_extras") return 2.3 end,
       function()
