@@ -7,20 +7,15 @@
 
 #include "anim/animation/anim_impl.h"
 #include "support/animation_support.h"
+#include "support/anim_player_support.h"
 
 namespace {
 
 using namespace anim_test;
 
 // The base behaviour with a log of the calls that a player may override.
-class BasePlayer : public zR_AnimImpl {
+class BasePlayer : public anim_test::EmptyAnimPlayer {
 public:
-    bool LoadBinary(zR_ByteReader*) override { return false; }
-    void LoadXml(const tinyxml2::XMLElement*) override {}
-    void LoadResources() override {}
-    void ReleaseResources() override {}
-    void Update(const zR_FrameTime&) override {}
-    void Draw(zR_Render*, const zR_DrawState&) override {}
     void Play(const std::string& sFunction, const zR_DataScriptFunction& endTrigger) override
     {
         zR_AnimImpl::Play(sFunction, endTrigger);

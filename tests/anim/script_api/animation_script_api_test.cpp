@@ -12,6 +12,7 @@
 #include "scene/textures/frame_texture.h"
 #include "scene/textures/texture_impl.h"
 #include "support/script_api_support.h"
+#include "support/anim_player_support.h"
 
 namespace {
 
@@ -24,14 +25,8 @@ const char* const kDoorXml = R"(<animation type="frame" frame_texture="door_atla
 
 Texts* g_pCalls = nullptr;
 
-class RecordingPlayer : public zR_AnimImpl {
+class RecordingPlayer : public anim_test::EmptyAnimPlayer {
 public:
-    bool LoadBinary(zR_ByteReader*) override { return false; }
-    void LoadXml(const tinyxml2::XMLElement*) override {}
-    void LoadResources() override {}
-    void ReleaseResources() override {}
-    void Update(const zR_FrameTime&) override {}
-    void Draw(zR_Render*, const zR_DrawState&) override {}
     void Play(const std::string& sFunction, const zR_DataScriptFunction& endTrigger) override
     {
         g_pCalls->push_back("play " + sFunction + (endTrigger.IsEmpty() ? " without end" : " with end"));

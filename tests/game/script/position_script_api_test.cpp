@@ -12,6 +12,7 @@
 #include "scene/cursor/cursor.h"
 #include "support/game_script_api_support.h"
 #include "support/log_support.h"
+#include "support/anim_player_support.h"
 
 namespace {
 
@@ -101,14 +102,8 @@ TEST_F(PositionScriptApiTest, LoadMaskRegistersAFreshMaskForThePath)
 }
 
 // A complex player that knows the matrices of its tags and nothing else.
-class TaggedPlayer : public zR_AnimImpl {
+class TaggedPlayer : public anim_test::EmptyAnimPlayer {
 public:
-    bool LoadBinary(zR_ByteReader*) override { return false; }
-    void LoadXml(const tinyxml2::XMLElement*) override {}
-    void LoadResources() override {}
-    void ReleaseResources() override {}
-    void Update(const zR_FrameTime&) override {}
-    void Draw(zR_Render*, const zR_DrawState&) override {}
     bool GetObjectMatrix(const std::string& sTag, zR_Matrix4& matrix) override
     {
         if (sTag != "hand")
