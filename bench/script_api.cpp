@@ -3,14 +3,14 @@
 // message sent to one Lua subscriber. Beside each, a bare Lua C function in
 // the same state does the same look-ups (the object by name, the subscriber
 // by message name) with no data-tree conversion on the way in or out.
-#include <cstdio>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+
+#include "bench/ratio_reporter.h"
 
 #include "core/data/data_tree.h"
 #include "core/messages/mediator.h"
@@ -172,53 +172,15 @@ BENCHMARK(Set_Bare);
 BENCHMARK(Send_Api);
 BENCHMARK(Send_Bare);
 
-// Keeps each benchmark's best repetition so that the ratios can follow the
-// table; repetitions interleave, so a busy machine slows neither side more.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& vRuns) override
-    {
-        for (const Run& run : vRuns) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const double fTime = run.GetAdjustedRealTime() / kCallsPerIteration;
-            auto [it, bInserted] = m_mTimes.emplace(run.run_name.function_name, fTime);
-            if (!bInserted && fTime < it->second)
-                it->second = fTime;
-        }
-        ConsoleReporter::ReportRuns(vRuns);
-    }
-
-    void PrintRatio(const char* szWhat, const std::string& sApi, const std::string& sBare) const
-    {
-        const auto api = m_mTimes.find(sApi);
-        const auto bare = m_mTimes.find(sBare);
-        if (api == m_mTimes.end() || bare == m_mTimes.end() || bare->second <= 0)
-            return;
-        std::printf("%-36s api %9.1f ns/call  bare %9.1f ns/call  ratio %5.2f\n", szWhat, api->second,
-                    bare->second, api->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> m_mTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> vArgs(argv, argv + argc);
-    char szRepetitions[] = "--benchmark_repetitions=5";
-    char szInterleave[] = "--benchmark_enable_random_interleaving=true";
-    char szReportAggregates[] = "--benchmark_report_aggregates_only=false";
-    vArgs.insert(vArgs.begin() + 1, {szRepetitions, szInterleave, szReportAggregates});
-    int nArgs = static_cast<int>(vArgs.size());
-    benchmark::Initialize(&nArgs, vArgs.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("ObjGet('a').pos_x", "Get_Api", "Get_Bare");
-    reporter.PrintRatio("ObjSet('a', {pos_x = i, pos_y = 2})", "Set_Api", "Set_Bare");
-    reporter.PrintRatio("MsgSend with one Lua subscriber", "Send_Api", "Send_Bare");
+    RatioReporter reporter("api", kCallsPerIteration);
+    RunInterleaved(argc, argv, 5, reporter);
+    reporter.PrintRatio("ObjGet('a').pos_x", 36, "Get_Api", "Get_Bare");
+    reporter.PrintRatio("ObjSet('a', {pos_x = i, pos_y = 2})", 36, "Set_Api", "Set_Bare");
+    reporter.PrintRatio("MsgSend with one Lua subscriber", 36, "Send_Api", "Send_Bare");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,13 +1,13 @@
 // The script host's cost per call, next to the same call made with the bare
 // Lua C API: a native function called from a script, and a script function
 // called from native code, each with a table of ten keys as its argument.
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+
+#include "bench/ratio_reporter.h"
 
 #include "core/data/data_tree.h"
 #include "script/script_hub.h"
@@ -155,54 +155,14 @@ BENCHMARK(NativeCallFromLua_Bare);
 BENCHMARK(LuaCallFromNative_Host);
 BENCHMARK(LuaCallFromNative_Bare);
 
-// Keeps each benchmark's best repetition so that the ratios can follow the
-// table; the repetitions of host and bare runs interleave, so that a busy
-// machine slows neither side more than the other.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& vRuns) override
-    {
-        for (const Run& run : vRuns) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const double fTime = run.GetAdjustedRealTime() / kCallsPerIteration;
-            auto [it, bInserted] = m_mTimes.emplace(run.run_name.function_name, fTime);
-            if (!bInserted && fTime < it->second)
-                it->second = fTime;
-        }
-        ConsoleReporter::ReportRuns(vRuns);
-    }
-
-    void PrintRatio(const std::string& sHost, const std::string& sBare) const
-    {
-        const auto host = m_mTimes.find(sHost);
-        const auto bare = m_mTimes.find(sBare);
-        if (host == m_mTimes.end() || bare == m_mTimes.end() || bare->second <= 0)
-            return;
-        std::printf("%-24s host %9.1f ns/call  bare %9.1f ns/call  ratio %5.2f\n", sHost.c_str(), host->second,
-                    bare->second, host->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> m_mTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Interleaved repetitions unless the command line says otherwise.
-    std::vector<char*> vArgs(argv, argv + argc);
-    char szRepetitions[] = "--benchmark_repetitions=10";
-    char szInterleave[] = "--benchmark_enable_random_interleaving=true";
-    char szReportAggregates[] = "--benchmark_report_aggregates_only=false";
-    vArgs.insert(vArgs.begin() + 1, {szRepetitions, szInterleave, szReportAggregates});
-    int nArgs = static_cast<int>(vArgs.size());
-    benchmark::Initialize(&nArgs, vArgs.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("NativeCallFromLua_Host", "NativeCallFromLua_Bare");
-    reporter.PrintRatio("LuaCallFromNative_Host", "LuaCallFromNative_Bare");
+    RatioReporter reporter("host", kCallsPerIteration);
+    RunInterleaved(argc, argv, 10, reporter);
+    reporter.PrintRatio("NativeCallFromLua_Host", 24, "NativeCallFromLua_Host", "NativeCallFromLua_Bare");
+    reporter.PrintRatio("LuaCallFromNative_Host", 24, "LuaCallFromNative_Host", "LuaCallFromNative_Bare");
     benchmark::Shutdown();
     return 0;
 }
