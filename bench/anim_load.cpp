@@ -13,7 +13,7 @@
 #include "anim/complex/complex_anim_res.h"
 #include "core/streams/byte_buffer.h"
 #include "core/streams/byte_reader.h"
-#include "tests/support/anm_writer_support.h"
+#include "tools/fixtures/anm_writer.h"
 
 namespace {
 

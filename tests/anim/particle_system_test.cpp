@@ -15,8 +15,8 @@
 #include "scene/objects/object_factory.h"
 #include "support/file_support.h"
 #include "support/particle_support.h"
-#include "support/prst_writer_support.h"
 #include "support/texture_support.h"
+#include "tools/fixtures/prst_writer.h"
 
 namespace {
 
@@ -39,9 +39,10 @@ protected:
 
     static std::vector<std::uint8_t> Prst(const std::string& sType, const std::string& sName)
     {
-        prst_test::PrstWriter w(sType);
-        w.Text(prst_test::SystemFields(), "name", sName);
-        return w.Close().Bytes();
+        prst_writer::PrstWriter w(sType);
+        w.Text(prst_writer::SystemFields(), "name", sName).Close();
+        EXPECT_EQ(w.Errors(), "");
+        return w.Bytes();
     }
 
     texture_test::TextureSandbox m_sandbox;

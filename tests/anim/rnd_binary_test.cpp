@@ -1,4 +1,4 @@
-// The ".prst" form of curve-driven effects, written by the test-side writer.
+// The ".prst" form of curve-driven effects, written by the fixture writer.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,15 +8,18 @@
 #include "anim/particles/part_sys_rnd.h"
 #include "core/streams/byte_buffer.h"
 #include "core/streams/byte_reader.h"
-#include "support/prst_writer_support.h"
+#include "tools/fixtures/prst_writer.h"
 
 namespace {
 
-using namespace prst_test;
+using namespace prst_writer;
 
-// The player of the bytes, or null when they are not a readable effect.
-std::unique_ptr<zR_PartSysImpl_Rnd> Read(const std::vector<std::uint8_t>& vBytes, std::size_t nLength = SIZE_MAX)
+// The player of the written bytes (the first nLength of them), or null when
+// they are not a readable effect.
+std::unique_ptr<zR_PartSysImpl_Rnd> Read(const PrstWriter& writer, std::size_t nLength = SIZE_MAX)
 {
+    EXPECT_EQ(writer.Errors(), "");
+    const std::vector<std::uint8_t>& vBytes = writer.Bytes();
     const int nSize = static_cast<int>(std::min(nLength, vBytes.size()));
     zR_ByteBuffer buffer(vBytes.data(), nSize);
     zR_ByteReader reader(&buffer);
@@ -73,7 +76,7 @@ PrstWriter FullEffect()
 TEST(RndBinary, ReadsEveryFieldBack)
 {
     const PrstWriter w = FullEffect();
-    auto pSystem = Read(w.Bytes());
+    auto pSystem = Read(w);
     ASSERT_TRUE(pSystem);
     EXPECT_EQ(pSystem->GetName(), "embers");
     EXPECT_EQ(pSystem->GetVersionText(), "1.3");
@@ -150,7 +153,7 @@ TEST(RndBinary, AnEmptyEmitterGetsOneDefaultKeyPerCurve)
 {
     PrstWriter w;
     w.Array(SystemFields(), "emitters", 1).Close().Close();
-    auto pSystem = Read(w.Bytes());
+    auto pSystem = Read(w);
     ASSERT_TRUE(pSystem);
     EXPECT_EQ(pSystem->GetVersionMajor(), 0) << "no version text";
     ASSERT_EQ(pSystem->GetEmitters().size(), 1u);
@@ -170,7 +173,7 @@ TEST(RndBinary, AResourceGroupAfterTheEmittersLeavesThemWithoutTextures)
     PrstWriter w;
     w.Array(SystemFields(), "emitters", 1).Number(EmitterFields(), "res", 7).Close();
     w.Resources({{7, "fx/ember.png"}}).Close();
-    auto pSystem = Read(w.Bytes());
+    auto pSystem = Read(w);
     ASSERT_TRUE(pSystem);
     EXPECT_EQ(pSystem->GetEmitters()[0].m_sRes, "");
 }
@@ -181,7 +184,7 @@ TEST(RndBinary, EveryCutInsideAFieldFails)
     const std::size_t nFull = w.Bytes().size();
     int nChecked = 0;
     for (std::size_t n = 0; n < nFull; ++n) {
-        auto pSystem = Read(w.Bytes(), n);
+        auto pSystem = Read(w, n);
         if (w.CutMustFail(n)) {
             EXPECT_FALSE(pSystem) << "cut at " << n;
             ++nChecked;
@@ -210,7 +213,19 @@ TEST(RndBinary, AnUnknownFieldFailsTheRead)
     vCases.push_back({"mask id 7", PrstWriter()});
     vCases.back().writer.Array(SystemFields(), "emitters", 1).Open(EmitterFields(), "mask").Raw(7).Raw(0);
     for (const Case& c : vCases)
-        EXPECT_FALSE(Read(c.writer.Bytes())) << c.szWhere;
+        EXPECT_FALSE(Read(c.writer)) << c.szWhere;
+}
+
+// The writer's own check, which every Read above relies on.
+TEST(RndBinary, TheWriterNamesFieldsUsedAgainstItsTables)
+{
+    PrstWriter w;
+    w.Number(SystemFields(), "name", 1).Text(SystemFields(), "free", "x").Open(SystemFields(), "version");
+    w.Array(SystemFields(), "resources", 1).Number(SystemFields(), "colour", 2);
+    EXPECT_EQ(w.Errors(), "name is not a field of that kind\nfree is not a field of that kind\n"
+                          "version is not a field of that kind\nresources is not a field of that kind\n"
+                          "no field colour\n");
+    EXPECT_EQ(w.Bytes().size(), PrstWriter().Bytes().size()) << "nothing of the refused calls is written";
 }
 
 } // namespace

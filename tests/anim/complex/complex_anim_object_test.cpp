@@ -10,8 +10,8 @@
 #include "anim/complex/anim_impl_complex.h"
 #include "core/data/data_table.h"
 #include "support/animation_support.h"
-#include "support/anm_writer_support.h"
 #include "support/complex_anim_support.h"
+#include "tools/fixtures/anm_writer.h"
 
 namespace {
 

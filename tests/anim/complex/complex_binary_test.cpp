@@ -14,7 +14,7 @@
 #include "core/streams/serializable_res_object_group.h"
 #include "scene/render/index_list.h"
 #include "scene/text/text.h"
-#include "support/anm_writer_support.h"
+#include "tools/fixtures/anm_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/streams/byte_buffer.h"
 #include "core/streams/byte_reader.h"
-#include "support/object_stream_writer_support.h"
+#include "tools/fixtures/object_stream_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/streams/serializable_object.h"
 #include "core/streams/serializable_res_object.h"
 #include "core/streams/serializable_res_object_group.h"
-#include "support/object_stream_writer_support.h"
+#include "tools/fixtures/object_stream_writer.h"
 
 namespace {
 
