@@ -199,23 +199,38 @@ void zR_DataTable::Clear()
         delete item.second;
 }
 
-void zR_DataTable::Adopt(Entry* pBegin, Entry* pEnd)
+namespace {
+
+const std::string& KeyText(const std::string& sKey)
 {
-    if (!m_mItems.empty()) {
-        for (Entry* pEntry = pBegin; pEntry != pEnd; ++pEntry) {
-            Set(pEntry->first, pEntry->second);
+    return sKey;
+}
+
+std::string KeyText(std::string_view sKey)
+{
+    return std::string(sKey);
+}
+
+// The body of both Adopts. The keys are std::strings moved in, or views
+// copied in; the values are taken and left null.
+template <class E>
+void AdoptEntries(zR_DataTable& table, zR_DataTable::Map& mItems, E* pBegin, E* pEnd)
+{
+    using KeyLess = zR_DataTable::KeyLess;
+    if (!mItems.empty()) {
+        for (E* pEntry = pBegin; pEntry != pEnd; ++pEntry) {
+            table.Set(KeyText(pEntry->first), pEntry->second);
             pEntry->second = nullptr;
         }
         return;
     }
     const size_t nCount = static_cast<size_t>(pEnd - pBegin);
-    m_mItems.reserve(nCount);
-    const auto less = [](const Entry& first, const Entry& second) { return KeyLess()(first.first, second.first); };
-    if (std::adjacent_find(pBegin, pEnd, [&](const Entry& first, const Entry& second) {
-            return !less(first, second);
+    mItems.reserve(nCount);
+    if (std::adjacent_find(pBegin, pEnd, [](const E& first, const E& second) {
+            return !KeyLess()(first.first, second.first);
         }) == pEnd) {
-        for (Entry* pEntry = pBegin; pEntry != pEnd; ++pEntry) {
-            m_mItems.push_back(std::move(*pEntry));
+        for (E* pEntry = pBegin; pEntry != pEnd; ++pEntry) {
+            mItems.emplace_back(std::move(pEntry->first), pEntry->second);
             pEntry->second = nullptr;
         }
         return;
@@ -226,9 +241,9 @@ void zR_DataTable::Adopt(Entry* pBegin, Entry* pEnd)
     // records moves.
     struct Order {
         uint64_t nPrefix;
-        Entry* pEntry;
+        E* pEntry;
     };
-    const auto prefix = [](const std::string& sKey) {
+    const auto prefix = [](std::string_view sKey) {
         uint64_t nPrefix = 0;
         const size_t nLength = sKey.size() < 8 ? sKey.size() : 8;
         for (size_t i = 0; i < nLength; ++i)
@@ -252,15 +267,27 @@ void zR_DataTable::Adopt(Entry* pBegin, Entry* pEnd)
         return nOrder < 0 || (nOrder == 0 && first.pEntry < second.pEntry);
     });
     for (size_t i = 0; i < nCount; ++i) {
-        Entry* pEntry = pOrder[i].pEntry;
-        if (i + 1 < nCount && pOrder[i + 1].pEntry->first == pEntry->first) {
+        E* pEntry = pOrder[i].pEntry;
+        if (i + 1 < nCount && std::string_view(pOrder[i + 1].pEntry->first) == pEntry->first) {
             delete pEntry->second;
             pEntry->second = nullptr;
             continue;
         }
-        m_mItems.push_back(std::move(*pEntry));
+        mItems.emplace_back(std::move(pEntry->first), pEntry->second);
         pEntry->second = nullptr;
     }
+}
+
+} // namespace
+
+void zR_DataTable::Adopt(Entry* pBegin, Entry* pEnd)
+{
+    AdoptEntries(*this, m_mItems, pBegin, pEnd);
+}
+
+void zR_DataTable::Adopt(KeyView* pBegin, KeyView* pEnd)
+{
+    AdoptEntries(*this, m_mItems, pBegin, pEnd);
 }
 
 bool zR_DataTable::ReadBool(std::string_view sKey, bool& bOut) const

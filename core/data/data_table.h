@@ -86,6 +86,9 @@ public:
     // any order; for a key given more than once the last value stays, as
     // with Set one at a time. The entries are left with null values.
     void Adopt(Entry* pBegin, Entry* pEnd);
+    // The same with keys that are copied: a reader's views of its text.
+    using KeyView = std::pair<std::string_view, zR_Data*>;
+    void Adopt(KeyView* pBegin, KeyView* pEnd);
 
     // Property readers. A missing key answers false, leaves out untouched and
     // logs nothing. A value of kind Data_Int to Data_String sets out through

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -19,9 +20,27 @@ const char kErrorPrefix[] = "Error. zR_JsonParser : ";
 // Objects and arrays nest by recursion; a hostile file must not exhaust the stack.
 const int kMaxDepth = 1000;
 
-bool IsNumberByte(char c)
+bool IsDigit(char c)
 {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
+bool IsNumberMark(char c)
+{
+    return c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Whether one of the eight bytes of the word is a quote or a backslash: a
+// byte of the word xor the pattern is zero exactly where the byte matched.
+bool HasQuoteOrBackslash(const char* p)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, p, sizeof(word));
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    const uint64_t quotes = word ^ (ones * '"');
+    const uint64_t backslashes = word ^ (ones * '\\');
+    return (((quotes - ones) & ~quotes) | ((backslashes - ones) & ~backslashes)) & highs;
 }
 
 // The common "-12.375" form with at most 15 digits: the digits as a whole
@@ -72,23 +91,21 @@ zR_Data* zR_JsonParser::ReadValue()
 
 void zR_JsonParser::SkipSpaces()
 {
-    while (m_pCurrent != m_pEnd) {
-        const char c = *m_pCurrent;
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            break;
-        ++m_pCurrent;
-    }
+    const char* p = m_pCurrent;
+    while (p != m_pEnd && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
+    m_pCurrent = p;
 }
 
-bool zR_JsonParser::Match(const char* szPattern, int nLength)
+bool zR_JsonParser::MatchAfter(const char*& pCursor, const char* szPattern, int nLength) const
 {
-    if (m_pEnd - m_pCurrent < nLength)
+    if (m_pEnd - pCursor < nLength)
         return false;
     for (int i = 0; i < nLength; ++i) {
-        if (m_pCurrent[i] != szPattern[i])
+        if (pCursor[i] != szPattern[i])
             return false;
     }
-    m_pCurrent += nLength;
+    pCursor += nLength;
     return true;
 }
 
@@ -102,7 +119,9 @@ zR_JsonParser::Token zR_JsonParser::ScanToken()
         token.pEnd = m_pCurrent;
         return token;
     }
-    const char c = *m_pCurrent++;
+    const char* const end = m_pEnd;
+    const char* p = m_pCurrent;
+    const char c = *p++;
     switch (c) {
     case '\0': token.nType = Token_End; break;
     case '{': token.nType = Token_ObjectBegin; break;
@@ -113,41 +132,56 @@ zR_JsonParser::Token zR_JsonParser::ScanToken()
     case ':': token.nType = Token_MemberSeparator; break;
     case '"': {
         token.nType = Token_Error;
-        while (m_pCurrent != m_pEnd) {
-            const char next = *m_pCurrent++;
-            if (next == '\\') {
-                token.bMarked = true;
-                if (m_pCurrent != m_pEnd)
-                    ++m_pCurrent;
-            } else if (next == '"') {
-                token.nType = Token_String;
-                break;
+        for (;;) {
+            // Whole words without a quote or backslash are passed over, then
+            // the bytes up to the word's end are looked at one by one.
+            while (end - p >= 8 && !HasQuoteOrBackslash(p))
+                p += 8;
+            const char* stop = end - p > 8 ? p + 8 : end;
+            while (p < stop) {
+                const char next = *p++;
+                if (next == '\\') {
+                    token.bMarked = true;
+                    if (p != end)
+                        ++p;
+                } else if (next == '"') {
+                    token.nType = Token_String;
+                    break;
+                }
             }
+            if (token.nType == Token_String || p == end)
+                break;
         }
         break;
     }
-    case 't': token.nType = Match("rue", 3) ? Token_True : Token_Error; break;
-    case 'f': token.nType = Match("alse", 4) ? Token_False : Token_Error; break;
-    case 'n': token.nType = Match("ull", 3) ? Token_Null : Token_Error; break;
+    case 't': token.nType = MatchAfter(p, "rue", 3) ? Token_True : Token_Error; break;
+    case 'f': token.nType = MatchAfter(p, "alse", 4) ? Token_False : Token_Error; break;
+    case 'n': token.nType = MatchAfter(p, "ull", 3) ? Token_Null : Token_Error; break;
     case '/':
+        m_pCurrent = p;
         token.nType = Token_Error;
-        token.pEnd = m_pCurrent;
+        token.pEnd = p;
         ReportError("Comments are not compatible", token);
         break;
     default:
-        if (c == '-' || (c >= '0' && c <= '9')) {
+        if (c == '-' || IsDigit(c)) {
+            // The leading digits are summed on the way, for the integers.
             token.nType = Token_Number;
-            while (m_pCurrent != m_pEnd && IsNumberByte(*m_pCurrent)) {
-                const char next = *m_pCurrent++;
-                if (next == '+' || next == '-' || next == '.' || next == 'e' || next == 'E')
-                    token.bMarked = true;
+            uint64_t magnitude = c == '-' ? 0u : static_cast<uint64_t>(c - '0');
+            while (p != end && IsDigit(*p))
+                magnitude = magnitude * 10u + static_cast<uint64_t>(*p++ - '0');
+            while (p != end && (IsDigit(*p) || IsNumberMark(*p))) {
+                token.bMarked = true;
+                ++p;
             }
+            token.nMagnitude = magnitude;
         } else {
             token.nType = Token_Error;
         }
         break;
     }
-    token.pEnd = m_pCurrent;
+    m_pCurrent = p;
+    token.pEnd = p;
     return token;
 }
 
@@ -175,6 +209,8 @@ zR_Data* zR_JsonParser::ReadValue(const Token& token)
         return container;
     }
     case Token_String: {
+        if (!token.bMarked)
+            return new zR_DataString(std::string(token.pStart + 1, token.pEnd - 1));
         std::string text;
         if (!DecodeString(token, text))
             return nullptr;
@@ -193,17 +229,20 @@ zR_Data* zR_JsonParser::ReadValue(const Token& token)
 zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
 {
     const size_t nBase = m_vMembers.size();
+    const size_t nKeysBase = m_dDecodedKeys.size();
     // On any way out the run is dropped; values still in it are deleted.
     struct Run {
-        std::vector<std::pair<std::string, zR_Data*>>& vMembers;
+        zR_JsonParser& parser;
         size_t nBase;
+        size_t nKeysBase;
         ~Run()
         {
-            for (size_t i = nBase; i < vMembers.size(); ++i)
-                delete vMembers[i].second;
-            vMembers.resize(nBase);
+            for (size_t i = nBase; i < parser.m_vMembers.size(); ++i)
+                delete parser.m_vMembers[i].second;
+            parser.m_vMembers.resize(nBase);
+            parser.m_dDecodedKeys.resize(nKeysBase);
         }
-    } run{m_vMembers, nBase};
+    } run{*this, nBase, nKeysBase};
     const auto finish = [&] {
         auto table = std::make_unique<zR_DataTable>();
         table->Adopt(m_vMembers.data() + nBase, m_vMembers.data() + m_vMembers.size());
@@ -220,11 +259,16 @@ zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
             ReportError("Missing '}' or object member name", openToken);
             return nullptr;
         }
-        const size_t nMember = m_vMembers.size();
-        m_vMembers.emplace_back();
-        if (!DecodeString(token, m_vMembers[nMember].first))
-            return nullptr;
-        bNameEmpty = m_vMembers[nMember].first.empty();
+        // Plain names stay views of the text; decoded ones are kept aside
+        // until the table is made.
+        std::string_view name(token.pStart + 1, static_cast<size_t>(token.pEnd - token.pStart - 2));
+        if (token.bMarked) {
+            m_dDecodedKeys.emplace_back();
+            if (!DecodeString(token, m_dDecodedKeys.back()))
+                return nullptr;
+            name = m_dDecodedKeys.back();
+        }
+        bNameEmpty = name.empty();
 
         if (!Take(':') && ScanToken().nType != Token_MemberSeparator) {
             ReportError("Missing ':' after object member name", openToken);
@@ -233,7 +277,7 @@ zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
         zR_Data* value = ReadValue();
         if (!value)
             return nullptr;
-        m_vMembers[nMember].second = value;
+        m_vMembers.emplace_back(name, value);
 
         if (Take(','))
             continue;
@@ -297,14 +341,8 @@ zR_Data* zR_JsonParser::DecodeNumber(const Token& token)
 
     // Overlong integers wrap like 64-bit two's complement arithmetic; the
     // arithmetic is unsigned so that the wrap is defined.
-    const char* p = token.pStart;
-    const bool negative = p != token.pEnd && *p == '-';
-    if (negative)
-        ++p;
-    uint64_t magnitude = 0;
-    for (; p != token.pEnd; ++p)
-        magnitude = magnitude * 10u + static_cast<uint64_t>(*p - '0');
-    if (negative)
+    uint64_t magnitude = token.nMagnitude;
+    if (*token.pStart == '-')
         magnitude = 0u - magnitude;
     const int64_t value = static_cast<int64_t>(magnitude);
     if (value >= INT32_MIN && value <= INT32_MAX)

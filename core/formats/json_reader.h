@@ -2,7 +2,10 @@
 // the narrowest of four numeric kinds, and only the first value is read.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,10 +43,13 @@ private:
         // A string with a backslash, or a number with a point, a sign
         // after the first byte or an exponent.
         bool bMarked = false;
+        // A number's digits as a whole number, wrapping past 64 bits.
+        uint64_t nMagnitude = 0;
     };
 
     void SkipSpaces();
-    bool Match(const char* szPattern, int nLength);
+    // Moves the cursor past the pattern when the text goes on with it.
+    bool MatchAfter(const char*& pCursor, const char* szPattern, int nLength) const;
     Token ScanToken();
     // Skips spaces and the byte c when it is next, as ScanToken would take
     // the one-byte token; else leaves the spaces skipped and answers false.
@@ -64,6 +70,8 @@ private:
     const char* m_pCurrent;
     int m_nDepth = 0;
     // The members of the objects being read, innermost last; each object
-    // makes its table from its own run at its end, in one block.
-    std::vector<std::pair<std::string, zR_Data*>> m_vMembers;
+    // makes its table from its own run at its end, in one block. Names with
+    // escapes point into the decoded keys, whose texts do not move.
+    std::vector<std::pair<std::string_view, zR_Data*>> m_vMembers;
+    std::deque<std::string> m_dDecodedKeys;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,4 +340,54 @@ TEST(DataArray, IndexesHolesAndAppenders)
         EXPECT_EQ(array.AtIndex(0)->GetInt(), 1);
     }
     EXPECT_EQ(nDeaths, 1);
+}
+
+// Adopt takes owned keys or views, in or out of order, into an empty table or
+// one with entries; the last of equal keys stays and the others are deleted.
+TEST(DataTableOwnership, AdoptKeepsTheLastOfEqualKeysInOrder)
+{
+    struct Row {
+        const char* szName;
+        std::vector<std::string> vKeys;
+        std::vector<std::string> vHeld;
+    };
+    std::vector<std::string> vMany;
+    for (int i = 40; i > 0; --i)
+        vMany.push_back("key" + std::to_string(i % 20));
+    const std::vector<Row> rows = {
+        {"in order", {"a", "b", "c"}, {}},
+        {"out of order with a repeat", {"b", "a", "b", "ab"}, {}},
+        {"longer than the inline order, shared prefixes", vMany, {}},
+        {"into a table with entries", {"c", "a", "c"}, {"a", "z"}},
+    };
+    for (const Row& row : rows) {
+        for (const bool bViews : {false, true}) {
+            int nDeaths = 0;
+            zR_DataTable table;
+            for (const std::string& sKey : row.vHeld)
+                table.Set(sKey, new TrackedData(&nDeaths));
+            std::vector<zR_DataTable::Entry> vEntries;
+            std::vector<zR_DataTable::KeyView> vViews;
+            std::map<std::string, zR_Data*> expected;
+            for (const std::string& sKey : row.vHeld)
+                expected[sKey] = table.AtKey(sKey);
+            for (size_t i = 0; i < row.vKeys.size(); ++i) {
+                auto* pValue = new TrackedData(&nDeaths);
+                vEntries.emplace_back(row.vKeys[i], pValue);
+                vViews.emplace_back(row.vKeys[i], pValue);
+                expected[row.vKeys[i]] = pValue;
+            }
+            if (bViews)
+                table.Adopt(vViews.data(), vViews.data() + vViews.size());
+            else
+                table.Adopt(vEntries.data(), vEntries.data() + vEntries.size());
+            std::vector<std::pair<std::string, zR_Data*>> vGot(table.begin(), table.end());
+            const std::vector<std::pair<std::string, zR_Data*>> vWanted(expected.begin(), expected.end());
+            EXPECT_EQ(vGot, vWanted) << row.szName << (bViews ? " (views)" : "");
+            const size_t nReplaced = row.vHeld.size() + row.vKeys.size() - expected.size();
+            EXPECT_EQ(nDeaths, static_cast<int>(nReplaced)) << row.szName << (bViews ? " (views)" : "");
+            for (size_t i = 0; i < vEntries.size(); ++i)
+                EXPECT_EQ(bViews ? vViews[i].second : vEntries[i].second, nullptr) << row.szName;
+        }
+    }
 }
