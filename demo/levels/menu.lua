@@ -216,7 +216,7 @@ function public.StartAutoplay()
         if demo.CountDone() ~= 0 then demo.Fail("the new cheater has another player's progress") end
         demo.Key(9) return 0.3
       end,
-      function() demo.Key(9) return 0.2 end,
+      -- The highlight stays on: the screenshot shows it over the menu.
       function() demo.Key(SCREENSHOT_KEY) return 0.5 end,
       function() C(300, 590) return 0.5 end,
       function()

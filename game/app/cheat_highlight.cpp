@@ -47,18 +47,27 @@ void zA_CheatHighlight::OnMessage(const zR_MessageId& id, zR_DataTable* pTable)
     }
 }
 
-void zA_CheatHighlight::DrawSelf(zR_Render* pRender, const zR_DrawState&)
+void zA_CheatHighlight::DrawSelf(zR_Render* pRender, const zR_DrawState& state)
 {
-    if (m_pLevel && m_bHighlight)
-        HighlightTree(pRender, m_pLevel);
+    if (!m_pLevel || !m_bHighlight)
+        return;
+    // World matrices place the objects in the window. A pass that draws the
+    // scene from another root matrix (the logical-size screenshot) moves them
+    // by the change between this object's world and its state in that pass,
+    // and the frames follow by the same change.
+    const zR_Matrix4 world = GetWorldMatrix();
+    zR_Matrix4 toPass;
+    if (state.m_matWorld != world)
+        toPass = world.Inverse() * state.m_matWorld;
+    HighlightTree(pRender, m_pLevel, toPass);
 }
 
-void zA_CheatHighlight::HighlightTree(zR_Render* pRender, zR_Object* pObject)
+void zA_CheatHighlight::HighlightTree(zR_Render* pRender, zR_Object* pObject, const zR_Matrix4& toPass)
 {
     if (!pRender || !pObject || !pObject->IsInputEnabled())
         return;
     const float* afColour = pObject->GetEventScript(zR_Event_MouseDown).IsEmpty() ? kGreen : kRed;
-    const zR_Matrix4 world = pObject->GetWorldMatrix();
+    const zR_Matrix4 world = pObject->GetWorldMatrix() * toPass;
     if (pObject->HasInputRect()) {
         const zR_Rect& rect = pObject->GetInputRect();
         const zR_Vector3 corners[4] = {
@@ -85,5 +94,5 @@ void zA_CheatHighlight::HighlightTree(zR_Render* pRender, zR_Object* pObject)
         }
     }
     for (zR_Object* pChild : pObject->GetChildren())
-        HighlightTree(pRender, pChild);
+        HighlightTree(pRender, pChild, toPass);
 }

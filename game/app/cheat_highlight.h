@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/maths/matrix4.h"
 #include "core/messages/listener_base.h"
 #include "scene/objects/object.h"
 
@@ -26,8 +27,9 @@ public:
     bool IsHighlightOn() const { return m_bHighlight; }
 
     // Frames the object and its subtree; an object with input off hides its
-    // whole subtree.
-    static void HighlightTree(zR_Render* pRender, zR_Object* pObject);
+    // whole subtree. toPass takes window coordinates to those of the pass
+    // being drawn.
+    static void HighlightTree(zR_Render* pRender, zR_Object* pObject, const zR_Matrix4& toPass = zR_Matrix4());
 
 private:
     zR_Object* m_pLevel = nullptr;

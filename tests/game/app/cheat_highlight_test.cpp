@@ -55,6 +55,25 @@ protected:
     {
         m_world.Kinds().Device().ClearCalls();
         m_world.Frame();
+        return RecordedLines();
+    }
+
+    // The lines of the scene drawn once from the root with this state, as
+    // the screenshot draws it.
+    std::vector<Line> PassLines(const zR_DrawState& state)
+    {
+        m_world.Kinds().Device().ClearCalls();
+        zR_Render* pRender = m_world.Kinds().Render();
+        pRender->BeginFrame();
+        pRender->BeginDraw();
+        m_world.Kinds().Hub().GetOrigin()->Draw(pRender, state);
+        pRender->EndDraw();
+        pRender->EndFrame();
+        return RecordedLines();
+    }
+
+    std::vector<Line> RecordedLines()
+    {
         std::vector<Line> vLines;
         for (const zR_RecordedCall& call : m_world.Kinds().Device().GetCalls()) {
             if (call.sName != "DrawPrimitive" || call.vArgs.empty() ||
@@ -121,6 +140,68 @@ TEST_F(CheatHighlightTest, FramesInputObjectsAtTheirWorldCornersInGreenOrRed)
         EXPECT_EQ(vLines[i].nColour, want[i].nColour) << i;
     }
     EXPECT_LE(std::abs(fShift), 0.5f);
+}
+
+TEST_F(CheatHighlightTest, FramesAndTintsLandOnTheObjectsInAPassFromAnotherRootMatrix)
+{
+    // The level shown at half size 40 pixels in, as in a window smaller than
+    // the logical screen; the pass undoes the scale as the logical-size
+    // screenshot does, so the object at 500, 300 is drawn at 2 x 290, 2 x 150.
+    m_pLevel->SetScale(0.5f, 0.5f);
+    m_pLevel->SetPosXY(40.0f, 0.0f);
+    MakeFramed("framed", m_pLevel, 500.0f, 300.0f);
+    kinds_test::PutSolidPicture(m_world.Kinds().Sandbox(), "pic");
+    zR_DataTable res;
+    res.SetString("res", "assets/pic");
+    auto* pBare = m_world.Kinds().Make<zR_Sprite>("spr", "bare", res, m_pLevel);
+    pBare->SetPosXY(200.0f, 100.0f);
+    const std::uint32_t nPicture = kinds_test::DeviceId(pBare->GetTexture());
+    ASSERT_NE(nPicture, 0u);
+    PressKey(9);
+
+    struct Case {
+        const char* szPass;
+        zR_DrawState state;
+        float fLeft, fTop, fScale;
+    };
+    zR_DrawState logical;
+    logical.m_matWorld.Scale(2.0f, 2.0f);
+    for (const Case& pass : {Case{"window", zR_DrawState(), 290.0f, 150.0f, 0.5f}, Case{"logical", logical, 580.0f, 300.0f, 1.0f}}) {
+        SCOPED_TRACE(pass.szPass);
+        const std::vector<Line> vLines = PassLines(pass.state);
+        ASSERT_EQ(vLines.size(), 4u);
+        const float fShift = vLines[0].fX1 - pass.fLeft;
+        EXPECT_LE(std::abs(fShift), 0.5f);
+        const float fRight = pass.fLeft + 100.0f * pass.fScale;
+        const float fBottom = pass.fTop + 50.0f * pass.fScale;
+        const Line want[4] = {{pass.fLeft, pass.fTop, fRight, pass.fTop, kGreen},
+                              {fRight, pass.fTop, fRight, fBottom, kGreen},
+                              {fRight, fBottom, pass.fLeft, fBottom, kGreen},
+                              {pass.fLeft, fBottom, pass.fLeft, pass.fTop, kGreen}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(vLines[i].fX1 - fShift, want[i].fX1, 1e-3f) << i;
+            EXPECT_NEAR(vLines[i].fY1 - fShift, want[i].fY1, 1e-3f) << i;
+            EXPECT_NEAR(vLines[i].fX2 - fShift, want[i].fX2, 1e-3f) << i;
+            EXPECT_NEAR(vLines[i].fY2 - fShift, want[i].fY2, 1e-3f) << i;
+        }
+
+        // The tint covers the picture exactly where the pass drew it.
+        std::vector<zR_DevVertex> vPlain;
+        std::vector<zR_DevVertex> vTint;
+        for (const zR_RecordedCall& call : m_world.Kinds().Device().GetCalls()) {
+            if (call.sName != "DrawPrimitive" || call.nTexture != nPicture)
+                continue;
+            const bool bTint =
+                call.aRenderStates[static_cast<int>(zR_DevRenderState::DestBlend)] == ZR_DEVBLEND_ONE;
+            (bTint ? vTint : vPlain) = call.vVertices;
+        }
+        ASSERT_FALSE(vPlain.empty());
+        ASSERT_EQ(vTint.size(), vPlain.size());
+        for (std::size_t i = 0; i < vPlain.size(); ++i) {
+            EXPECT_NEAR(vTint[i].x, vPlain[i].x, 1e-3f) << i;
+            EXPECT_NEAR(vTint[i].y, vPlain[i].y, 1e-3f) << i;
+        }
+    }
 }
 
 TEST_F(CheatHighlightTest, InputOffHidesTheWholeSubtree)
