@@ -79,18 +79,18 @@ ShortestText Shortest(T value)
 
 // printf's "%.*g" of a value whose correctly rounded nPrecision-digit form is
 // the shortest text: the digits placed by the exponent, trailing zeros dropped.
-void AppendG(std::string& sOut, const ShortestText& shortest, int nPrecision)
+void AppendG(zR_JsonWriter::Buffer& sOut, const ShortestText& shortest, int nPrecision)
 {
     const char* digits = shortest.digits;
     const int count = shortest.count;
     const int exponent = shortest.exponent;
     if (shortest.negative)
-        sOut += '-';
+        sOut.Append('-');
     if (exponent < -4 || exponent >= nPrecision) {
-        sOut += digits[0];
+        sOut.Append(digits[0]);
         if (count > 1) {
-            sOut += '.';
-            sOut.append(digits + 1, static_cast<size_t>(count - 1));
+            sOut.Append('.');
+            sOut.Append(digits + 1, static_cast<size_t>(count - 1));
         }
         char text[8];
         const int magnitude = exponent < 0 ? -exponent : exponent;
@@ -100,42 +100,42 @@ void AppendG(std::string& sOut, const ShortestText& shortest, int nPrecision)
         if (magnitude < 10)
             text[length++] = '0';
         length = static_cast<size_t>(std::to_chars(text + length, text + sizeof(text), magnitude).ptr - text);
-        sOut.append(text, length);
+        sOut.Append(text, length);
     } else if (exponent >= 0) {
         const int whole = exponent + 1;
         if (count <= whole) {
-            sOut.append(digits, static_cast<size_t>(count));
-            sOut.append(static_cast<size_t>(whole - count), '0');
+            sOut.Append(digits, static_cast<size_t>(count));
+            sOut.Append(static_cast<size_t>(whole - count), '0');
         } else {
-            sOut.append(digits, static_cast<size_t>(whole));
-            sOut += '.';
-            sOut.append(digits + whole, static_cast<size_t>(count - whole));
+            sOut.Append(digits, static_cast<size_t>(whole));
+            sOut.Append('.');
+            sOut.Append(digits + whole, static_cast<size_t>(count - whole));
         }
     } else {
-        sOut += "0.";
-        sOut.append(static_cast<size_t>(-exponent - 1), '0');
-        sOut.append(digits, static_cast<size_t>(count));
+        sOut.Append("0.");
+        sOut.Append(static_cast<size_t>(-exponent - 1), '0');
+        sOut.Append(digits, static_cast<size_t>(count));
     }
 }
 
 // The reader turns a number without '.' or exponent into an integer, and one
 // outside 32 bits into a Data_Long, whose real getters answer 0: such a real
 // keeps a decimal point.
-void KeepReal(std::string& sOut, size_t nStart)
+void KeepReal(zR_JsonWriter::Buffer& sOut, size_t nStart)
 {
-    const std::string_view text(sOut.data() + nStart, sOut.size() - nStart);
+    const std::string_view text(sOut.GetData() + nStart, sOut.GetSize() - nStart);
     if (text.find_first_of(".eE") != std::string_view::npos)
         return;
     long long value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc() || value < INT32_MIN || value > INT32_MAX)
-        sOut += ".0";
+        sOut.Append(".0");
 }
 
 // "%g" (six digits) when that reads back to the same float, else the fewest
 // digits that do. A text above the float range would read back as a double
 // that converts to infinity, so it does not count.
-void AppendFloatByTrial(std::string& sOut, float fValue)
+void AppendFloatByTrial(zR_JsonWriter::Buffer& sOut, float fValue)
 {
     char text[kNumberRoom];
     size_t length = 0;
@@ -145,7 +145,7 @@ void AppendFloatByTrial(std::string& sOut, float fValue)
         if (std::fabs(read) <= FLT_MAX && static_cast<float>(read) == fValue)
             break;
     }
-    sOut.append(text, length);
+    sOut.Append(text, length);
 }
 
 // The same text as the trials, mostly without them. The shortest float text
@@ -156,7 +156,7 @@ void AppendFloatByTrial(std::string& sOut, float fValue)
 // too coarse for two such texts to read back. Fewer digits can still succeed
 // through the double, by landing exactly halfway to a neighbour, which only a
 // halfway point with a short text of its own allows.
-void AppendFloat(std::string& sOut, float fValue)
+void AppendFloat(zR_JsonWriter::Buffer& sOut, float fValue)
 {
     uint32_t bits = 0;
     std::memcpy(&bits, &fValue, sizeof(bits));
@@ -184,18 +184,18 @@ void AppendFloat(std::string& sOut, float fValue)
 // text's never read back, and up to fifteen digits the correctly rounded text
 // is the shortest text itself when the neighbours are equally far (as for
 // floats above).
-void AppendDouble(std::string& sOut, double fValue, bool bFixed)
+void AppendDouble(zR_JsonWriter::Buffer& sOut, double fValue, bool bFixed)
 {
     char text[kNumberRoom];
     size_t length = 0;
     if (bFixed) {
         length = PrintNumber(text, fValue, 6, true);
         if (ReadNumber(text, length) == fValue) {
-            sOut.append(text, length);
+            sOut.Append(text, length);
             return;
         }
     }
-    const size_t start = sOut.size();
+    const size_t start = sOut.GetSize();
     const ShortestText shortest = Shortest(fValue);
     uint64_t bits = 0;
     std::memcpy(&bits, &fValue, sizeof(bits));
@@ -208,48 +208,100 @@ void AppendDouble(std::string& sOut, double fValue, bool bFixed)
             if (precision == 17 || ReadNumber(text, length) == fValue)
                 break;
         }
-        sOut.append(text, length);
+        sOut.Append(text, length);
     }
     KeepReal(sOut, start);
 }
 
 template <class T>
-void AppendInteger(std::string& sOut, T nValue)
+void AppendInteger(zR_JsonWriter::Buffer& sOut, T nValue)
 {
     char text[24];
     const auto result = std::to_chars(text, text + sizeof(text), nValue);
-    sOut.append(text, static_cast<size_t>(result.ptr - text));
+    sOut.Append(text, static_cast<size_t>(result.ptr - text));
 }
 
-void AppendQuoted(std::string& sOut, std::string_view sText)
+// The second byte of each byte's escape: 'u' for the \u00XX form, 0 for a
+// byte written as it is.
+struct EscapeTable {
+    char aSecond[256] = {};
+    constexpr EscapeTable()
+    {
+        for (int i = 0; i < 0x20; ++i)
+            aSecond[i] = 'u';
+        aSecond[static_cast<int>('"')] = '"';
+        aSecond[static_cast<int>('\\')] = '\\';
+        aSecond[static_cast<int>('\b')] = 'b';
+        aSecond[static_cast<int>('\f')] = 'f';
+        aSecond[static_cast<int>('\n')] = 'n';
+        aSecond[static_cast<int>('\r')] = 'r';
+        aSecond[static_cast<int>('\t')] = 't';
+    }
+};
+constexpr EscapeTable kEscapes;
+
+void AppendQuoted(zR_JsonWriter::Buffer& sOut, std::string_view sText)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    sOut += '"';
-    size_t plain = 0;
-    for (size_t i = 0; i < sText.size(); ++i) {
-        const unsigned char byte = static_cast<unsigned char>(sText[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
+    // Six bytes is the longest escape.
+    char* p = sOut.Room(sText.size() * 6 + 2);
+    *p++ = '"';
+    for (const char c : sText) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const char second = kEscapes.aSecond[byte];
+        if (second == 0) {
+            *p++ = c;
             continue;
-        sOut.append(sText.data() + plain, i - plain);
-        plain = i + 1;
-        switch (byte) {
-        case '"': sOut += "\\\""; break;
-        case '\\': sOut += "\\\\"; break;
-        case '\b': sOut += "\\b"; break;
-        case '\f': sOut += "\\f"; break;
-        case '\n': sOut += "\\n"; break;
-        case '\r': sOut += "\\r"; break;
-        case '\t': sOut += "\\t"; break;
-        default: {
-            // NUL is escaped too, so that such a text reads back whole.
-            const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-            sOut.append(escape, sizeof(escape));
-            break;
         }
+        *p++ = '\\';
+        *p++ = second;
+        if (second == 'u') {
+            // NUL is escaped too, so that such a text reads back whole.
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = kHex[byte >> 4];
+            *p++ = kHex[byte & 0xF];
         }
     }
-    sOut.append(sText.data() + plain, sText.size() - plain);
-    sOut += '"';
+    *p++ = '"';
+    sOut.Commit(p);
+}
+
+// A tree's nodes and blocks lie apart in memory, and a walk waits on each
+// of them in turn; so the nodes and blocks that come next are asked for
+// ahead of their turn. The node itself must have been asked for before.
+void PrefetchBlocks(const zR_Data* pData)
+{
+    if (!pData)
+        return;
+    const void* pBlock = nullptr;
+    size_t nBytes = 0;
+    if (pData->GetType() == Data_Table) {
+        const zR_DataTable::Map& items = static_cast<const zR_DataTable*>(pData)->GetItems();
+        pBlock = items.data();
+        nBytes = items.size() * sizeof(zR_DataTable::Entry);
+    } else if (pData->GetType() == Data_Array) {
+        const zR_DataArray::Items& items = static_cast<const zR_DataArray*>(pData)->GetItems();
+        pBlock = items.data();
+        nBytes = items.size() * sizeof(zR_Data*);
+    }
+    // Up to four lines: the rest arrives while the first are used.
+    for (size_t nOffset = 0; nOffset < nBytes && nOffset < 256; nOffset += 64)
+        __builtin_prefetch(static_cast<const char*>(pBlock) + nOffset);
+}
+
+// Before the element nIndex is written: the node eight ahead, and the blocks
+// of the one four ahead, whose node was asked for four elements ago.
+void Prefetch(const zR_DataArray::Items& items, size_t nIndex)
+{
+    if (nIndex == 0) {
+        for (size_t i = 0; i < 8 && i < items.size(); ++i)
+            __builtin_prefetch(items[i]);
+    }
+    if (nIndex + 8 < items.size())
+        __builtin_prefetch(items[nIndex + 8]);
+    if (nIndex + 4 < items.size())
+        PrefetchBlocks(items[nIndex + 4]);
 }
 
 bool IsNonEmptyContainer(const zR_Data* pData)
@@ -265,28 +317,59 @@ bool IsNonEmptyContainer(const zR_Data* pData)
 
 } // namespace
 
+void zR_JsonWriter::Buffer::Append(const char* pText, size_t nBytes)
+{
+    std::memcpy(Room(nBytes), pText, nBytes);
+    m_nSize += nBytes;
+}
+
+void zR_JsonWriter::Buffer::Append(size_t nCount, char c)
+{
+    std::memset(Room(nCount), c, nCount);
+    m_nSize += nCount;
+}
+
+void zR_JsonWriter::Buffer::Grow(size_t nBytes)
+{
+    const size_t nWanted = m_nSize + nBytes;
+    const size_t nDoubled = 2 * m_sText.size();
+    m_sText.resize(nWanted > nDoubled ? nWanted : (nDoubled > 256 ? nDoubled : 256));
+}
+
 zR_JsonWriter::zR_JsonWriter(bool bCompact) : m_bCompact(bCompact)
 {
 }
 
-std::string& zR_JsonWriter::ValueTarget()
+const std::string& zR_JsonWriter::GetText() const
 {
-    if (!m_bAddChildValues)
-        return m_sText;
-    m_vChildValues.emplace_back();
-    return m_vChildValues.back();
+    return m_text.Trimmed();
+}
+
+std::string zR_JsonWriter::TakeText()
+{
+    std::string sText = std::move(m_text.Trimmed());
+    m_text = Buffer();
+    return sText;
+}
+
+std::string_view zR_JsonWriter::ChildValue(size_t nIndex) const
+{
+    const size_t nStart = nIndex == 0 ? 0 : m_vChildEnds[nIndex - 1];
+    return std::string_view(m_childText.GetData() + nStart, m_vChildEnds[nIndex] - nStart);
 }
 
 void zR_JsonWriter::WriteIndent()
 {
-    m_sText += '\n';
-    m_sText += m_sIndent;
+    char* p = m_text.Room(m_sIndent.size() + 1);
+    *p++ = '\n';
+    std::memcpy(p, m_sIndent.data(), m_sIndent.size());
+    m_text.Commit(p + m_sIndent.size());
 }
 
 void zR_JsonWriter::WriteWithIndent(std::string_view sText)
 {
     WriteIndent();
-    m_sText += sText;
+    m_text.Append(sText);
 }
 
 void zR_JsonWriter::Indent()
@@ -321,7 +404,7 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
             AppendFloat(ValueTarget(), value);
         } else {
             WarnNotFinite();
-            ValueTarget() += "null";
+            ValueTarget().Append("null");
         }
         break;
     }
@@ -331,12 +414,13 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
             AppendDouble(ValueTarget(), value, !m_bCompact);
         } else {
             WarnNotFinite();
-            ValueTarget() += "null";
+            ValueTarget().Append("null");
         }
         break;
     }
     case Data_Bool:
-        ValueTarget() += static_cast<const zR_DataBool*>(pValue)->GetValue() ? "true" : "false";
+        ValueTarget().Append(static_cast<const zR_DataBool*>(pValue)->GetValue() ? std::string_view("true")
+                                                                                 : std::string_view("false"));
         break;
     case Data_Array:
         WriteArray(*pValue->AsArray());
@@ -345,7 +429,7 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
         WriteTable(*pValue->AsTable());
         break;
     default:
-        ValueTarget() += "null";
+        ValueTarget().Append("null");
         break;
     }
 }
@@ -353,34 +437,38 @@ void zR_JsonWriter::WriteValue(const zR_Data* pValue)
 void zR_JsonWriter::WriteTable(const zR_DataTable& table)
 {
     if (table.GetSize() == 0) {
-        ValueTarget() += "{}";
+        ValueTarget().Append("{}");
         return;
     }
+    const zR_DataTable::Map& items = table.GetItems();
+    for (const auto& item : items)
+        __builtin_prefetch(item.second);
+    const size_t count = items.size();
     if (m_bCompact) {
-        m_sText += '{';
-        bool first = true;
-        for (const auto& [name, value] : table) {
-            if (!first)
-                m_sText += ',';
-            first = false;
-            AppendQuoted(m_sText, name);
-            m_sText += ':';
-            WriteValue(value);
+        m_text.Append('{');
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                m_text.Append(',');
+            if (i + 2 < count)
+                PrefetchBlocks(items[i + 2].second);
+            AppendQuoted(m_text, items[i].first);
+            m_text.Append(':');
+            WriteValue(items[i].second);
         }
-        m_sText += '}';
+        m_text.Append('}');
         return;
     }
     WriteWithIndent("{");
     Indent();
-    bool first = true;
-    for (const auto& [name, value] : table) {
-        if (!first)
-            m_sText += ',';
-        first = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            m_text.Append(',');
+        if (i + 2 < count)
+            PrefetchBlocks(items[i + 2].second);
         WriteIndent();
-        AppendQuoted(m_sText, name);
-        m_sText += " : ";
-        WriteValue(value);
+        AppendQuoted(m_text, items[i].first);
+        m_text.Append(" : ");
+        WriteValue(items[i].second);
     }
     Unindent();
     WriteWithIndent("}");
@@ -390,40 +478,42 @@ void zR_JsonWriter::WriteArray(const zR_DataArray& array)
 {
     const zR_DataArray::Items& items = array.GetItems();
     if (items.empty()) {
-        ValueTarget() += "[]";
+        ValueTarget().Append("[]");
         return;
     }
     if (m_bCompact) {
-        m_sText += '[';
+        m_text.Append('[');
         for (size_t i = 0; i < items.size(); ++i) {
             if (i > 0)
-                m_sText += ',';
+                m_text.Append(',');
+            Prefetch(items, i);
             WriteValue(items[i]);
         }
-        m_sText += ']';
+        m_text.Append(']');
         return;
     }
     if (!IsMultiline(array)) {
-        m_sText += "[ ";
-        for (size_t i = 0; i < m_vChildValues.size(); ++i) {
+        m_text.Append("[ ");
+        for (size_t i = 0; i < m_vChildEnds.size(); ++i) {
             if (i > 0)
-                m_sText += ", ";
-            m_sText += m_vChildValues[i];
+                m_text.Append(", ");
+            m_text.Append(ChildValue(i));
         }
-        m_sText += " ]";
+        m_text.Append(" ]");
         return;
     }
     WriteWithIndent("[");
     Indent();
     // Nested writes below reuse the child values, so they are read only when
     // this array's own measuring left them filled.
-    const bool hasChildValues = !m_vChildValues.empty();
+    const bool hasChildValues = !m_vChildEnds.empty();
     for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0)
-            m_sText += ',';
+            m_text.Append(',');
         if (hasChildValues) {
-            WriteWithIndent(m_vChildValues[i]);
+            WriteWithIndent(ChildValue(i));
         } else {
+            Prefetch(items, i);
             WriteIndent();
             WriteValue(items[i]);
         }
@@ -437,19 +527,18 @@ bool zR_JsonWriter::IsMultiline(const zR_DataArray& array)
     const zR_DataArray::Items& items = array.GetItems();
     const size_t count = items.size();
     bool multiline = count * 3 >= static_cast<size_t>(m_nRightMargin);
-    m_vChildValues.clear();
+    m_vChildEnds.clear();
+    m_childText.Truncate(0);
     for (size_t i = 0; i < count && !multiline; ++i)
         multiline = IsNonEmptyContainer(items[i]);
     if (!multiline) {
-        m_vChildValues.reserve(count);
         m_bAddChildValues = true;
-        size_t lineLength = 2 * count + 2;
         for (size_t i = 0; i < count; ++i) {
             WriteValue(items[i]);
-            lineLength += m_vChildValues[i].size();
+            m_vChildEnds.push_back(m_childText.GetSize());
         }
         m_bAddChildValues = false;
-        multiline = lineLength >= static_cast<size_t>(m_nRightMargin);
+        multiline = 2 * count + 2 + m_childText.GetSize() >= static_cast<size_t>(m_nRightMargin);
     }
     return multiline;
 }
