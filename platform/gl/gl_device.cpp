@@ -19,9 +19,12 @@
 namespace {
 
 // Quads per indexed draw and vertices per plain triangle draw: llvmpipe's
-// vertex stage, on the calling thread, grows faster than the size of one draw.
-constexpr std::uint32_t kQuadsPerDraw = 128;
-constexpr std::uint64_t kVerticesPerDraw = 600;
+// vertex stage, on the calling thread, grows faster than the size of one draw,
+// and its rasteriser threads spend less on the same pixels when draws are
+// small. At 10,000 small sprites 16 quads a draw took about a third less CPU
+// on both sides than 128; 8 to 16 were alike, 24 and up grew again.
+constexpr std::uint32_t kQuadsPerDraw = 16;
+constexpr std::uint64_t kVerticesPerDraw = kQuadsPerDraw * 6;
 // A frame that takes this long to finish is not waited for any longer.
 constexpr GLuint64 kFenceTimeoutNs = 1000000000ull;
 
