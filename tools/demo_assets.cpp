@@ -13,6 +13,8 @@
 //   ogv  PATH W H FPS FRAMES [alpha]          an Ogg Theora clip, ".ogg" as the engine reads it (and its ".zalpha")
 //   font PATH REGULAR.ttf [BOLD.ttf]          a scrambled ".zrfnt" (and "_b"), from FONT_FOLDER
 //   copy PATH SOURCE                          a file copied as it is (relative to the manifest)
+//   anm  PATH SOURCE.xml                      a complex animation's XML (relative to the manifest) as ".anm"
+//   prst PATH SOURCE.xml                      a curve-driven particle system's XML as ".prst"
 //
 // Drawing, in picture coordinates, colours as RRGGBB or RRGGBBAA:
 //
@@ -43,6 +45,7 @@
 #include <vector>
 
 #include "scene/text/font_scramble.h"
+#include "tools/binary_forms.h"
 #include "tools/fixtures/image_writer.h"
 #include "tools/fixtures/video_writer.h"
 #include "tools/fixtures/vorbis_writer.h"
@@ -456,6 +459,23 @@ void MakeCopy(Context& ctx, const std::vector<std::string>& w)
     WriteBytes(ctx, ctx.output / w[1], bytes);
 }
 
+// The binary form of an animation or particle system written in XML; the
+// engine prefers it to an XML file of the same name.
+void MakeBinaryForm(Context& ctx, const std::vector<std::string>& w)
+{
+    if (w.size() < 3)
+        return Fail(ctx, "a binary form needs PATH SOURCE.xml");
+    std::vector<std::uint8_t> xml;
+    if (!ReadBytes(ctx.manifestFolder / w[2], xml))
+        return Fail(ctx, "cannot read " + w[2]);
+    const bool bAnm = w[0] == "anm";
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!(bAnm ? ComplexAnimXmlToAnm(xml, bytes, error) : RndXmlToPrst(xml, bytes, error)))
+        return Fail(ctx, w[2] + ": " + error);
+    WriteBytes(ctx, ctx.output / (w[1] + (bAnm ? ".anm" : ".prst")), bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -517,6 +537,8 @@ int main(int argc, char** argv)
             MakeFont(ctx, w);
         } else if (w[0] == "copy") {
             MakeCopy(ctx, w);
+        } else if (w[0] == "anm" || w[0] == "prst") {
+            MakeBinaryForm(ctx, w);
         } else {
             Fail(ctx, "unknown entry: " + w[0]);
         }

@@ -10,6 +10,9 @@ get_filename_component(font_file "${font}" NAME)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(WRITE "${WORK_DIR}/source.txt" "copied as it is\n")
+file(WRITE "${WORK_DIR}/anim.xml" "<animation type=\"complex\"><objs><obj name=\"a\" res=\"a\"/></objs></animation>")
+file(WRITE "${WORK_DIR}/fx.xml" "<ps type=\"rnd\" ver=\"1.3\"><emit res=\"spark\"/></ps>")
+file(WRITE "${WORK_DIR}/vell.xml" "<ps type=\"vell\"/>")
 file(WRITE "${WORK_DIR}/good.txt" "# one entry of each kind
 png pics/bg 64 48
   vgradient 203040 6080a0
@@ -28,6 +31,8 @@ ogv video/clip 40 30 10 4 alpha
   move 2 0
 font fonts/main ${font_file} ${font_file}
 copy texts/source.txt source.txt
+anm anim/walk anim.xml
+prst fx/sparks fx.xml
 ")
 execute_process(COMMAND "${DEMO_ASSETS}" "${WORK_DIR}/good.txt" "${WORK_DIR}/out" "${font_folder}"
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
@@ -52,6 +57,9 @@ expect_magic(pics/photo.jpg ffd8ff)
 expect_magic(sounds/tone.ogg 4f676753)
 expect_magic(sounds/stereo.ogg 4f676753)
 expect_magic(video/clip.ogg 4f676753)
+# The typed-file header: flag, presence, the type's length and name.
+expect_magic(anim/walk.anm 010107636f6d706c6578)
+expect_magic(fx/sparks.prst 010103726e64)
 file(READ "${WORK_DIR}/out/texts/source.txt" copied)
 if(NOT copied STREQUAL "copied as it is\n")
   message(FATAL_ERROR "the copy differs: ${copied}")
@@ -73,9 +81,11 @@ file(WRITE "${WORK_DIR}/bad.txt" "png pics/a 8 8
   fill 00ff00
   smudge 1 2 3
 png ../outside 8 8
+prst fx/vell vell.xml
 ")
 execute_process(COMMAND "${DEMO_ASSETS}" "${WORK_DIR}/bad.txt" "${WORK_DIR}/bad" RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "line 3: unknown drawing: smudge" OR NOT err MATCHES "line 4: a path outside")
+if(rc EQUAL 0 OR NOT err MATCHES "line 3: unknown drawing: smudge" OR NOT err MATCHES "line 4: a path outside"
+   OR NOT err MATCHES "line 5: vell.xml: not a curve-driven particle system")
   message(FATAL_ERROR "a wrong manifest gave ${rc}: ${err}")
 endif()
 if(EXISTS "${WORK_DIR}/outside.png")

@@ -12,7 +12,7 @@ function public.Start()
   demo.BeginLevel(false)
   zr.msg.Subscribe("Command_ShowSubtitles", extras.OnSubtitle)
   PlayVoice("assets/sounds/voice/hello", false, 1.0)
-  for _, fx in ipairs({"extras_sparks", "extras_smoke", "extras_smoke_gm"}) do
+  for _, fx in ipairs({"extras_sparks", "extras_embers", "extras_smoke", "extras_smoke_gm"}) do
     PartSysStart(fx)
   end
   GridPlay("extras_flag", "")
@@ -36,6 +36,9 @@ function public.Start()
           demo.Fail("the configuration's inventory size or version was not read")
         end
         if zr.msg.Send("Request_Level_IsLoading", {}).loading ~= 0 then demo.Fail("the extras still load") end
+        -- Both come from their binary forms only: no player, no state.
+        if not ((zr.obj.Get("extras_show").frame or 0) > 0) then demo.Fail("the \".anm\" animation does not play") end
+        if not zr.obj.Get("extras_embers").playing then demo.Fail("the \".prst\" particle system does not play") end
         if not (zr.msg.Send("Request_Application_GetWidht", {}).width > 0) then demo.Fail("no visible width") end
         local scale = zr.msg.Send("Request_Application_Scale", {})
         local size = {GetScreenSize()}

@@ -1,4 +1,4 @@
-// The ".anm" form of a complex animation, written by the test-side writer and
+// The ".anm" form of a complex animation, written by the fixture writer and
 // read back into the model.
 #include <gtest/gtest.h>
 
