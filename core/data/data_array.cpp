@@ -3,6 +3,7 @@
 #include "core/data/data_bool.h"
 #include "core/data/data_float.h"
 #include "core/data/data_int.h"
+#include "core/data/data_prefetch.h"
 #include "core/data/data_string.h"
 #include "core/data/data_table.h"
 
@@ -129,8 +130,10 @@ void zR_DataArray::Clear()
     // Detach before deleting, so nothing can reach a half-deleted element.
     Items vItems;
     vItems.swap(m_vItems);
-    for (zR_Data* pItem : vItems)
-        delete pItem;
+    for (size_t i = 0; i < vItems.size(); ++i) {
+        zR_DataPrefetch::Ahead(vItems, i);
+        delete vItems[i];
+    }
     // The room stays for the next elements, unless a deletion refilled the array.
     if (m_vItems.empty()) {
         vItems.clear();

@@ -116,9 +116,10 @@ size_t ClassOf(size_t nBytes)
     return nBytes == 0 ? 0 : (nBytes - 1) / kGrain;
 }
 
-} // namespace
 
-void* zR_DataPool::Allocate(size_t nBytes)
+// The ways through Allocate and Release other than a thread's own list: kept
+// apart so that the common way saves no registers and takes no lock.
+__attribute__((noinline)) void* AllocateElsewhere(size_t nBytes)
 {
     const size_t nClass = ClassOf(nBytes);
     if (!kPooled || nClass >= kClasses)
@@ -136,18 +137,14 @@ void* zR_DataPool::Allocate(size_t nBytes)
         return loose.Pop();
     }
     FreeList& list = t_lists[nClass];
-    if (list.pHead == nullptr) {
-        // Makes sure this thread's lists go back when it ends.
-        static_cast<void>(&t_handBack);
-        Refill(list, nClass);
-    }
+    // Makes sure this thread's lists go back when it ends.
+    static_cast<void>(&t_handBack);
+    Refill(list, nClass);
     return list.Pop();
 }
 
-void zR_DataPool::Release(void* pBlock, size_t nBytes)
+__attribute__((noinline)) void ReleaseElsewhere(void* pBlock, size_t nBytes)
 {
-    if (pBlock == nullptr)
-        return;
     const size_t nClass = ClassOf(nBytes);
     if (!kPooled || nClass >= kClasses) {
         ::operator delete(pBlock);
@@ -160,21 +157,47 @@ void zR_DataPool::Release(void* pBlock, size_t nBytes)
         depot.loose[nClass].Push(pFree);
         return;
     }
+    // The thread's list is full: the most recent blocks stay, the older ones
+    // go to the depot as one chain.
     FreeList& list = t_lists[nClass];
     list.Push(pFree);
-    if (list.nCount >= 2 * kBatch) {
-        // The most recent blocks stay; the older ones go to the depot as
-        // one chain.
-        FreeBlock* pLast = list.pHead;
-        for (size_t i = 1; i < kBatch; ++i)
-            pLast = pLast->pNext;
-        FreeList older;
-        older.pHead = pLast->pNext;
-        older.nCount = list.nCount - kBatch;
-        pLast->pNext = nullptr;
-        list.nCount = kBatch;
-        Depot& depot = GetDepot();
-        std::lock_guard<std::mutex> lock(depot.mutex);
-        depot.chains[nClass].push_back(older);
+    FreeBlock* pLast = list.pHead;
+    for (size_t i = 1; i < kBatch; ++i)
+        pLast = pLast->pNext;
+    FreeList older;
+    older.pHead = pLast->pNext;
+    older.nCount = list.nCount - kBatch;
+    pLast->pNext = nullptr;
+    list.nCount = kBatch;
+    Depot& depot = GetDepot();
+    std::lock_guard<std::mutex> lock(depot.mutex);
+    depot.chains[nClass].push_back(older);
+}
+
+} // namespace
+
+void* zR_DataPool::Allocate(size_t nBytes)
+{
+    const size_t nClass = ClassOf(nBytes);
+    if (kPooled && nClass < kClasses && !t_handedBack) {
+        FreeList& list = t_lists[nClass];
+        if (list.pHead != nullptr)
+            return list.Pop();
     }
+    return AllocateElsewhere(nBytes);
+}
+
+void zR_DataPool::Release(void* pBlock, size_t nBytes)
+{
+    if (pBlock == nullptr)
+        return;
+    const size_t nClass = ClassOf(nBytes);
+    if (kPooled && nClass < kClasses && !t_handedBack) {
+        FreeList& list = t_lists[nClass];
+        if (list.nCount + 1 < 2 * kBatch) {
+            list.Push(static_cast<FreeBlock*>(pBlock));
+            return;
+        }
+    }
+    ReleaseElsewhere(pBlock, nBytes);
 }

@@ -6,6 +6,7 @@
 #include "core/data/data_array.h"
 #include "core/data/data_bool.h"
 #include "core/data/data_float.h"
+#include "core/data/data_prefetch.h"
 #include "core/data/data_int.h"
 #include "core/data/data_script_function.h"
 #include "core/data/data_string.h"
@@ -195,8 +196,11 @@ void zR_DataTable::Clear()
     // Detach before deleting, so nothing can reach a half-deleted value.
     Map mItems;
     mItems.swap(m_mItems);
-    for (auto& item : mItems)
-        delete item.second;
+    zR_DataPrefetch::Values(mItems);
+    for (size_t i = 0; i < mItems.size(); ++i) {
+        zR_DataPrefetch::Ahead(mItems, i);
+        delete mItems[i].second;
+    }
 }
 
 namespace {

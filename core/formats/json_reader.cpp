@@ -86,6 +86,21 @@ zR_JsonParser::zR_JsonParser(const char* pBegin, const char* pEnd)
 
 zR_Data* zR_JsonParser::ReadValue()
 {
+    // Plain strings and numbers, most of the values, go the short way; any
+    // other value, and every error, the way of the tokens.
+    SkipSpaces();
+    if (m_pCurrent != m_pEnd) {
+        const char c = *m_pCurrent;
+        if (c == '"') {
+            if (const char* end = PlainStringEnd()) {
+                zR_Data* text = new zR_DataString(std::string(m_pCurrent + 1, end - 1));
+                m_pCurrent = end;
+                return text;
+            }
+        } else if (c == '-' || IsDigit(c)) {
+            return DecodeNumber(ScanNumber());
+        }
+    }
     return ReadValue(ScanToken());
 }
 
@@ -164,25 +179,55 @@ zR_JsonParser::Token zR_JsonParser::ScanToken()
         ReportError("Comments are not compatible", token);
         break;
     default:
-        if (c == '-' || IsDigit(c)) {
-            // The leading digits are summed on the way, for the integers.
-            token.nType = Token_Number;
-            uint64_t magnitude = c == '-' ? 0u : static_cast<uint64_t>(c - '0');
-            while (p != end && IsDigit(*p))
-                magnitude = magnitude * 10u + static_cast<uint64_t>(*p++ - '0');
-            while (p != end && (IsDigit(*p) || IsNumberMark(*p))) {
-                token.bMarked = true;
-                ++p;
-            }
-            token.nMagnitude = magnitude;
-        } else {
-            token.nType = Token_Error;
-        }
+        if (c == '-' || IsDigit(c))
+            return ScanNumber();
+        token.nType = Token_Error;
         break;
     }
     m_pCurrent = p;
     token.pEnd = p;
     return token;
+}
+
+zR_JsonParser::Token zR_JsonParser::ScanNumber()
+{
+    const char* const end = m_pEnd;
+    const char* p = m_pCurrent;
+    Token token;
+    token.nType = Token_Number;
+    token.pStart = p;
+    // The leading digits are summed on the way, for the integers.
+    const char c = *p++;
+    uint64_t magnitude = c == '-' ? 0u : static_cast<uint64_t>(c - '0');
+    while (p != end && IsDigit(*p))
+        magnitude = magnitude * 10u + static_cast<uint64_t>(*p++ - '0');
+    while (p != end && (IsDigit(*p) || IsNumberMark(*p))) {
+        token.bMarked = true;
+        ++p;
+    }
+    token.nMagnitude = magnitude;
+    token.pEnd = p;
+    m_pCurrent = p;
+    return token;
+}
+
+const char* zR_JsonParser::PlainStringEnd() const
+{
+    const char* const end = m_pEnd;
+    const char* p = m_pCurrent + 1;
+    for (;;) {
+        while (end - p >= 8 && !HasQuoteOrBackslash(p))
+            p += 8;
+        const char* stop = end - p > 8 ? p + 8 : end;
+        for (; p < stop; ++p) {
+            if (*p == '"')
+                return p + 1;
+            if (*p == '\\')
+                return nullptr;
+        }
+        if (p == end)
+            return nullptr;
+    }
 }
 
 bool zR_JsonParser::Take(char c)
@@ -252,17 +297,22 @@ zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
     // only when the previous member's name was empty.
     bool bNameEmpty = true;
     for (;;) {
-        Token token = ScanToken();
-        if (token.nType == Token_ObjectEnd && bNameEmpty)
-            return finish();
-        if (token.nType != Token_String) {
-            ReportError("Missing '}' or object member name", openToken);
-            return nullptr;
-        }
         // Plain names stay views of the text; decoded ones are kept aside
         // until the table is made.
-        std::string_view name(token.pStart + 1, static_cast<size_t>(token.pEnd - token.pStart - 2));
-        if (token.bMarked) {
+        SkipSpaces();
+        std::string_view name;
+        const char* plainEnd = m_pCurrent != m_pEnd && *m_pCurrent == '"' ? PlainStringEnd() : nullptr;
+        if (plainEnd != nullptr) {
+            name = std::string_view(m_pCurrent + 1, static_cast<size_t>(plainEnd - m_pCurrent - 2));
+            m_pCurrent = plainEnd;
+        } else {
+            Token token = ScanToken();
+            if (token.nType == Token_ObjectEnd && bNameEmpty)
+                return finish();
+            if (token.nType != Token_String) {
+                ReportError("Missing '}' or object member name", openToken);
+                return nullptr;
+            }
             m_dDecodedKeys.emplace_back();
             if (!DecodeString(token, m_dDecodedKeys.back()))
                 return nullptr;

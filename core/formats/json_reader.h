@@ -51,6 +51,11 @@ private:
     // Moves the cursor past the pattern when the text goes on with it.
     bool MatchAfter(const char*& pCursor, const char* szPattern, int nLength) const;
     Token ScanToken();
+    // The number token at the cursor, whose first byte is a digit or '-'.
+    Token ScanNumber();
+    // Past the closing quote of the string at the cursor, or null when the
+    // string has an escape or no end.
+    const char* PlainStringEnd() const;
     // Skips spaces and the byte c when it is next, as ScanToken would take
     // the one-byte token; else leaves the spaces skipped and answers false.
     bool Take(char c);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/data/data_prefetch.h"
 #include "core/data/data_tree.h"
 #include "core/log.h"
 
@@ -267,43 +268,6 @@ void AppendQuoted(zR_JsonWriter::Buffer& sOut, std::string_view sText)
     sOut.Commit(p);
 }
 
-// A tree's nodes and blocks lie apart in memory, and a walk waits on each
-// of them in turn; so the nodes and blocks that come next are asked for
-// ahead of their turn. The node itself must have been asked for before.
-void PrefetchBlocks(const zR_Data* pData)
-{
-    if (!pData)
-        return;
-    const void* pBlock = nullptr;
-    size_t nBytes = 0;
-    if (pData->GetType() == Data_Table) {
-        const zR_DataTable::Map& items = static_cast<const zR_DataTable*>(pData)->GetItems();
-        pBlock = items.data();
-        nBytes = items.size() * sizeof(zR_DataTable::Entry);
-    } else if (pData->GetType() == Data_Array) {
-        const zR_DataArray::Items& items = static_cast<const zR_DataArray*>(pData)->GetItems();
-        pBlock = items.data();
-        nBytes = items.size() * sizeof(zR_Data*);
-    }
-    // Up to four lines: the rest arrives while the first are used.
-    for (size_t nOffset = 0; nOffset < nBytes && nOffset < 256; nOffset += 64)
-        __builtin_prefetch(static_cast<const char*>(pBlock) + nOffset);
-}
-
-// Before the element nIndex is written: the node eight ahead, and the blocks
-// of the one four ahead, whose node was asked for four elements ago.
-void Prefetch(const zR_DataArray::Items& items, size_t nIndex)
-{
-    if (nIndex == 0) {
-        for (size_t i = 0; i < 8 && i < items.size(); ++i)
-            __builtin_prefetch(items[i]);
-    }
-    if (nIndex + 8 < items.size())
-        __builtin_prefetch(items[nIndex + 8]);
-    if (nIndex + 4 < items.size())
-        PrefetchBlocks(items[nIndex + 4]);
-}
-
 bool IsNonEmptyContainer(const zR_Data* pData)
 {
     if (!pData)
@@ -441,16 +405,14 @@ void zR_JsonWriter::WriteTable(const zR_DataTable& table)
         return;
     }
     const zR_DataTable::Map& items = table.GetItems();
-    for (const auto& item : items)
-        __builtin_prefetch(item.second);
+    zR_DataPrefetch::Values(items);
     const size_t count = items.size();
     if (m_bCompact) {
         m_text.Append('{');
         for (size_t i = 0; i < count; ++i) {
             if (i > 0)
                 m_text.Append(',');
-            if (i + 2 < count)
-                PrefetchBlocks(items[i + 2].second);
+            zR_DataPrefetch::Ahead(items, i);
             AppendQuoted(m_text, items[i].first);
             m_text.Append(':');
             WriteValue(items[i].second);
@@ -463,8 +425,7 @@ void zR_JsonWriter::WriteTable(const zR_DataTable& table)
     for (size_t i = 0; i < count; ++i) {
         if (i > 0)
             m_text.Append(',');
-        if (i + 2 < count)
-            PrefetchBlocks(items[i + 2].second);
+        zR_DataPrefetch::Ahead(items, i);
         WriteIndent();
         AppendQuoted(m_text, items[i].first);
         m_text.Append(" : ");
@@ -486,7 +447,7 @@ void zR_JsonWriter::WriteArray(const zR_DataArray& array)
         for (size_t i = 0; i < items.size(); ++i) {
             if (i > 0)
                 m_text.Append(',');
-            Prefetch(items, i);
+            zR_DataPrefetch::Ahead(items, i);
             WriteValue(items[i]);
         }
         m_text.Append(']');
@@ -513,7 +474,7 @@ void zR_JsonWriter::WriteArray(const zR_DataArray& array)
         if (hasChildValues) {
             WriteWithIndent(ChildValue(i));
         } else {
-            Prefetch(items, i);
+            zR_DataPrefetch::Ahead(items, i);
             WriteIndent();
             WriteValue(items[i]);
         }
