@@ -19,13 +19,16 @@ constexpr int kCallsPerIteration = 1000;
 const char kTenKeys[] = "{k0 = 0, k1 = 1.5, k2 = 'two', k3 = true, k4 = 4, k5 = 5.25, k6 = 'six', k7 = false,"
                         " k8 = 8, k9 = 'nine'}";
 
-// What a handler typically does: read the values it was given.
+// What a handler typically does: read the values it was given. Both
+// handlers add up the numbers among them.
 void HostHandler(zR_DataArray& args, void*, zR_DataArray& results)
 {
     double fSum = 0;
     if (const zR_Data* pTable = args.AtIndex(0); pTable && pTable->AsTable()) {
-        for (const auto& entry : *pTable->AsTable())
-            fSum += entry.second->GetDouble();
+        for (const auto& entry : *pTable->AsTable()) {
+            if (entry.second->GetType() >= Data_Int && entry.second->GetType() <= Data_Double)
+                fSum += entry.second->GetDouble();
+        }
     }
     benchmark::DoNotOptimize(fSum);
     results.AddInt(1);

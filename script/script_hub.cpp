@@ -50,42 +50,145 @@ std::string QuoteLuaString(const std::string& sText)
     return sQuoted;
 }
 
-// The argument and result arrays of the native calls under way, kept from
-// call to call with their room; a handler that runs a script that calls a
-// native function again takes the next pair.
+// The argument and result arrays of native calls made while the function's
+// own arrays are in use (a handler that runs a script that calls the same
+// function again), kept from call to call with their room.
 struct NativeCallFrame {
     zR_DataArray args;
     zR_DataArray results;
 };
 
+std::vector<std::unique_ptr<NativeCallFrame>> g_vNestedFrames;
+size_t g_nNestedDepth = 0;
+
+// Arguments are kept for the next call only when each is of few values, holds
+// no script function (whose reference would keep the Lua function alive) and
+// little text. A refill keeps within the same limits, so only a full
+// conversion needs the check; what a handler adds to its own arguments is
+// dropped by the next call's conversion at the latest.
+constexpr size_t kMaxKeptValues = 256;
+constexpr size_t kMaxKeptTextBytes = 4096;
+
+struct KeepBudget {
+    size_t nValues = 0;
+    size_t nTextBytes = 0;
+
+    bool Allows(const zR_Data* pValue)
+    {
+        if (!pValue)
+            return true;
+        if (++nValues > kMaxKeptValues)
+            return false;
+        switch (pValue->GetType()) {
+        case Data_ScriptFunction:
+            return false;
+        case Data_String:
+            nTextBytes += static_cast<const zR_DataString*>(pValue)->GetValue().size();
+            return nTextBytes <= kMaxKeptTextBytes;
+        case Data_Array:
+            for (const zR_Data* pItem : static_cast<const zR_DataArray*>(pValue)->GetItems()) {
+                if (!Allows(pItem))
+                    return false;
+            }
+            return true;
+        case Data_Table:
+            for (const auto& entry : static_cast<const zR_DataTable*>(pValue)->GetItems()) {
+                if (!Allows(entry.second))
+                    return false;
+            }
+            return true;
+        default:
+            return true;
+        }
+    }
+};
+
+} // namespace
+
+// A registered function's handler, and the arrays of its last call: the
+// next call converts its arguments into the same nodes where their shapes
+// allow, which spares making and dropping a tree per call.
+struct zR_ScriptHub::NativeFunction {
+    zR_ScriptHandler handler;
+    void* pUserValue;
+    zR_DataArray args;
+    zR_DataArray results;
+    std::vector<uint32_t> vKeyHints;
+    bool bBusy = false;
+};
+
+namespace {
+
+// The arrays of one native call: the function's own, or a nested frame when
+// they are taken. Also undone when a script error unwinds the call.
 class NativeCallScope {
 public:
-    NativeCallScope()
+    explicit NativeCallScope(zR_ScriptHub::NativeFunction& function) : m_function(function)
     {
-        if (s_nDepth == s_vFrames.size())
-            s_vFrames.push_back(std::make_unique<NativeCallFrame>());
-        m_pFrame = s_vFrames[s_nDepth++].get();
+        if (!function.bBusy) {
+            function.bBusy = true;
+            m_pArgs = &function.args;
+            m_pResults = &function.results;
+            return;
+        }
+        if (g_nNestedDepth == g_vNestedFrames.size())
+            g_vNestedFrames.push_back(std::make_unique<NativeCallFrame>());
+        NativeCallFrame& frame = *g_vNestedFrames[g_nNestedDepth++];
+        m_pArgs = &frame.args;
+        m_pResults = &frame.results;
     }
-    // Also when a script error unwinds the call.
     ~NativeCallScope()
     {
-        m_pFrame->args.Clear();
-        m_pFrame->results.Clear();
-        --s_nDepth;
+        m_pResults->Clear();
+        if (m_pArgs != &m_function.args) {
+            m_pArgs->Clear();
+            --g_nNestedDepth;
+            return;
+        }
+        if (!m_bKeep)
+            m_pArgs->Clear();
+        m_function.bBusy = false;
     }
     NativeCallScope(const NativeCallScope&) = delete;
     NativeCallScope& operator=(const NativeCallScope&) = delete;
 
-    NativeCallFrame& Frame() { return *m_pFrame; }
+    // The arguments on the stack, converted into the nodes of the last call
+    // when every one of them fits.
+    zR_DataArray& ConvertArguments(lua_State* L)
+    {
+        zR_DataArray& args = *m_pArgs;
+        const int nArgs = lua_gettop(L);
+        if (m_pArgs == &m_function.args && args.GetSize() == static_cast<size_t>(nArgs) && nArgs > 0) {
+            bool bRefilled = true;
+            for (int i = 0; i < nArgs && bRefilled; ++i) {
+                lua_pushvalue(L, i + 1);
+                bRefilled = RefillData(args.GetItems()[i], L, m_function.vKeyHints);
+            }
+            if (bRefilled) {
+                m_bKeep = true;
+                return args;
+            }
+        }
+        args.Clear();
+        // Each argument converts from a copy on top, so they arrive in order.
+        bool bKeep = true;
+        for (int i = 1; i <= nArgs; ++i) {
+            lua_pushvalue(L, i);
+            args.PushBack(zR_ScriptHub::PopData(L));
+            bKeep = bKeep && KeepBudget().Allows(args.GetItems().back());
+        }
+        m_bKeep = bKeep;
+        return args;
+    }
+
+    zR_DataArray& Results() { return *m_pResults; }
 
 private:
-    static std::vector<std::unique_ptr<NativeCallFrame>> s_vFrames;
-    static size_t s_nDepth;
-    NativeCallFrame* m_pFrame;
+    zR_ScriptHub::NativeFunction& m_function;
+    zR_DataArray* m_pArgs;
+    zR_DataArray* m_pResults;
+    bool m_bKeep = false;
 };
-
-std::vector<std::unique_ptr<NativeCallFrame>> NativeCallScope::s_vFrames;
-size_t NativeCallScope::s_nDepth = 0;
 
 // Every dot separates, so "a..b" has an empty middle part.
 std::vector<std::string> SplitAtDots(const std::string& sAlias)
@@ -209,9 +312,12 @@ void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptHandler 
 {
     lua_State* L = m_pState;
     const int nTop = lua_gettop(L);
-    lua_pushlightuserdata(L, reinterpret_cast<void*>(handler));
-    lua_pushlightuserdata(L, pUserValue);
-    lua_pushcclosure(L, &zR_ScriptHub::InvokeNative, 2);
+    m_vNatives.push_back(std::make_unique<NativeFunction>());
+    NativeFunction& function = *m_vNatives.back();
+    function.handler = handler;
+    function.pUserValue = pUserValue;
+    lua_pushlightuserdata(L, &function);
+    lua_pushcclosure(L, &zR_ScriptHub::InvokeNative, 1);
     const int nClosure = lua_gettop(L);
 
     size_t nStart = sNames.find_first_not_of("; ");
@@ -262,22 +368,13 @@ void zR_ScriptHub::RegisterFunctions(const zR_ScriptFunctionRow* pRows, size_t n
 
 int zR_ScriptHub::InvokeNative(lua_State* L)
 {
-    const auto handler = reinterpret_cast<zR_ScriptHandler>(lua_touserdata(L, lua_upvalueindex(1)));
-    void* pUserValue = lua_touserdata(L, lua_upvalueindex(2));
-
-    // Each argument converts from a copy on top, so they arrive in order.
-    const int nArgs = lua_gettop(L);
-    NativeCallScope scope;
-    zR_DataArray& args = scope.Frame().args;
-    for (int i = 1; i <= nArgs; ++i) {
-        lua_pushvalue(L, i);
-        args.PushBack(PopData(L));
-    }
-
-    zR_DataArray& results = scope.Frame().results;
+    auto& function = *static_cast<NativeFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
+    NativeCallScope scope(function);
+    zR_DataArray& args = scope.ConvertArguments(L);
+    zR_DataArray& results = scope.Results();
     std::string sFailure;
     try {
-        handler(args, pUserValue, results);
+        function.handler(args, function.pUserValue, results);
     } catch (const std::exception& error) {
         // A native exception must not cross the interpreter's frames; it
         // becomes a script error of the calling script.

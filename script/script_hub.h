@@ -105,11 +105,16 @@ public:
     // it so that a late holder never touches a closed state.
     std::weak_ptr<const void> GetLifeToken() const { return m_pLifeToken; }
 
+    // A registered function; its closures point at it.
+    struct NativeFunction;
+
 private:
     static int InvokeNative(lua_State* L);
     static void StepHook(lua_State* L, lua_Debug* pInfo);
 
     std::vector<zR_DeferredScriptCall> m_vDeferredCalls;
+    // Freed after the state closes: finalizers may still call them.
+    std::vector<std::unique_ptr<NativeFunction>> m_vNatives;
     lua_State* m_pState;
     std::string m_sBreakModule;
     std::shared_ptr<const char> m_pLifeToken;

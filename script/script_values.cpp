@@ -68,23 +68,54 @@ double FloatToLuaNumber(float fValue)
 
 namespace {
 
-// Every number leaving a script passes through a 32-bit float first.
-zR_Data* NumberToData(lua_State* L, int nIndex)
-{
+// A script number as the data tree holds it: its kind and its value.
+struct DataNumber {
+    int32_t nType;
     float fValue;
-    if (lua_isinteger(L, nIndex))
+};
+
+// Every number leaving a script passes through a 32-bit float first.
+DataNumber ReadNumber(lua_State* L, int nIndex)
+{
+    // An integer below 2^53 is exact as a double, whose rounding to float
+    // is then the integer's own; only larger ones need asking which they are.
+    const double fNumber = lua_tonumber(L, nIndex);
+    float fValue;
+    if (!(std::fabs(fNumber) < 0x1p53) && lua_isinteger(L, nIndex))
         fValue = static_cast<float>(lua_tointeger(L, nIndex));
     else
-        fValue = zR_DataNumber::ToFloat(lua_tonumber(L, nIndex));
+        fValue = zR_DataNumber::ToFloat(fNumber);
 
     // Integral values beyond the int range (and infinities) fall through to
     // the float and double kinds instead of a truncation without meaning.
     if (std::trunc(fValue) == fValue && fValue >= -2147483648.0f && fValue < 2147483648.0f)
-        return new zR_DataInt(static_cast<int32_t>(fValue));
+        return {Data_Int, fValue};
     // Negative numbers land here too: below the smallest positive normal.
     if (fValue < FLT_MIN || fValue > FLT_MAX)
-        return new zR_DataDouble(fValue);
-    return new zR_DataFloat(fValue);
+        return {Data_Double, fValue};
+    return {Data_Float, fValue};
+}
+
+// A value that is neither a table nor a function, on top, as a new node; the
+// value stays.
+zR_Data* ScalarToData(lua_State* L, int nType)
+{
+    switch (nType) {
+    case LUA_TBOOLEAN:
+        return new zR_DataBool(lua_toboolean(L, -1) != 0);
+    case LUA_TNUMBER: {
+        const DataNumber number = ReadNumber(L, -1);
+        if (number.nType == Data_Int)
+            return new zR_DataInt(static_cast<int32_t>(number.fValue));
+        if (number.nType == Data_Double)
+            return new zR_DataDouble(number.fValue);
+        return new zR_DataFloat(number.fValue);
+    }
+    case LUA_TSTRING:
+        return new zR_DataString(lua_tostring(L, -1));
+    default:
+        return new zR_Data();
+    }
 }
 
 // Tables nested deeper than this convert to null: the conversion recurses
@@ -294,31 +325,222 @@ std::unique_ptr<zR_Data> PopValue(lua_State* L, PopContext& context)
     if (nType != LUA_TTABLE)
         ++context.nValues;
     switch (nType) {
-    case LUA_TBOOLEAN: {
-        const bool bValue = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-        return std::make_unique<zR_DataBool>(bValue);
-    }
-    case LUA_TNUMBER: {
-        std::unique_ptr<zR_Data> pValue(NumberToData(L, -1));
-        lua_pop(L, 1);
-        return pValue;
-    }
-    case LUA_TSTRING: {
-        auto pValue = std::make_unique<zR_DataString>(lua_tostring(L, -1));
-        lua_pop(L, 1);
-        return pValue;
-    }
     case LUA_TTABLE:
         return PopTable(L, context);
     case LUA_TFUNCTION: {
         const int nReference = luaL_ref(L, LUA_REGISTRYINDEX);
         return std::make_unique<zR_DataScriptFunction>(std::make_shared<zR_LuaScript>(nReference, L));
     }
-    default:
+    default: {
+        std::unique_ptr<zR_Data> pValue(ScalarToData(L, nType));
         lua_pop(L, 1);
-        return std::make_unique<zR_Data>();
+        return pValue;
     }
+    }
+}
+
+// The conversion into the nodes of an earlier one takes only the plain
+// shapes; whatever would need the full rules (a table met twice, deep
+// nesting, keys that are not plain strings, functions) makes it give up.
+constexpr size_t kMaxRefillDepth = 16;
+constexpr size_t kMaxRefillTables = 16;
+constexpr size_t kMaxKeyHints = 256;
+
+// Where a text ends as a C string would: at its first NUL.
+size_t TextLength(const char* szText, size_t nLength)
+{
+    const void* pNul = std::memchr(szText, '\0', nLength);
+    return pNul ? static_cast<size_t>(static_cast<const char*>(pNul) - szText) : nLength;
+}
+
+// True when the script's text, which has no NUL then, is the node's. Texts
+// are short; a loop in place beats a library call.
+bool IsSameText(const std::string& sText, const char* szScript, size_t nLength)
+{
+    if (sText.size() != nLength)
+        return false;
+    const char* szText = sText.data();
+    for (size_t i = 0; i < nLength; ++i) {
+        if (szText[i] != szScript[i] || szScript[i] == '\0')
+            return false;
+    }
+    return true;
+}
+
+// A refill succeeds only within the limits for arguments kept from call to
+// call, so that what it leaves can be kept again.
+constexpr size_t kMaxRefillTextBytes = 4096;
+
+struct RefillContext {
+    std::vector<uint32_t>& vKeyHints;
+    size_t nStep = 0;
+    size_t nTextBytes = 0;
+    const void* aTables[kMaxRefillTables] = {};
+    size_t nTables = 0;
+
+    // False when the table was met already or there are too many to track.
+    bool AddTable(const void* pTable)
+    {
+        if (nTables == kMaxRefillTables || std::find(aTables, aTables + nTables, pTable) != aTables + nTables)
+            return false;
+        aTables[nTables++] = pTable;
+        return true;
+    }
+
+    // The position of a key among the sorted entries, or npos, also for a key
+    // with a NUL. The key met at the same step of the last conversion
+    // usually sits where it sat then.
+    size_t FindKey(const zR_DataTable::Map& items, const char* szKey, size_t nLength)
+    {
+        const size_t nStepHere = nStep++;
+        if (nStepHere < vKeyHints.size()) {
+            const size_t nHint = vKeyHints[nStepHere];
+            if (nHint < items.size() && IsSameText(items[nHint].first, szKey, nLength))
+                return nHint;
+        }
+        return SearchKey(items, szKey, nLength, nStepHere);
+    }
+
+    size_t SearchKey(const zR_DataTable::Map& items, const char* szKey, size_t nLength, size_t nStepHere)
+    {
+        if (TextLength(szKey, nLength) != nLength)
+            return std::string::npos;
+        const std::string_view sKey(szKey, nLength);
+        const auto it = std::lower_bound(items.begin(), items.end(), sKey,
+                                         [](const zR_DataTable::Entry& entry, std::string_view sWanted) {
+                                             return zR_DataTable::KeyLess()(entry.first, sWanted);
+                                         });
+        if (it == items.end() || it->first != sKey)
+            return std::string::npos;
+        const auto nPosition = static_cast<uint32_t>(it - items.begin());
+        if (nStepHere < vKeyHints.size())
+            vKeyHints[nStepHere] = nPosition;
+        else if (nStepHere == vKeyHints.size() && nStepHere < kMaxKeyHints)
+            vKeyHints.push_back(nPosition);
+        return nPosition;
+    }
+};
+
+bool RefillString(zR_DataString& node, lua_State* L, RefillContext& context)
+{
+    size_t nLength = 0;
+    const char* szText = lua_tolstring(L, -1, &nLength);
+    context.nTextBytes += nLength;
+    if (context.nTextBytes > kMaxRefillTextBytes)
+        return false;
+    if (!IsSameText(node.GetValue(), szText, nLength))
+        node.SetValue(std::string(szText, TextLength(szText, nLength)));
+    return true;
+}
+
+// Sets a scalar node to the value on top, which stays, when the node is of
+// the kind ScalarToData would make.
+bool RefillScalar(zR_Data* pNode, lua_State* L, int nType, RefillContext& context)
+{
+    if (!pNode)
+        return false;
+    switch (nType) {
+    case LUA_TNUMBER: {
+        const DataNumber number = ReadNumber(L, -1);
+        if (pNode->GetType() != number.nType)
+            return false;
+        if (number.nType == Data_Int)
+            static_cast<zR_DataInt*>(pNode)->SetValue(static_cast<int32_t>(number.fValue));
+        else if (number.nType == Data_Float)
+            static_cast<zR_DataFloat*>(pNode)->SetValue(number.fValue);
+        else
+            static_cast<zR_DataDouble*>(pNode)->SetValue(number.fValue);
+        return true;
+    }
+    case LUA_TSTRING:
+        return pNode->GetType() == Data_String && RefillString(*static_cast<zR_DataString*>(pNode), L, context);
+    case LUA_TBOOLEAN:
+        if (pNode->GetType() != Data_Bool)
+            return false;
+        static_cast<zR_DataBool*>(pNode)->SetValue(lua_toboolean(L, -1) != 0);
+        return true;
+    default:
+        return pNode->GetType() == Data_Null;
+    }
+}
+
+bool RefillTable(zR_Data* pNode, lua_State* L, RefillContext& context, size_t nDepth);
+
+// The value on top into the node; pops it either way.
+bool RefillValue(zR_Data* pNode, lua_State* L, RefillContext& context, size_t nDepth)
+{
+    const int nType = lua_type(L, -1);
+    if (nType == LUA_TTABLE)
+        return RefillTable(pNode, L, context, nDepth);
+    const bool bRefilled = nType != LUA_TFUNCTION && RefillScalar(pNode, L, nType, context);
+    lua_pop(L, 1);
+    return bRefilled;
+}
+
+// The array part of RefillTable: every value in traversal order, keys aside.
+bool RefillArray(zR_DataArray& array, lua_State* L, RefillContext& context, size_t nDepth)
+{
+    const zR_DataArray::Items& vItems = array.GetItems();
+    size_t nItem = 0;
+    do {
+        if (nItem == vItems.size() || !RefillValue(vItems[nItem++], L, context, nDepth + 1))
+            return false;
+    } while (lua_next(L, -2) != 0);
+    return nItem == vItems.size();
+}
+
+// The table on top into the table or array node; pops it either way.
+bool RefillTable(zR_Data* pNode, lua_State* L, RefillContext& context, size_t nDepth)
+{
+    const int nBelow = lua_gettop(L) - 1;
+    bool bRefilled = false;
+    if (pNode && nDepth < kMaxRefillDepth && context.AddTable(lua_topointer(L, -1)) && lua_checkstack(L, 3)) {
+        lua_pushnil(L);
+        if (lua_next(L, -2) == 0) {
+            bRefilled = pNode->GetType() == Data_Table && pNode->AsTable()->GetSize() == 0;
+        } else if (lua_type(L, -2) != LUA_TSTRING) {
+            // The first key decides, as in the full conversion.
+            bRefilled = pNode->GetType() == Data_Array &&
+                        RefillArray(*static_cast<zR_DataArray*>(pNode), L, context, nDepth);
+        } else if (pNode->GetType() == Data_Table) {
+            auto& table = *static_cast<zR_DataTable*>(pNode);
+            const zR_DataTable::Map& items = table.GetItems();
+            size_t nMatched = 0;
+            for (;;) {
+                // Keys that are strings without a NUL have texts as distinct
+                // as they are, so as many matches as entries cover every entry.
+                size_t nLength = 0;
+                const char* szKey = lua_type(L, -2) == LUA_TSTRING ? lua_tolstring(L, -2, &nLength) : nullptr;
+                const size_t nPosition = szKey ? context.FindKey(items, szKey, nLength) : std::string::npos;
+                if (nPosition == std::string::npos)
+                    break;
+                zR_Data* pValue = items[nPosition].second;
+                const int nType = lua_type(L, -1);
+                if (nType == LUA_TTABLE) {
+                    if (!RefillTable(pValue, L, context, nDepth + 1))
+                        break;
+                } else {
+                    if (nType == LUA_TFUNCTION)
+                        break;
+                    // A scalar of another kind replaces the node under its key.
+                    if (!RefillScalar(pValue, L, nType, context)) {
+                        zR_Data* pScalar = ScalarToData(L, nType);
+                        if (pScalar->GetType() == Data_String)
+                            context.nTextBytes += static_cast<zR_DataString*>(pScalar)->GetValue().size();
+                        table.Set(std::string(items[nPosition].first), pScalar);
+                    }
+                    lua_pop(L, 1);
+                }
+                ++nMatched;
+                if (lua_next(L, -2) == 0) {
+                    bRefilled = nMatched == items.size();
+                    break;
+                }
+            }
+        }
+    }
+    lua_settop(L, nBelow);
+    return bRefilled;
 }
 
 } // namespace
@@ -430,3 +652,9 @@ zR_Data* zR_ScriptHub::GetGlobal(const std::string& sName, lua_State* L)
     return PopData(L);
 }
 
+
+bool RefillData(zR_Data* pNode, lua_State* L, std::vector<uint32_t>& vKeyHints)
+{
+    RefillContext context{vKeyHints};
+    return RefillValue(pNode, L, context, 0) && context.nTextBytes <= kMaxRefillTextBytes;
+}

@@ -184,6 +184,91 @@ TEST_F(ScriptHubTest, SharedTablesAreCopiedFromTheirFirstConversionWithinABudget
     EXPECT_EQ(DescribeData(pSmall), "{leaf=int:1}");
 }
 
+// A native function converts each call's arguments into the nodes of its
+// last call where the shapes allow; whatever the step from one call to the
+// next, the handler sees what a fresh conversion makes.
+TEST_F(ScriptHubTest, EveryCallOfANativeFunctionSeesItsOwnArguments)
+{
+    LogCapture log;
+    const std::vector<std::string> vValues = {
+        "{a = 1, b = 'x', c = true}",
+        "{a = 2, b = 'y', c = false}",
+        "{c = true, b = 'y', a = 3}",
+        "{a = 1.5, b = 7, c = 'now text'}",
+        "{a = -2.5, b = 'a\\0b', c = 3e9}",
+        "{a = 1, b = 'x'}",
+        "{a = 1, b = 'x', c = nil, d = 4}",
+        "{a = 1, b = 'x', [3] = 'three'}",
+        "{a = {1, 2}, b = {c = {d = 'deep'}}}",
+        "{a = {3, 4}, b = {c = {d = 'deeper'}}}",
+        "{a = {3, 'four'}, b = {c = {}}}",
+        "{a = {}, b = {c = {d = 1}}}",
+        "{a = {x = 1}, b = {c = {d = 1}}}",
+        "{1, 2, 3}",
+        "{4, 5}",
+        "{}",
+        "{['k\\0'] = 1}",
+        "{k = 1}",
+        "{k = string.rep('long text ', 500)}",
+        "{k = 'short'}",
+        "{k = print}",
+        "{k = 'short'}",
+        "(function() local s = {1} return {a = s, b = s} end)()",
+        "(function() local s = {1} return {a = s, b = {2}} end)()",
+        "(function() local t = {n = 1} t.self = t return t end)()",
+        "{n = 1, self = {}}",
+        "{[true] = 1, k = 2}",
+        "5",
+        "'text'",
+        "nil",
+        "coroutine.create(print)",
+        "{[1.5] = 'a'}",
+    };
+    for (const std::string& sValue : vValues) {
+        ASSERT_TRUE(Run("v = " + sValue + "\nCapture(v, v)"));
+        const std::unique_ptr<zR_Data> pFresh(zR_ScriptHub::GetGlobal("v", L()));
+        const std::string sFresh = DescribeData(pFresh.get());
+        EXPECT_EQ(Captured().back(), "[" + sFresh + "," + sFresh + "]") << sValue;
+    }
+    // Only the table that contains itself warned, once per conversion: the
+    // two arguments and the fresh one.
+    EXPECT_EQ(log.Lines().size(), 3u);
+
+    // Calls with other numbers of arguments, and without any.
+    ASSERT_TRUE(Run("Capture(1, 'a') Capture(2) Capture() Capture(nil, 3) Capture({x = 1}, 2.5)"));
+    const std::vector<std::string> vCaptured = Captured();
+    const std::vector<std::string> vLast(vCaptured.end() - 5, vCaptured.end());
+    EXPECT_EQ(vLast, (std::vector<std::string>{"[int:1,str:a]", "[int:2]", "[]", "[null,int:3]",
+                                               "[{x=int:1},float:2.5]"}));
+}
+
+// A handler that changes its own arguments does not change what the next
+// call sees.
+TEST_F(ScriptHubTest, AHandlerThatChangesItsArgumentsLeavesTheNextCallAlone)
+{
+    m_pHub->RegisterFunction("Meddle", [](zR_DataArray& args, void* pUserValue, zR_DataArray& results) {
+        ScriptHubTest::Capture(args, pUserValue, results);
+        if (zR_DataTable* pTable = args.AtIndex(0)->AsTable()) {
+            pTable->SetInt("a", 99);
+            pTable->SetString("added", "by the handler");
+        }
+        if (zR_DataArray* pArray = args.AtIndex(0)->AsArray())
+            pArray->Clear();
+    }, this);
+    ASSERT_TRUE(Run("Meddle({a = 1, b = 2}) Meddle({a = 1, b = 2}) Meddle({1, 2}) Meddle({1, 2})"));
+    EXPECT_EQ(Captured(), (std::vector<std::string>{"[{a=int:1,b=int:2}]", "[{a=int:1,b=int:2}]",
+                                                    "[[int:1,int:2]]", "[[int:1,int:2]]"}));
+}
+
+TEST_F(ScriptHubTest, AFunctionPassedToANativeFunctionIsNotHeldAfterTheCall)
+{
+    m_pHub->RegisterFunction("Ignore", [](zR_DataArray&, void*, zR_DataArray&) {}, nullptr);
+    ASSERT_TRUE(Run("Ignore(1)"));
+    const int nReferences = CountRegistryReferences();
+    ASSERT_TRUE(Run("Ignore(function() end) Ignore({f = function() end})"));
+    EXPECT_EQ(CountRegistryReferences(), nReferences);
+}
+
 struct PushRow {
     std::shared_ptr<zR_Data> pValue;
     const char* szExpected;
