@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -30,52 +29,33 @@ bool IsNumberMark(char c)
     return c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
-// Whether one of the eight bytes of the word is a quote or a backslash: a
-// byte of the word xor the pattern is zero exactly where the byte matched.
-bool HasQuoteOrBackslash(const char* p)
+// The first quote or backslash from p on, or pEnd. Eight bytes are looked at
+// a time: a byte of the word xor the pattern is zero exactly where the byte
+// matched, and the lowest byte so flagged is the first match (a borrow can
+// only flag bytes above a match). The word is put together byte by byte so
+// that its lowest byte is the first whatever the machine's byte order.
+const char* FindQuoteOrBackslash(const char* p, const char* pEnd)
 {
-    uint64_t word = 0;
-    std::memcpy(&word, p, sizeof(word));
     const uint64_t ones = 0x0101010101010101ull;
     const uint64_t highs = 0x8080808080808080ull;
-    const uint64_t quotes = word ^ (ones * '"');
-    const uint64_t backslashes = word ^ (ones * '\\');
-    return (((quotes - ones) & ~quotes) | ((backslashes - ones) & ~backslashes)) & highs;
+    while (pEnd - p >= 8) {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
+        const uint64_t word = uint64_t{b[0]} | uint64_t{b[1]} << 8 | uint64_t{b[2]} << 16 | uint64_t{b[3]} << 24 |
+                              uint64_t{b[4]} << 32 | uint64_t{b[5]} << 40 | uint64_t{b[6]} << 48 |
+                              uint64_t{b[7]} << 56;
+        const uint64_t quotes = word ^ (ones * '"');
+        const uint64_t backslashes = word ^ (ones * '\\');
+        const uint64_t flags = (((quotes - ones) & ~quotes) | ((backslashes - ones) & ~backslashes)) & highs;
+        if (flags != 0)
+            return p + __builtin_ctzll(flags) / 8;
+        p += 8;
+    }
+    while (p != pEnd && *p != '"' && *p != '\\')
+        ++p;
+    return p;
 }
 
-// The common "-12.375" form with at most 15 digits: the digits as a whole
-// number are exact in a double, and so is the power of ten, so one division
-// gives the correctly rounded value that from_chars would. Any other form
-// answers false.
-bool ReadPlainDecimal(const char* p, const char* pEnd, double& fValue)
-{
-    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const bool negative = p != pEnd && *p == '-';
-    if (negative)
-        ++p;
-    uint64_t digits = 0;
-    int count = 0;
-    int fraction = -1;
-    for (; p != pEnd; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10u + static_cast<uint64_t>(c - '0');
-            ++count;
-            if (fraction >= 0)
-                ++fraction;
-        } else if (c == '.' && fraction < 0 && count > 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
-    }
-    if (fraction <= 0 || count > 15)
-        return false;
-    const double magnitude = static_cast<double>(digits) / kPowers[fraction];
-    fValue = negative ? -magnitude : magnitude;
-    return true;
-}
+const double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 } // namespace
 
@@ -148,24 +128,17 @@ zR_JsonParser::Token zR_JsonParser::ScanToken()
     case '"': {
         token.nType = Token_Error;
         for (;;) {
-            // Whole words without a quote or backslash are passed over, then
-            // the bytes up to the word's end are looked at one by one.
-            while (end - p >= 8 && !HasQuoteOrBackslash(p))
-                p += 8;
-            const char* stop = end - p > 8 ? p + 8 : end;
-            while (p < stop) {
-                const char next = *p++;
-                if (next == '\\') {
-                    token.bMarked = true;
-                    if (p != end)
-                        ++p;
-                } else if (next == '"') {
-                    token.nType = Token_String;
-                    break;
-                }
-            }
-            if (token.nType == Token_String || p == end)
+            p = FindQuoteOrBackslash(p, end);
+            if (p == end)
                 break;
+            if (*p++ == '"') {
+                token.nType = Token_String;
+                break;
+            }
+            // The escaped byte is taken whatever it is.
+            token.bMarked = true;
+            if (p != end)
+                ++p;
         }
         break;
     }
@@ -196,16 +169,32 @@ zR_JsonParser::Token zR_JsonParser::ScanNumber()
     Token token;
     token.nType = Token_Number;
     token.pStart = p;
-    // The leading digits are summed on the way, for the integers.
+    // The digits are summed on the way: the leading ones for the integers,
+    // and those around the point of the "-12.375" form for the reals.
     const char c = *p++;
     uint64_t magnitude = c == '-' ? 0u : static_cast<uint64_t>(c - '0');
-    while (p != end && IsDigit(*p))
+    int digits = c == '-' ? 0 : 1;
+    while (p != end && IsDigit(*p)) {
         magnitude = magnitude * 10u + static_cast<uint64_t>(*p++ - '0');
+        ++digits;
+    }
+    int fraction = 0;
+    if (p != end && *p == '.' && digits > 0) {
+        token.bMarked = true;
+        const char* point = p++;
+        while (p != end && IsDigit(*p))
+            magnitude = magnitude * 10u + static_cast<uint64_t>(*p++ - '0');
+        fraction = static_cast<int>(p - point - 1);
+    }
+    bool plain = true;
     while (p != end && (IsDigit(*p) || IsNumberMark(*p))) {
         token.bMarked = true;
+        plain = false;
         ++p;
     }
     token.nMagnitude = magnitude;
+    if (plain && fraction > 0 && digits + fraction <= 15)
+        token.nPlainFraction = fraction;
     token.pEnd = p;
     m_pCurrent = p;
     return token;
@@ -213,21 +202,8 @@ zR_JsonParser::Token zR_JsonParser::ScanNumber()
 
 const char* zR_JsonParser::PlainStringEnd() const
 {
-    const char* const end = m_pEnd;
-    const char* p = m_pCurrent + 1;
-    for (;;) {
-        while (end - p >= 8 && !HasQuoteOrBackslash(p))
-            p += 8;
-        const char* stop = end - p > 8 ? p + 8 : end;
-        for (; p < stop; ++p) {
-            if (*p == '"')
-                return p + 1;
-            if (*p == '\\')
-                return nullptr;
-        }
-        if (p == end)
-            return nullptr;
-    }
+    const char* p = FindQuoteOrBackslash(m_pCurrent + 1, m_pEnd);
+    return p != m_pEnd && *p == '"' ? p + 1 : nullptr;
 }
 
 bool zR_JsonParser::Take(char c)
@@ -372,7 +348,13 @@ zR_Data* zR_JsonParser::DecodeNumber(const Token& token)
         // The token holds only digits, signs, points and exponent letters, so
         // this reads what "%lf" would: the longest leading number.
         double value = 0.0;
-        if (!ReadPlainDecimal(token.pStart, token.pEnd, value)) {
+        if (token.nPlainFraction > 0) {
+            // At most 15 digits: the digits as a whole number are exact in a
+            // double, and so is the power of ten, so one division gives the
+            // correctly rounded value that from_chars would.
+            const double magnitude = static_cast<double>(token.nMagnitude) / kPowersOfTen[token.nPlainFraction];
+            value = *token.pStart == '-' ? -magnitude : magnitude;
+        } else {
             const auto result = std::from_chars(token.pStart, token.pEnd, value);
             if (result.ec == std::errc::invalid_argument) {
                 ReportError("string is not a number", token);

@@ -45,6 +45,9 @@ private:
         bool bMarked = false;
         // A number's digits as a whole number, wrapping past 64 bits.
         uint64_t nMagnitude = 0;
+        // For a "-12.375" form of at most 15 digits, the digits after the
+        // point; else 0.
+        int nPlainFraction = 0;
     };
 
     void SkipSpaces();
