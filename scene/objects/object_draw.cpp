@@ -58,7 +58,11 @@ zR_Matrix4 zR_Object::GetPartialWorldMatrix(int nMode)
 
 void zR_Object::ComputeDrawState(zR_DrawState& out, const zR_DrawState& parentState, int nMode)
 {
-    out = m_drawState;
+    // The object's own matrix is never read: the world matrix is built below.
+    static_cast<zR_BatchState&>(out) = m_drawState;
+    out.m_fOffsetX = m_drawState.m_fOffsetX;
+    out.m_fOffsetY = m_drawState.m_fOffsetY;
+    out.m_fOffsetZ = m_drawState.m_fOffsetZ;
 
     const zR_DrawState& animated = m_animatorEffects.drawState;
     out.m_fAlpha = animated.m_fAlpha * m_drawState.m_fAlpha * parentState.m_fAlpha;

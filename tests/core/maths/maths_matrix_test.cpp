@@ -39,6 +39,21 @@ zR_Matrix4 General()
                       10, -20, 5, 2);
 }
 
+// The product as the row-by-column sums, with no shortcut.
+zR_Matrix4 FullProduct(const zR_Matrix4& a, const zR_Matrix4& b)
+{
+    zR_Matrix4 c;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float fSum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                fSum += a.m[i][k] * b.m[k][j];
+            c.m[i][j] = fSum;
+        }
+    }
+    return c;
+}
+
 } // namespace
 
 TEST(Matrix4, ConstructorsFillRowByRowAndNullGivesIdentity)
@@ -203,6 +218,53 @@ TEST(Matrix4, NeutralBuildersLeaveTheBitsAlone)
     fullTurn.Rotate(2.0f * 3.14159265f);
     EXPECT_FALSE(SameBits(fullTurn, General()));
     ExpectNear(fullTurn, General(), 1e-4f);
+}
+
+TEST(Matrix4, BuildersAndIdentityProductsMatchTheFullProductBitForBit)
+{
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float kNan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<zR_Matrix4> vMatrices = {zR_Matrix4(), General()};
+    zR_Matrix4 zeros = General();
+    zeros.m[0][1] = -0.0f;
+    zeros.m[3][0] = -0.0f;
+    zeros.m[2][2] = 0.0f;
+    vMatrices.push_back(zeros);
+    zR_Matrix4 huge = General();
+    huge.m[0][0] = 3e38f;
+    huge.m[3][3] = -3e38f;
+    vMatrices.push_back(huge);
+    for (float fOdd : {kInf, -kInf, kNan}) {
+        zR_Matrix4 odd = General();
+        odd.m[1][3] = fOdd;
+        vMatrices.push_back(odd);
+    }
+    // None neutral: those leave the matrix alone (tested above).
+    const float aArguments[][2] = {{0.125f, 0.125f}, {2.0f, -3.0f}, {-0.0f, 5.0f}, {0.5f, -0.0f},
+                                   {1.0f, 0.0f},     {1e30f, 1e-30f}, {kInf, 1.0f}, {2.0f, kNan}};
+    for (std::size_t nMatrix = 0; nMatrix < vMatrices.size(); ++nMatrix) {
+        const zR_Matrix4& m = vMatrices[nMatrix];
+        for (const auto& args : aArguments) {
+            const float fX = args[0];
+            const float fY = args[1];
+            zR_Matrix4 scaled = m;
+            scaled.Scale(fX, fY);
+            zR_Matrix4 scale;
+            scale.m[0][0] = fX;
+            scale.m[1][1] = fY;
+            EXPECT_TRUE(SameBits(scaled, FullProduct(m, scale))) << "scale " << nMatrix << " " << fX << " " << fY;
+
+            zR_Matrix4 moved = m;
+            moved.Translate(fX, fY);
+            zR_Matrix4 translation;
+            translation.m[3][0] = fX;
+            translation.m[3][1] = fY;
+            EXPECT_TRUE(SameBits(moved, FullProduct(m, translation)))
+                << "translate " << nMatrix << " " << fX << " " << fY;
+        }
+        EXPECT_TRUE(SameBits(m * zR_Matrix4(), FullProduct(m, zR_Matrix4()))) << "right identity " << nMatrix;
+        EXPECT_TRUE(SameBits(zR_Matrix4() * m, FullProduct(zR_Matrix4(), m))) << "left identity " << nMatrix;
+    }
 }
 
 TEST(Matrix4, SetTransformScalesThenRotatesThenTranslates)
