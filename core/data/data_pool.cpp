@@ -67,7 +67,14 @@ Depot& GetDepot()
 // thread ends; the hand-back below returns them to the depot when the thread
 // ends, after which the thread works on the depot itself (statics destroyed
 // at exit still release their nodes).
-thread_local FreeList t_lists[kClasses];
+// Each class has two lists: blocks are taken from and given to the recent
+// one, which holds up to a batch; when it is full it becomes the older one,
+// and the older one before it goes to the depot whole.
+struct ThreadLists {
+    FreeList recent;
+    FreeList older;
+};
+thread_local ThreadLists t_lists[kClasses];
 thread_local bool t_handedBack = false;
 
 struct HandBack {
@@ -76,9 +83,11 @@ struct HandBack {
         Depot& depot = GetDepot();
         std::lock_guard<std::mutex> lock(depot.mutex);
         for (size_t c = 0; c < kClasses; ++c) {
-            if (t_lists[c].pHead != nullptr)
-                depot.chains[c].push_back(t_lists[c]);
-            t_lists[c] = FreeList();
+            for (FreeList* pList : {&t_lists[c].recent, &t_lists[c].older}) {
+                if (pList->pHead != nullptr)
+                    depot.chains[c].push_back(*pList);
+                *pList = FreeList();
+            }
         }
         t_handedBack = true;
     }
@@ -136,11 +145,16 @@ __attribute__((noinline)) void* AllocateElsewhere(size_t nBytes)
             AddSlab(depot, loose, nClass);
         return loose.Pop();
     }
-    FreeList& list = t_lists[nClass];
+    ThreadLists& lists = t_lists[nClass];
+    if (lists.older.pHead != nullptr) {
+        lists.recent = lists.older;
+        lists.older = FreeList();
+        return lists.recent.Pop();
+    }
     // Makes sure this thread's lists go back when it ends.
     static_cast<void>(&t_handBack);
-    Refill(list, nClass);
-    return list.Pop();
+    Refill(lists.recent, nClass);
+    return lists.recent.Pop();
 }
 
 __attribute__((noinline)) void ReleaseElsewhere(void* pBlock, size_t nBytes)
@@ -157,21 +171,15 @@ __attribute__((noinline)) void ReleaseElsewhere(void* pBlock, size_t nBytes)
         depot.loose[nClass].Push(pFree);
         return;
     }
-    // The thread's list is full: the most recent blocks stay, the older ones
-    // go to the depot as one chain.
-    FreeList& list = t_lists[nClass];
-    list.Push(pFree);
-    FreeBlock* pLast = list.pHead;
-    for (size_t i = 1; i < kBatch; ++i)
-        pLast = pLast->pNext;
-    FreeList older;
-    older.pHead = pLast->pNext;
-    older.nCount = list.nCount - kBatch;
-    pLast->pNext = nullptr;
-    list.nCount = kBatch;
-    Depot& depot = GetDepot();
-    std::lock_guard<std::mutex> lock(depot.mutex);
-    depot.chains[nClass].push_back(older);
+    ThreadLists& lists = t_lists[nClass];
+    if (lists.older.pHead != nullptr) {
+        Depot& depot = GetDepot();
+        std::lock_guard<std::mutex> lock(depot.mutex);
+        depot.chains[nClass].push_back(lists.older);
+    }
+    lists.older = lists.recent;
+    lists.recent = FreeList();
+    lists.recent.Push(pFree);
 }
 
 } // namespace
@@ -180,9 +188,15 @@ void* zR_DataPool::Allocate(size_t nBytes)
 {
     const size_t nClass = ClassOf(nBytes);
     if (kPooled && nClass < kClasses && !t_handedBack) {
-        FreeList& list = t_lists[nClass];
-        if (list.pHead != nullptr)
-            return list.Pop();
+        FreeList& list = t_lists[nClass].recent;
+        if (list.pHead != nullptr) {
+            void* pBlock = list.Pop();
+            // The rest of the next block too: a table's entries fill several lines.
+            const char* pNext = reinterpret_cast<const char*>(list.pHead);
+            for (size_t nOffset = 64; pNext != nullptr && nOffset < nBytes && nOffset < 256; nOffset += 64)
+                __builtin_prefetch(pNext + nOffset, 1);
+            return pBlock;
+        }
     }
     return AllocateElsewhere(nBytes);
 }
@@ -193,8 +207,8 @@ void zR_DataPool::Release(void* pBlock, size_t nBytes)
         return;
     const size_t nClass = ClassOf(nBytes);
     if (kPooled && nClass < kClasses && !t_handedBack) {
-        FreeList& list = t_lists[nClass];
-        if (list.nCount + 1 < 2 * kBatch) {
+        FreeList& list = t_lists[nClass].recent;
+        if (list.nCount < kBatch) {
             list.Push(static_cast<FreeBlock*>(pBlock));
             return;
         }
