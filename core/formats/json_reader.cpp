@@ -79,6 +79,12 @@ zR_Data* zR_JsonParser::ReadValue()
             }
         } else if (c == '-' || IsDigit(c)) {
             return DecodeNumber(ScanNumber());
+        } else if (c == '{' || c == '[') {
+            Token token;
+            token.nType = c == '{' ? Token_ObjectBegin : Token_ArrayBegin;
+            token.pStart = m_pCurrent++;
+            token.pEnd = m_pCurrent;
+            return ReadValue(token);
         }
     }
     return ReadValue(ScanToken());
@@ -331,6 +337,8 @@ zR_Data* zR_JsonParser::ReadArray()
         array->PushBack(value);
         if (Take(','))
             continue;
+        if (Take(']'))
+            return array.release();
         const Token token = ScanToken();
         if (token.nType == Token_ArrayEnd)
             return array.release();
