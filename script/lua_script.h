@@ -8,7 +8,7 @@
 
 struct lua_State;
 
-class zR_LuaScript : public zR_ScriptInterface {
+class zR_LuaScript final : public zR_ScriptInterface {
 public:
     // Takes over an existing registry reference; it is released by the
     // destructor.

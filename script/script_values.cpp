@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -39,18 +40,17 @@ bool HasShortExactText(float fValue)
     const int nPower = static_cast<int>(nExponentBits) - 150;
     if (nPower >= 0)
         return nPower == 0;
-    int nHalvings = -nPower;
-    while ((nSignificand & 1u) == 0 && nHalvings > 0) {
-        nSignificand >>= 1;
-        --nHalvings;
-    }
+    const int nShift = std::min(__builtin_ctzll(nSignificand), -nPower);
+    nSignificand >>= nShift;
+    const int nHalvings = -nPower - nShift;
     if (nHalvings == 0)
         return true;
     if (nHalvings > 12)
         return false;
-    for (int i = 0; i < nHalvings; ++i)
-        nSignificand *= 5;
-    return nSignificand < 1000000;
+    static constexpr uint64_t kPowersOfFive[13] = {1,       5,        25,        125,        625,
+                                                   3125,    15625,    78125,     390625,     1953125,
+                                                   9765625, 48828125, 244140625};
+    return nSignificand * kPowersOfFive[nHalvings] < 1000000;
 }
 
 } // namespace
@@ -549,8 +549,11 @@ bool RefillTable(zR_Data* pNode, lua_State* L, RefillContext& context, size_t nD
 // for an empty script or one of another state.
 bool PushScriptValue(const zR_ScriptInterface* pScript, lua_State* L)
 {
-    const auto* pLuaScript = dynamic_cast<const zR_LuaScript*>(pScript);
-    if (!pLuaScript || pLuaScript->IsEmpty())
+    // The class is final: comparing the type costs less than a cast's search.
+    if (!pScript || typeid(*pScript) != typeid(zR_LuaScript))
+        return false;
+    const auto* pLuaScript = static_cast<const zR_LuaScript*>(pScript);
+    if (pLuaScript->IsEmpty())
         return false;
     lua_State* pState = pLuaScript->GetState();
     if (pState != L && pState != GetMainLuaState(L))
@@ -578,19 +581,20 @@ void PushValue(const zR_Data* pValue, lua_State* L)
         break;
     }
     case Data_Int:
-        lua_pushinteger(L, pValue->GetInt());
+        lua_pushinteger(L, static_cast<const zR_DataInt&>(*pValue).GetValue());
         break;
     case Data_Long:
-        lua_pushinteger(L, pValue->GetLong());
+        lua_pushinteger(L, static_cast<const zR_DataLong&>(*pValue).GetValue());
         break;
     case Data_Float:
-        lua_pushnumber(L, FloatToLuaNumber(pValue->GetFloat()));
+        lua_pushnumber(L, FloatToLuaNumber(static_cast<const zR_DataFloat&>(*pValue).GetValue()));
         break;
     case Data_Double:
-        lua_pushnumber(L, FloatToLuaNumber(zR_DataNumber::ToFloat(pValue->GetDouble())));
+        lua_pushnumber(
+            L, FloatToLuaNumber(zR_DataNumber::ToFloat(static_cast<const zR_DataDouble&>(*pValue).GetValue())));
         break;
     case Data_Bool:
-        lua_pushboolean(L, pValue->GetBool());
+        lua_pushboolean(L, static_cast<const zR_DataBool&>(*pValue).GetValue());
         break;
     case Data_String:
         lua_pushstring(L, static_cast<const zR_DataString&>(*pValue).GetValue().c_str());
