@@ -133,6 +133,14 @@ void KeepReal(zR_JsonWriter::Buffer& sOut, size_t nStart)
         sOut.Append(".0");
 }
 
+template <class T>
+void AppendInteger(zR_JsonWriter::Buffer& sOut, T nValue)
+{
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof(text), nValue);
+    sOut.Append(text, static_cast<size_t>(result.ptr - text));
+}
+
 // "%g" (six digits) when that reads back to the same float, else the fewest
 // digits that do. A text above the float range would read back as a double
 // that converts to infinity, so it does not count.
@@ -159,6 +167,11 @@ void AppendFloatByTrial(zR_JsonWriter::Buffer& sOut, float fValue)
 // halfway point with a short text of its own allows.
 void AppendFloat(zR_JsonWriter::Buffer& sOut, float fValue)
 {
+    // A whole number of at most six digits is its own shortest and "%g" text.
+    if (fValue != 0.0f && std::fabs(fValue) < 1.0e6f && fValue == std::trunc(fValue)) {
+        AppendInteger(sOut, static_cast<int32_t>(fValue));
+        return;
+    }
     uint32_t bits = 0;
     std::memcpy(&bits, &fValue, sizeof(bits));
     const uint32_t exponentBits = (bits >> 23) & 0xFF;
@@ -214,13 +227,6 @@ void AppendDouble(zR_JsonWriter::Buffer& sOut, double fValue, bool bFixed)
     KeepReal(sOut, start);
 }
 
-template <class T>
-void AppendInteger(zR_JsonWriter::Buffer& sOut, T nValue)
-{
-    char text[24];
-    const auto result = std::to_chars(text, text + sizeof(text), nValue);
-    sOut.Append(text, static_cast<size_t>(result.ptr - text));
-}
 
 // The second byte of each byte's escape: 'u' for the \u00XX form, 0 for a
 // byte written as it is.

@@ -394,6 +394,12 @@ TEST(JsonWriterTest, RealTextsMatchTheTrialsOfPrintfAndStrtod)
         doubles.insert(doubles.end(), {d, std::nextafter(d, 0.0), -std::nextafter(d, 2.0 * d)});
     }
     floats.insert(floats.end(), {FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 0.0f, -0.0f});
+    // Whole numbers on both sides of six digits, where "%g" turns to an exponent.
+    for (const float whole : {1.0f, 7.0f, 10.0f, 1024.0f, 99999.0f, 100000.0f, 123456.0f, 999999.0f, 1000000.0f,
+                              1000001.0f, 1048576.0f, 9999999.0f, 16777215.0f}) {
+        floats.push_back(whole);
+        floats.push_back(-whole);
+    }
     doubles.insert(doubles.end(), {DBL_MAX, DBL_MIN, DBL_TRUE_MIN, 0.0, -0.0, 1e15, 1e16, 1e17, 123456789012.0});
     for (int i = 0; i < 2000; ++i) {
         floats.push_back(static_cast<float>(i) * 0.37f);
