@@ -1,9 +1,13 @@
 // Lua tables built from arbitrary bytes (numbers, strings, booleans, nested,
 // shared and cyclic tables, keys of both kinds) converted to data trees and
 // back: the conversion must finish within its budgets, leave the Lua stack
-// as it found it, and give a tree that converts back to itself.
+// as it found it, and give a tree that converts back to itself. Between
+// changes the tree of the last check is refilled from the table as it is
+// then, as native calls do: where the refill takes it, it must give what a
+// fresh conversion gives.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +17,9 @@
 #include "core/data/data.h"
 #include "core/formats/json_writer.h"
 #include "core/log.h"
+#include "core/data/data_tree.h"
 #include "script/script_hub.h"
+#include "script/script_values.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -23,6 +29,64 @@ std::string Json(const zR_Data& data)
     std::string text;
     ToJsonText(data, text, true);
     return text;
+}
+
+// The same kinds and values all through; floats bit for bit, so that NaN
+// equals itself.
+bool IsSame(const zR_Data* pFirst, const zR_Data* pSecond)
+{
+    if (!pFirst || !pSecond)
+        return pFirst == pSecond;
+    if (pFirst->GetType() != pSecond->GetType())
+        return false;
+    switch (pFirst->GetType()) {
+    case Data_Float: {
+        const float fFirst = pFirst->GetFloat();
+        const float fSecond = pSecond->GetFloat();
+        return std::memcmp(&fFirst, &fSecond, sizeof(float)) == 0;
+    }
+    case Data_Double: {
+        const double fFirst = pFirst->GetDouble();
+        const double fSecond = pSecond->GetDouble();
+        return std::memcmp(&fFirst, &fSecond, sizeof(double)) == 0;
+    }
+    case Data_Array: {
+        const auto& vFirst = pFirst->AsArray()->GetItems();
+        const auto& vSecond = pSecond->AsArray()->GetItems();
+        if (vFirst.size() != vSecond.size())
+            return false;
+        for (size_t i = 0; i < vFirst.size(); ++i) {
+            if (!IsSame(vFirst[i], vSecond[i]))
+                return false;
+        }
+        return true;
+    }
+    case Data_Table: {
+        const auto& first = pFirst->AsTable()->GetItems();
+        const auto& second = pSecond->AsTable()->GetItems();
+        if (first.size() != second.size())
+            return false;
+        for (size_t i = 0; i < first.size(); ++i) {
+            if (first[i].first != second[i].first || !IsSame(first[i].second, second[i].second))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return pFirst->GetString() == pSecond->GetString();
+    }
+}
+
+void CheckRefill(lua_State* L, int nTable, std::unique_ptr<zR_Data>& pKept, std::vector<std::uint32_t>& vHints)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, nTable);
+    std::unique_ptr<zR_Data> pFresh(zR_ScriptHub::PopData(L));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, nTable);
+    const bool bRefilled = RefillData(pKept.get(), L, vHints);
+    if (lua_gettop(L) != 0 || (bRefilled && !IsSame(pKept.get(), pFresh.get())))
+        __builtin_trap();
+    if (!bRefilled)
+        pKept = std::move(pFresh);
 }
 
 std::unique_ptr<zR_Data> Convert(lua_State* L, const zR_Data& data)
@@ -42,8 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     std::vector<int> vTables;
     lua_newtable(L);
     vTables.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    std::unique_ptr<zR_Data> pKept(new zR_Data());
+    std::vector<std::uint32_t> vHints;
     for (int nSteps = 0; bytes.RestSize() > 0 && nSteps < 512; ++nSteps) {
         const std::uint8_t nOp = bytes.Byte();
+        if ((nOp & 0xC0) == 0xC0) {
+            CheckRefill(L, vTables[0], pKept, vHints);
+            continue;
+        }
         lua_rawgeti(L, LUA_REGISTRYINDEX, vTables[bytes.Byte() % vTables.size()]);
         if (nOp & 8)
             lua_pushstring(L, ("k" + std::to_string(bytes.Byte() % 16)).c_str());
