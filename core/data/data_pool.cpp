@@ -125,7 +125,6 @@ size_t ClassOf(size_t nBytes)
     return nBytes == 0 ? 0 : (nBytes - 1) / kGrain;
 }
 
-
 // The ways through Allocate and Release other than a thread's own list: kept
 // apart so that the common way saves no registers and takes no lock.
 __attribute__((noinline)) void* AllocateElsewhere(size_t nBytes)
