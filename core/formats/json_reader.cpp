@@ -256,7 +256,7 @@ zR_Data* zR_JsonParser::ReadValue(const Token& token)
 zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
 {
     const size_t nBase = m_vMembers.size();
-    const size_t nKeysBase = m_dDecodedKeys.size();
+    const size_t nKeysBase = m_lDecodedKeys.size();
     // On any way out the run is dropped; values still in it are deleted.
     struct Run {
         zR_JsonParser& parser;
@@ -267,7 +267,8 @@ zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
             for (size_t i = nBase; i < parser.m_vMembers.size(); ++i)
                 delete parser.m_vMembers[i].second;
             parser.m_vMembers.resize(nBase);
-            parser.m_dDecodedKeys.resize(nKeysBase);
+            while (parser.m_lDecodedKeys.size() > nKeysBase)
+                parser.m_lDecodedKeys.pop_back();
         }
     } run{*this, nBase, nKeysBase};
     const auto finish = [&] {
@@ -295,10 +296,10 @@ zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
                 ReportError("Missing '}' or object member name", openToken);
                 return nullptr;
             }
-            m_dDecodedKeys.emplace_back();
-            if (!DecodeString(token, m_dDecodedKeys.back()))
+            m_lDecodedKeys.emplace_back();
+            if (!DecodeString(token, m_lDecodedKeys.back()))
                 return nullptr;
-            name = m_dDecodedKeys.back();
+            name = m_lDecodedKeys.back();
         }
         bNameEmpty = name.empty();
 

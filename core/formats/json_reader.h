@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,7 +79,8 @@ private:
     int m_nDepth = 0;
     // The members of the objects being read, innermost last; each object
     // makes its table from its own run at its end, in one block. Names with
-    // escapes point into the decoded keys, whose texts do not move.
+    // escapes point into the decoded keys, whose texts do not move (and a
+    // list costs nothing until a name has an escape).
     std::vector<std::pair<std::string_view, zR_Data*>> m_vMembers;
-    std::deque<std::string> m_dDecodedKeys;
+    std::list<std::string> m_lDecodedKeys;
 };

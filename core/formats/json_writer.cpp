@@ -247,12 +247,10 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapes;
 
-void AppendQuoted(zR_JsonWriter::Buffer& sOut, std::string_view sText)
+// Writes the text's bytes at p with the escapes JSON needs; answers the end.
+char* WriteEscaped(char* p, std::string_view sText)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    // Six bytes is the longest escape.
-    char* p = sOut.Room(sText.size() * 6 + 2);
-    *p++ = '"';
     for (const char c : sText) {
         const unsigned char byte = static_cast<unsigned char>(c);
         const char second = kEscapes.aSecond[byte];
@@ -269,6 +267,25 @@ void AppendQuoted(zR_JsonWriter::Buffer& sOut, std::string_view sText)
             *p++ = kHex[byte >> 4];
             *p++ = kHex[byte & 0xF];
         }
+    }
+    return p;
+}
+
+void AppendQuoted(zR_JsonWriter::Buffer& sOut, std::string_view sText)
+{
+    // Six bytes is the longest escape. Room is asked for a piece at a time,
+    // so that a long text does not ask for six times its size.
+    constexpr size_t kPiece = 4096;
+    char* p = sOut.Room((sText.size() < kPiece ? sText.size() : kPiece) * 6 + 2);
+    *p++ = '"';
+    for (size_t nStart = 0;;) {
+        p = WriteEscaped(p, sText.substr(nStart, kPiece));
+        nStart += kPiece;
+        if (nStart >= sText.size())
+            break;
+        sOut.Commit(p);
+        const size_t nLeft = sText.size() - nStart;
+        p = sOut.Room((nLeft < kPiece ? nLeft : kPiece) * 6 + 1);
     }
     *p++ = '"';
     sOut.Commit(p);

@@ -194,6 +194,15 @@ TEST(JsonWriterTest, QuotingEscapes)
         {"\x1F", "\"\\u001F\""},
         {std::string("a\0b", 3), "\"a\\u0000b\""},
         {"/\x7F\xC3\xA9", "\"/\x7F\xC3\xA9\""},
+        // Long texts are escaped a piece at a time; escapes on the seams.
+        {std::string(4095, 'a') + "\n\x01" + std::string(8190, 'b') + "\"",
+         "\"" + std::string(4095, 'a') + "\\n\\u0001" + std::string(8190, 'b') + "\\\"\""},
+        {std::string(4096, '\x02') + "c", "\"" + [] {
+             std::string escaped;
+             for (int i = 0; i < 4096; ++i)
+                 escaped += "\\u0002";
+             return escaped;
+         }() + "c\""},
     };
     for (const QuoteCase& c : cases) {
         EXPECT_EQ(Compact(zR_DataString(c.text)), c.quoted);
