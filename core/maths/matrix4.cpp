@@ -24,33 +24,6 @@ float Minor(const float m[4][4], int nRow, int nColumn)
          + a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
 }
 
-bool IsFinite(const float (&m)[4][4])
-{
-    bool bFinite = true;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            bFinite &= std::isfinite(m[i][j]);
-    return bFinite;
-}
-
-bool IsIdentity(const float (&m)[4][4])
-{
-    static const zR_Matrix4 kIdentity;
-    return std::memcmp(m, kIdentity.m, sizeof kIdentity.m) == 0;
-}
-
-// The full product's value where one factor is the identity and the other is
-// finite: every other term is a product with zero, and adding those zeros
-// only turns -0 into +0.
-zR_Matrix4 PlusZero(const float (&m)[4][4])
-{
-    zR_Matrix4 result;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            result.m[i][j] = 0.0f + m[i][j];
-    return result;
-}
-
 } // namespace
 
 zR_Matrix4::zR_Matrix4()
@@ -83,10 +56,6 @@ void zR_Matrix4::SetIdentity()
 
 zR_Matrix4 zR_Matrix4::operator*(const zR_Matrix4& other) const
 {
-    if (IsIdentity(other.m) && IsFinite(m))
-        return PlusZero(m);
-    if (IsIdentity(m) && IsFinite(other.m))
-        return PlusZero(other.m);
     zR_Matrix4 result;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
@@ -182,16 +151,6 @@ void zR_Matrix4::Scale(float fScaleX, float fScaleY)
 {
     if (fScaleX == 1.0f && fScaleY == 1.0f)
         return;
-    if (std::isfinite(fScaleX) && std::isfinite(fScaleY) && IsFinite(m)) {
-        // The full product's terms, less those that multiply by zero.
-        for (float(&row)[4] : m) {
-            row[0] = 0.0f + row[0] * fScaleX;
-            row[1] = 0.0f + row[1] * fScaleY;
-            row[2] = 0.0f + row[2];
-            row[3] = 0.0f + row[3];
-        }
-        return;
-    }
     zR_Matrix4 scale;
     scale.m[0][0] = fScaleX;
     scale.m[1][1] = fScaleY;
@@ -202,15 +161,6 @@ void zR_Matrix4::Translate(float fX, float fY)
 {
     if (fX == 0.0f && fY == 0.0f)
         return;
-    if (std::isfinite(fX) && std::isfinite(fY) && IsFinite(m)) {
-        for (float(&row)[4] : m) {
-            row[0] = (0.0f + row[0]) + row[3] * fX;
-            row[1] = (0.0f + row[1]) + row[3] * fY;
-            row[2] = 0.0f + row[2];
-            row[3] = 0.0f + row[3];
-        }
-        return;
-    }
     zR_Matrix4 translation;
     translation.m[3][0] = fX;
     translation.m[3][1] = fY;

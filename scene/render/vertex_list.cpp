@@ -1,5 +1,6 @@
 #include "scene/render/vertex_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,21 +49,28 @@ void zR_VertexList::AddVertices(const float (*pPoints)[4], std::size_t nCount, f
                                 float fA)
 {
     const float fAlpha = ClampUnit(fA);
-    std::size_t nAt = m_vValues.size();
-    m_vValues.resize(nAt + nCount * kFloatsPerVertex);
-    float* pOut = m_vValues.data() + nAt;
-    for (std::size_t i = 0; i < nCount; ++i, pOut += kFloatsPerVertex) {
-        const float* p = pPoints[i];
-        pOut[0] = p[0];
-        pOut[1] = p[1];
-        pOut[2] = p[2];
-        pOut[3] = p[3];
-        pOut[4] = fR;
-        pOut[5] = fG;
-        pOut[6] = fB;
-        pOut[7] = fAlpha;
-        if (NeedsWrap(p[2], p[3]))
-            m_bWrap = true;
+    // Filled on the stack and appended a few at a time: growing the list
+    // first would zero every value before it is written.
+    constexpr std::size_t kChunk = 8;
+    float aChunk[kChunk * kFloatsPerVertex];
+    for (std::size_t nDone = 0; nDone < nCount;) {
+        const std::size_t n = std::min(kChunk, nCount - nDone);
+        float* pOut = aChunk;
+        for (std::size_t i = 0; i < n; ++i, pOut += kFloatsPerVertex) {
+            const float* p = pPoints[nDone + i];
+            pOut[0] = p[0];
+            pOut[1] = p[1];
+            pOut[2] = p[2];
+            pOut[3] = p[3];
+            pOut[4] = fR;
+            pOut[5] = fG;
+            pOut[6] = fB;
+            pOut[7] = fAlpha;
+            if (NeedsWrap(p[2], p[3]))
+                m_bWrap = true;
+        }
+        m_vValues.insert(m_vValues.end(), aChunk, aChunk + n * kFloatsPerVertex);
+        nDone += n;
     }
 }
 
