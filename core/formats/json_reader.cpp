@@ -179,18 +179,18 @@ zR_JsonParser::Token zR_JsonParser::ScanNumber()
     // and those around the point of the "-12.375" form for the reals.
     const char c = *p++;
     uint64_t magnitude = c == '-' ? 0u : static_cast<uint64_t>(c - '0');
-    int digits = c == '-' ? 0 : 1;
+    size_t digits = c == '-' ? 0 : 1;
     while (p != end && IsDigit(*p)) {
         magnitude = magnitude * 10u + static_cast<uint64_t>(*p++ - '0');
         ++digits;
     }
-    int fraction = 0;
+    size_t fraction = 0;
     if (p != end && *p == '.' && digits > 0) {
         token.bMarked = true;
         const char* point = p++;
         while (p != end && IsDigit(*p))
             magnitude = magnitude * 10u + static_cast<uint64_t>(*p++ - '0');
-        fraction = static_cast<int>(p - point - 1);
+        fraction = static_cast<size_t>(p - point - 1);
     }
     bool plain = true;
     while (p != end && (IsDigit(*p) || IsNumberMark(*p))) {
@@ -200,7 +200,7 @@ zR_JsonParser::Token zR_JsonParser::ScanNumber()
     }
     token.nMagnitude = magnitude;
     if (plain && fraction > 0 && digits + fraction <= 15)
-        token.nPlainFraction = fraction;
+        token.nPlainFraction = static_cast<int>(fraction);
     token.pEnd = p;
     m_pCurrent = p;
     return token;
