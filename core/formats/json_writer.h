@@ -24,8 +24,8 @@ public:
     std::string TakeText();
 
     // Text filled through a pointer: the string is kept at its capacity and
-    // only the first GetSize() bytes are written, so that an append is a copy
-    // and not a call.
+    // only the first GetSize() bytes are written, so that an append checks
+    // one size and copies, with no library call per piece.
     class Buffer {
     public:
         // Room for nBytes more; Commit the end of what was written there.
