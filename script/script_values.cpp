@@ -74,8 +74,9 @@ struct DataNumber {
     float fValue;
 };
 
-// Every number leaving a script passes through a 32-bit float first.
-DataNumber ReadNumber(lua_State* L, int nIndex)
+// Every number leaving a script passes through a 32-bit float first. Inlined,
+// as in RefillScalar: per value, a call costs about as much as the work.
+__attribute__((always_inline)) inline DataNumber ReadNumber(lua_State* L, int nIndex)
 {
     // An integer below 2^53 is exact as a double, whose rounding to float
     // is then the integer's own; only larger ones need asking which they are.
@@ -434,8 +435,8 @@ bool RefillString(zR_DataString& node, lua_State* L, RefillContext& context)
 }
 
 // Sets a scalar node to the value on top, which stays, when the node is of
-// the kind ScalarToData would make.
-bool RefillScalar(zR_Data* pNode, lua_State* L, int nType, RefillContext& context)
+// the kind ScalarToData would make. Inlined into the loop over a table.
+__attribute__((always_inline)) inline bool RefillScalar(zR_Data* pNode, lua_State* L, int nType, RefillContext& context)
 {
     if (!pNode)
         return false;
