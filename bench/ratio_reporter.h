@@ -16,9 +16,11 @@
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // szOurs names our side in the ratio lines ("api", "host"); every
-    // benchmark times nCallsPerIteration calls per iteration.
+    // benchmark times nCallsPerIteration calls per iteration. The table has
+    // no colour codes: the ratio lines follow it and would otherwise start
+    // with its last reset code.
     RatioReporter(const char* szOurs, int nCallsPerIteration)
-        : m_szOurs(szOurs), m_nCallsPerIteration(nCallsPerIteration)
+        : ConsoleReporter(OO_Tabular), m_szOurs(szOurs), m_nCallsPerIteration(nCallsPerIteration)
     {
     }
 

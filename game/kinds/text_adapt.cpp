@@ -7,8 +7,6 @@
 
 namespace {
 
-const char kEllipsis[] = "...";
-
 std::string Join(const std::vector<zR_Utf8Char>& vChars, size_t nFirst = 0, size_t nCount = std::string::npos)
 {
     std::string sText;
