@@ -157,6 +157,40 @@ void AppendFloatByTrial(zR_JsonWriter::Buffer& sOut, float fValue)
     sOut.Append(text, length);
 }
 
+// Whether a text shorter than the float's shortest text reads, as a double,
+// as the halfway point to one of the float's neighbours. The shortest text
+// cut by its last digit lies at or below the lower point, and that cut plus
+// one unit at or above the upper one, with no shorter text in between; so
+// only the cut can read as the lower point and only the cut plus one as the
+// upper, and a whole number below 2^53 times an exact power of ten is read
+// in one rounding. Cuts at the ends of the decade, or with a power of ten past
+// the exact ones, ask the halfway points' own shortest texts.
+bool HalfwayHasShorterText(float fValue, const ShortestText& shortest)
+{
+    static const double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const float magnitude = std::fabs(fValue);
+    const double lower = (static_cast<double>(magnitude) + std::nextafter(magnitude, 0.0f)) / 2.0;
+    const double upper =
+        (static_cast<double>(magnitude) + std::nextafter(magnitude, std::numeric_limits<float>::infinity())) / 2.0;
+    uint64_t cut = 0;
+    uint64_t decade = 1;
+    for (int i = 0; i + 1 < shortest.count; ++i) {
+        cut = cut * 10u + static_cast<uint64_t>(shortest.digits[i] - '0');
+        decade *= 10u;
+    }
+    const int step = shortest.exponent - (shortest.count - 2);
+    if (cut * 10u > decade && cut + 1u < decade && step >= -22 && step <= 22) {
+        const double power = kExactPowers[step >= 0 ? step : -step];
+        const double low = static_cast<double>(cut);
+        const double high = static_cast<double>(cut + 1u);
+        if (step >= 0)
+            return low * power == lower || high * power == upper;
+        return low / power == lower || high / power == upper;
+    }
+    return Shortest(lower).count < shortest.count || Shortest(upper).count < shortest.count;
+}
+
 // The same text as the trials, mostly without them. The shortest float text
 // has the fewest digits that read back as a float, and the trials' first
 // success is the correctly rounded text at that many digits (or six), which
@@ -180,15 +214,9 @@ void AppendFloat(zR_JsonWriter::Buffer& sOut, float fValue)
         return;
     }
     const ShortestText shortest = Shortest(fValue);
-    if (shortest.count > 6) {
-        const float infinity = std::numeric_limits<float>::infinity();
-        for (const float neighbour : {std::nextafter(fValue, -infinity), std::nextafter(fValue, infinity)}) {
-            const double halfway = (static_cast<double>(fValue) + static_cast<double>(neighbour)) / 2.0;
-            if (Shortest(halfway).count < shortest.count) {
-                AppendFloatByTrial(sOut, fValue);
-                return;
-            }
-        }
+    if (shortest.count > 6 && HalfwayHasShorterText(fValue, shortest)) {
+        AppendFloatByTrial(sOut, fValue);
+        return;
     }
     AppendG(sOut, shortest, shortest.count > 6 ? shortest.count : 6);
 }
