@@ -30,6 +30,24 @@ bool SameBits(const zR_Matrix4& a, const zR_Matrix4& b)
     return std::memcmp(a.m, b.m, sizeof a.m) == 0;
 }
 
+// Bit for bit, except that any NaN matches any NaN: which NaN an operation
+// on a NaN gives (its sign and payload) depends on how the compiler ordered
+// or vectorised it, so no two products agree on it.
+bool SameBitsOrBothNan(const zR_Matrix4& a, const zR_Matrix4& b)
+{
+    for (int nRow = 0; nRow < 4; ++nRow) {
+        for (int nColumn = 0; nColumn < 4; ++nColumn) {
+            const float fA = a.m[nRow][nColumn];
+            const float fB = b.m[nRow][nColumn];
+            if (std::isnan(fA) && std::isnan(fB))
+                continue;
+            if (std::memcmp(&fA, &fB, sizeof fA) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 // A matrix with no zero element and a non-trivial determinant.
 zR_Matrix4 General()
 {
@@ -252,18 +270,19 @@ TEST(Matrix4, BuildersAndIdentityProductsMatchTheFullProductBitForBit)
             zR_Matrix4 scale;
             scale.m[0][0] = fX;
             scale.m[1][1] = fY;
-            EXPECT_TRUE(SameBits(scaled, FullProduct(m, scale))) << "scale " << nMatrix << " " << fX << " " << fY;
+            EXPECT_TRUE(SameBitsOrBothNan(scaled, FullProduct(m, scale)))
+                << "scale " << nMatrix << " " << fX << " " << fY;
 
             zR_Matrix4 moved = m;
             moved.Translate(fX, fY);
             zR_Matrix4 translation;
             translation.m[3][0] = fX;
             translation.m[3][1] = fY;
-            EXPECT_TRUE(SameBits(moved, FullProduct(m, translation)))
+            EXPECT_TRUE(SameBitsOrBothNan(moved, FullProduct(m, translation)))
                 << "translate " << nMatrix << " " << fX << " " << fY;
         }
-        EXPECT_TRUE(SameBits(m * zR_Matrix4(), FullProduct(m, zR_Matrix4()))) << "right identity " << nMatrix;
-        EXPECT_TRUE(SameBits(zR_Matrix4() * m, FullProduct(zR_Matrix4(), m))) << "left identity " << nMatrix;
+        EXPECT_TRUE(SameBitsOrBothNan(m * zR_Matrix4(), FullProduct(m, zR_Matrix4()))) << "right identity " << nMatrix;
+        EXPECT_TRUE(SameBitsOrBothNan(zR_Matrix4() * m, FullProduct(zR_Matrix4(), m))) << "left identity " << nMatrix;
     }
 }
 
