@@ -306,6 +306,8 @@ TEST(LevelFlowTest, ASwitchWaitsForTheFadeAndEmptiesTheStorage)
     zA_Level* pFirst = world.Level();
     ASSERT_NE(pFirst, nullptr);
     ASSERT_EQ(pFirst->GetLoadingState(), zA_Level::kRunning);
+    // The next level may be made at the first one's address: its life tells.
+    const std::weak_ptr<const void> firstLevelLife = static_cast<zR_Object*>(pFirst)->GetLifeToken();
     zR_ObjectHub::GetInstance()->GetStorage()->Attach(new zR_Object("parked_object"));
 
     world.SwitchTo("assets/levels/second", "second.Start()");
@@ -314,7 +316,7 @@ TEST(LevelFlowTest, ASwitchWaitsForTheFadeAndEmptiesTheStorage)
     EXPECT_NE(Find("parked_object"), nullptr);
     world.Frames(2);
     ASSERT_NE(world.Level(), nullptr);
-    EXPECT_NE(world.Level(), pFirst);
+    EXPECT_TRUE(firstLevelLife.expired());
     EXPECT_EQ(Find("parked_object"), nullptr);
     EXPECT_EQ(Find("first_picture"), nullptr);
     EXPECT_NE(Find("second_picture"), nullptr);

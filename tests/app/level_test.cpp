@@ -123,6 +123,8 @@ TEST_F(RunningLevelTest, CheatKeysNeedTheCheaterProfile)
 TEST_F(RunningLevelTest, ObjectsDeletedByScriptsAreNotTouchedAgain)
 {
     zA_Level* pLevel = m_world.Level();
+    // The next level may be made at the old one's address: its life tells.
+    const std::weak_ptr<const void> firstLevelLife = static_cast<zR_Object*>(pLevel)->GetLifeToken();
     ASSERT_TRUE(RunLua("zr.obj.Delete('int_loading') zr.obj.Delete('za_level_internal')"));
     m_world.Frame();
     EXPECT_EQ(pLevel->GetLoadingScreen(), nullptr);
@@ -136,7 +138,8 @@ TEST_F(RunningLevelTest, ObjectsDeletedByScriptsAreNotTouchedAgain)
     // The fade runs on without a loading screen and the switch happens.
     m_world.SwitchTo("assets/levels/second", "second.Start()");
     m_world.Frames(26);
-    EXPECT_NE(m_world.Level(), pLevel);
+    EXPECT_TRUE(firstLevelLife.expired());
+    EXPECT_NE(m_world.Level(), nullptr);
     EXPECT_EQ(m_world.Global("started"), "first;second;");
 }
 

@@ -92,7 +92,8 @@ zR_Matrix4 Translation(float fX, float fY)
 std::vector<std::uint8_t> AnmHeader(const std::string& sType)
 {
     std::vector<std::uint8_t> vBytes = {1, 1, static_cast<std::uint8_t>(sType.size())};
-    vBytes.insert(vBytes.end(), sType.begin(), sType.end());
+    for (const char c : sType)
+        vBytes.push_back(static_cast<std::uint8_t>(c));
     vBytes.push_back(0);
     return vBytes;
 }

@@ -531,12 +531,9 @@ TEST(ComplexBinary, AnEmbeddedSystemWithItsOwnGroupUsesThatOne)
 TEST(ComplexBinary, ParticleDataWithoutASystemLeavesTheObjectWithout)
 {
     Animation animation;
-    Object object;
-    ParticleData data;
+    ParticleData& data = animation.objects.emplace_back().particles.emplace();
     data.frameIndex = 5;
     data.free = 1;
-    object.particles = data;
-    animation.objects.push_back(object);
     const Output output = WriteAnm(animation);
     // The tagged bytes as the format describes them.
     const std::vector<std::uint8_t> vTags = {14, 1, 5, 0, 2, 1, 0};
