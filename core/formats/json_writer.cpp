@@ -121,7 +121,8 @@ void AppendG(zR_JsonWriter::Buffer& sOut, const ShortestText& shortest, int nPre
 
 // The reader turns a number without '.' or exponent into an integer, and one
 // outside 32 bits into a Data_Long, whose real getters answer 0: such a real
-// keeps a decimal point.
+// keeps a decimal point. So does a negative zero, whose sign an integer
+// cannot hold: "-0" would read back as 0 and be saved as "0".
 void KeepReal(zR_JsonWriter::Buffer& sOut, size_t nStart)
 {
     const std::string_view text(sOut.GetData() + nStart, sOut.GetSize() - nStart);
@@ -129,7 +130,7 @@ void KeepReal(zR_JsonWriter::Buffer& sOut, size_t nStart)
         return;
     long long value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || value < INT32_MIN || value > INT32_MAX)
+    if (result.ec != std::errc() || value < INT32_MIN || value > INT32_MAX || text == "-0")
         sOut.Append(".0");
 }
 

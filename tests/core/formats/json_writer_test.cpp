@@ -231,6 +231,7 @@ TEST(JsonWriterTest, RealsUseTheShortestTextThatReadsBack)
         {new zR_DataDouble(1e-10), "1e-10", "1e-10"},
         {new zR_DataDouble(123456789.0), "123456789.000000", "123456789"},
         {new zR_DataDouble(-12345678901.0), "-12345678901.000000", "-12345678901.0"},
+        {new zR_DataDouble(-0.0), "-0.000000", "-0.0"},
         {new zR_DataFloat(FLT_MAX), "3.402823466e+38", "3.402823466e+38"},
     };
     for (const RealCase& c : cases) {
@@ -238,6 +239,12 @@ TEST(JsonWriterTest, RealsUseTheShortestTextThatReadsBack)
         EXPECT_EQ(Styled(*c.value), c.styled);
         EXPECT_EQ(Compact(*c.value), c.compact);
     }
+    // An integer could not hold a negative zero's sign, so the text stays a real.
+    const zR_DataDouble negativeZero(-0.0);
+    const std::unique_ptr<zR_Data> back = Parse(Compact(negativeZero));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(std::signbit(back->GetDouble()));
+    EXPECT_EQ(Compact(*back), "-0.0");
 }
 
 TEST(JsonWriterTest, NonFiniteRealsBecomeNullWithAWarning)
@@ -377,7 +384,7 @@ std::string DoubleByTrial(double fValue, bool bFixed)
     std::string result = text;
     if (result.find_first_of(".eE") == std::string::npos) {
         const long long value = std::strtoll(text, nullptr, 10);
-        if (value < INT32_MIN || value > INT32_MAX)
+        if (value < INT32_MIN || value > INT32_MAX || result == "-0")
             result += ".0";
     }
     return result;
