@@ -15,7 +15,11 @@
 // whatever N is: growth with N means the batching broke.
 //
 // "idle" runs an empty scene for 10 s at 60 Hz and prints the CPU share of one
-// core and the mean and 99th-percentile error of the frame interval.
+// core and the mean and 99th-percentile error of the frame interval. Before it,
+// 5 s of bare sleeps to a 60 Hz deadline show how late this machine's timer
+// wake-ups come: the frame wait spins only its last quarter millisecond, so a
+// machine whose wake-ups come later than that (a virtual CPU that is slow to
+// come back from halt) shows in the interval error, whatever the engine does.
 //
 // Run as the peer is run: SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=4 taskset -c 0-3.
 #include <stdlib.h>
@@ -39,6 +43,7 @@
 #include "core/files/file_manager.h"
 #include "core/log.h"
 #include "core/res_hub.h"
+#include "platform/posix/monotonic_clock.h"
 #include "platform/sdl/sdl_platform.h"
 #include "scene/objects/object.h"
 #include "scene/objects/object_hub.h"
@@ -62,6 +67,7 @@ constexpr int kMeasuredFrames = 300;
 constexpr double kCaseBudgetMs = 10000.0;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr double kIdleSeconds = 10.0;
+constexpr double kWakeProbeSeconds = 5.0;
 constexpr int kCellSize = 64;
 constexpr int kCellsPerRow = 4;
 constexpr float kSpriteSize = 8.0f;
@@ -397,10 +403,32 @@ bool RunSpriteCases(zR_Platform& platform, const std::vector<int>& vCounts)
     return true;
 }
 
+// How late absolute sleeps to a deadline that advances by the period wake up,
+// in milliseconds, one sample per sleep.
+std::vector<double> ProbeWakeUps(double dPeriodMs, int nSleeps)
+{
+    zR_MonotonicClock clock;
+    std::vector<double> vLate;
+    vLate.reserve(static_cast<size_t>(nSleeps));
+    double dDeadline = static_cast<double>(clock.GetMicroseconds()) / 1000.0 + dPeriodMs;
+    for (int i = 0; i < nSleeps; ++i) {
+        clock.SleepUntil(static_cast<uint64_t>(dDeadline * 1000.0));
+        vLate.push_back(static_cast<double>(clock.GetMicroseconds()) / 1000.0 - dDeadline);
+        dDeadline += dPeriodMs;
+    }
+    return vLate;
+}
+
 bool RunIdle(zR_Platform& platform)
 {
     const double dPeriodMs = 1000.0 / 60.0;
     const int nFrames = static_cast<int>(kIdleSeconds * 60.0);
+    const std::vector<double> vLate = ProbeWakeUps(dPeriodMs, static_cast<int>(kWakeProbeSeconds * 60.0));
+    std::printf("timer wake-ups of this machine, %zu bare sleeps at 60 Hz\n", vLate.size());
+    std::printf("  late median          %8.3f ms\n", Percentile(vLate, 0.5));
+    std::printf("  late p99             %8.3f ms\n", Percentile(vLate, 0.99));
+    std::printf("  late max             %8.3f ms\n", Percentile(vLate, 1.0));
+
     CaseResult result;
     if (!RunCase(platform, 0, 60.0f, nFrames, kIdleSeconds * 2000.0, result)) {
         std::printf("idle: the engine did not run\n");
