@@ -16,10 +16,11 @@
 //
 // "idle" runs an empty scene for 10 s at 60 Hz and prints the CPU share of one
 // core and the mean and 99th-percentile error of the frame interval. Before it,
-// 5 s of bare sleeps to a 60 Hz deadline show how late this machine's timer
-// wake-ups come: the frame wait spins only its last quarter millisecond, so a
-// machine whose wake-ups come later than that (a virtual CPU that is slow to
-// come back from halt) shows in the interval error, whatever the engine does.
+// 5 s of bare sleeps to a 60 Hz deadline on the platform's clock show how late
+// this machine's timer wake-ups come: the frame wait spins only the last
+// fraction of a millisecond, so a machine whose wake-ups come later than that
+// (a virtual CPU that is slow to come back from halt) shows in the interval
+// error, whatever the engine does.
 //
 // Run as the peer is run: SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=4 taskset -c 0-3.
 #include <stdlib.h>
@@ -43,7 +44,7 @@
 #include "core/files/file_manager.h"
 #include "core/log.h"
 #include "core/res_hub.h"
-#include "platform/posix/monotonic_clock.h"
+#include "platform/clock.h"
 #include "platform/sdl/sdl_platform.h"
 #include "scene/objects/object.h"
 #include "scene/objects/object_hub.h"
@@ -405,9 +406,8 @@ bool RunSpriteCases(zR_Platform& platform, const std::vector<int>& vCounts)
 
 // How late absolute sleeps to a deadline that advances by the period wake up,
 // in milliseconds, one sample per sleep.
-std::vector<double> ProbeWakeUps(double dPeriodMs, int nSleeps)
+std::vector<double> ProbeWakeUps(zR_Clock& clock, double dPeriodMs, int nSleeps)
 {
-    zR_MonotonicClock clock;
     std::vector<double> vLate;
     vLate.reserve(static_cast<size_t>(nSleeps));
     double dDeadline = static_cast<double>(clock.GetMicroseconds()) / 1000.0 + dPeriodMs;
@@ -423,7 +423,7 @@ bool RunIdle(zR_Platform& platform)
 {
     const double dPeriodMs = 1000.0 / 60.0;
     const int nFrames = static_cast<int>(kIdleSeconds * 60.0);
-    const std::vector<double> vLate = ProbeWakeUps(dPeriodMs, static_cast<int>(kWakeProbeSeconds * 60.0));
+    const std::vector<double> vLate = ProbeWakeUps(platform.GetClock(), dPeriodMs, static_cast<int>(kWakeProbeSeconds * 60.0));
     std::printf("timer wake-ups of this machine, %zu bare sleeps at 60 Hz\n", vLate.size());
     std::printf("  late median          %8.3f ms\n", Percentile(vLate, 0.5));
     std::printf("  late p99             %8.3f ms\n", Percentile(vLate, 0.99));
