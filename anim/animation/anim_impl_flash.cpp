@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "anim/animation/animation.h"
 #include "anim/animation/xml_attributes.h"
@@ -32,6 +34,30 @@ void ReadPlacement(const tinyxml2::XMLElement* pElement, zR_DrawState& state)
     ReadFloat(pElement, "color_b", state.m_fColorB);
 }
 
+// Seconds per frame, 1 / fps. An fps of 0 gives an infinite period (the
+// first frame stays), a negative one a negative period (one frame every
+// update); neither throws the definition away, but each is worth a line.
+float ReadPeriod(const tinyxml2::XMLElement* pRoot, const std::string& sRes)
+{
+    const std::string sFps = Text(pRoot, "fps");
+    char* pEnd = nullptr;
+    float fFps = std::strtof(sFps.c_str(), &pEnd);
+    if (pEnd == sFps.c_str() || std::isnan(fFps)) {
+        LogPrintf("Warning: fps of animation %s is not a number (\"%s\"); it counts as 0: the first frame stays.",
+                  sRes.c_str(), sFps.c_str());
+        fFps = 0.0f;
+    } else if (fFps == 0.0f) {
+        LogPrintf("Warning: fps of animation %s is 0: the first frame stays.", sRes.c_str());
+    }
+    if (fFps == 0.0f)
+        return std::numeric_limits<float>::infinity();
+    if (fFps < 0.0f) {
+        LogPrintf("Warning: fps of animation %s is below 0 (\"%s\"): it shows one frame per update.", sRes.c_str(),
+                  sFps.c_str());
+    }
+    return 1.0f / fFps;
+}
+
 } // namespace
 
 zR_AnimImpl_Flash::~zR_AnimImpl_Flash() = default;
@@ -57,13 +83,7 @@ void zR_AnimImpl_Flash::LoadXml(const tinyxml2::XMLElement* pRoot)
 {
     m_vPictures.clear();
     m_vFrames.clear();
-    const float fFps = Float(pRoot, "fps");
-    if (!(fFps > 0.0f) || !std::isfinite(fFps)) {
-        LogPrintf("Error: fps of animation %s must be above 0, not \"%s\".",
-                  m_pOwner ? m_pOwner->GetRes().c_str() : "", Text(pRoot, "fps").c_str());
-        return;
-    }
-    m_fPeriod = 1.0f / fFps;
+    m_fPeriod = ReadPeriod(pRoot, m_pOwner ? m_pOwner->GetRes() : std::string());
     m_nLoop = Int(pRoot, "loop");
     m_nLoopFrame = 0;
     ReadInt(pRoot, "loop_frame", m_nLoopFrame);
@@ -127,7 +147,9 @@ void zR_AnimImpl_Flash::ReleaseResources()
 
 void zR_AnimImpl_Flash::Update(const zR_FrameTime& frameTime)
 {
-    if (!m_bPlaying || m_vFrames.empty())
+    // A definition without frames still runs on time alone, so its end
+    // trigger comes after one period.
+    if (!m_bPlaying)
         return;
     m_fTime -= frameTime.dt;
     if (m_fTime > 0.0f)

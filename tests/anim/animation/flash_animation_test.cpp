@@ -285,24 +285,76 @@ TEST_F(FlashAnimationTest, TheStateRoundTripsAndAFrameOutOfRangeIsClamped)
     EXPECT_EQ(render.Take().size(), 1u);
 }
 
-TEST_F(FlashAnimationTest, AnFpsOfZeroIsRefused)
+TEST_F(FlashAnimationTest, AnFpsOfZeroOrBelowOrNotANumberKeepsTheDefinition)
 {
-    for (const char* szFps : {"0", "-5", "fast"}) {
+    struct Case {
+        const char* szRoot;
+        std::string sWarning;
+        std::vector<int> vFrames; // after each update of 1 s
+        size_t nTriggers;
+    };
+    const std::string sRes = "assets/fx/still";
+    const std::vector<Case> vCases = {
+        {"fps=\"0\"", "Warning: fps of animation " + sRes + " is 0: the first frame stays.", {0, 0, 0, 0}, 0},
+        {"fps=\"fast\"",
+         "Warning: fps of animation " + sRes + " is not a number (\"fast\"); it counts as 0: the first frame stays.",
+         {0, 0, 0, 0},
+         0},
+        {"fps=\"nan\" loop=\"1\"",
+         "Warning: fps of animation " + sRes + " is not a number (\"nan\"); it counts as 0: the first frame stays.",
+         {0, 0, 0, 0},
+         0},
+        {"fps=\"\"",
+         "Warning: fps of animation " + sRes + " is not a number (\"\"); it counts as 0: the first frame stays.",
+         {0, 0, 0, 0},
+         0},
+        // A negative period is always used up: one frame per update.
+        {"fps=\"-5\"", "Warning: fps of animation " + sRes + " is below 0 (\"-5\"): it shows one frame per update.",
+         {1, 2, 2, 2},
+         1},
+        {"fps=\"-5\" loop=\"1\"",
+         "Warning: fps of animation " + sRes + " is below 0 (\"-5\"): it shows one frame per update.",
+         {1, 2, 0, 1},
+         0},
+    };
+    for (const Case& c : vCases) {
         m_sandbox.Log().Clear();
-        zR_AnimImpl_Flash* pPlayer =
-            Load(CountingFrames(3, std::string("fps=\"") + szFps + "\" loop=\"1\""), "assets/fx/still");
-        ASSERT_TRUE(pPlayer) << szFps;
-        EXPECT_EQ(m_sandbox.Log().Lines(),
-                  std::vector<std::string>{std::string("Error: fps of animation assets/fx/still must be above 0, not \"") +
-                                           szFps + "\"."});
-        EXPECT_TRUE(pPlayer->GetFrames().empty());
+        zR_AnimImpl_Flash* pPlayer = Load(CountingFrames(3, c.szRoot), sRes);
+        ASSERT_TRUE(pPlayer) << c.szRoot;
+        EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{c.sWarning}) << c.szRoot;
+        EXPECT_EQ(pPlayer->GetFrames().size(), 3u) << c.szRoot;
         pPlayer->Play("", MakeScript("landed"));
-        m_pAnimation->Update(Step(1.0f));
+        std::vector<int> vFrames;
+        for (size_t n = 0; n < c.vFrames.size(); ++n) {
+            m_pAnimation->Update(Step(1.0f));
+            vFrames.push_back(pPlayer->GetCurrentFrame());
+        }
+        EXPECT_EQ(vFrames, c.vFrames) << c.szRoot;
+        EXPECT_EQ(m_sandbox.Events().Take(), std::vector<std::string>(c.nTriggers, "landed@bird")) << c.szRoot;
         SpriteRecorder render;
         pPlayer->Draw(&render, zR_DrawState());
-        EXPECT_TRUE(render.Take().empty());
-        EXPECT_TRUE(m_sandbox.Events().Take().empty());
+        EXPECT_EQ(render.Take().size(), 1u) << c.szRoot;
+        EXPECT_EQ(m_sandbox.Log().Lines().size(), 1u) << "one line, at load: " << c.szRoot;
     }
+}
+
+TEST_F(FlashAnimationTest, WithoutFramesTheEndTriggerComesAfterOnePeriod)
+{
+    zR_AnimImpl_Flash* pPlayer = Load(CountingFrames(0, "fps=\"10\""));
+    ASSERT_TRUE(pPlayer);
+    EXPECT_TRUE(pPlayer->GetFrames().empty());
+    pPlayer->Play("", MakeScript("landed"));
+    m_pAnimation->Update(Step(0.06f));
+    EXPECT_TRUE(pPlayer->IsPlaying());
+    EXPECT_TRUE(m_sandbox.Events().Take().empty());
+    m_pAnimation->Update(Step(0.05f));
+    EXPECT_FALSE(pPlayer->IsPlaying());
+    EXPECT_EQ(m_sandbox.Events().Take(), std::vector<std::string>{"landed@bird"});
+    m_pAnimation->Update(Step(1.0f));
+    EXPECT_TRUE(m_sandbox.Events().Take().empty()) << "once";
+    SpriteRecorder render;
+    pPlayer->Draw(&render, zR_DrawState());
+    EXPECT_TRUE(render.Take().empty());
 }
 
 } // namespace
