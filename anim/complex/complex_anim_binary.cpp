@@ -82,9 +82,6 @@ public:
         (void)s_bTable;
     }
 
-    // The font name comes from the resource's font table.
-    void EndRead() override { zR_ComplexAnimRes::CallLoadHook("anim_text", this); }
-
     zR_TextStyle MakeStyle() const
     {
         zR_TextStyle style;
@@ -112,7 +109,6 @@ public:
         return style;
     }
 
-    std::string m_sFontName;
     std::uint8_t m_nFontIndex = 0;
     std::uint8_t m_nFontSize = 0;
     std::uint8_t m_nFontType = 0;
@@ -277,7 +273,8 @@ public:
         }
         if (const auto* pSettings = dynamic_cast<const DSAnimText*>(m_pTextSlot)) {
             m_pText = std::make_unique<zR_Text>();
-            m_pText->SetRes("assets/fonts/" + pSettings->m_sFontName);
+            // The font table may come later in the record: see ResolveFonts.
+            m_nFontIndex = pSettings->m_nFontIndex;
             m_pText->SetTextStyle(pSettings->MakeStyle());
             m_fTextOffsetX = pSettings->m_nOffsetX;
             m_fTextOffsetY = pSettings->m_nOffsetY;
@@ -291,6 +288,26 @@ public:
         m_pTextSlot = nullptr;
         m_bDirty = true;
         zR_ComplexAnimRes::CallLoadHook("anim_obj", this);
+    }
+
+    // The text's font by its index in the resource's font table, here and in
+    // the subtree; an index the table lacks gives the bare font folder.
+    void ResolveFonts(const std::map<std::string, std::uint8_t>& mFonts)
+    {
+        if (m_pText) {
+            std::string sFont;
+            for (const auto& font : mFonts) {
+                if (font.second == m_nFontIndex) {
+                    sFont = font.first;
+                    break;
+                }
+            }
+            m_pText->SetRes("assets/fonts/" + sFont);
+        }
+        for (auto& pChild : m_vChildren) {
+            if (auto* pRead = dynamic_cast<DSAnimObject*>(pChild.get()))
+                pRead->ResolveFonts(mFonts);
+        }
     }
 
     static zR_SerializableObject* NewDependParam(zR_SerializableObject* pOwner)
@@ -332,6 +349,7 @@ private:
     std::uint8_t m_nRawGrayscale = 0;
     std::uint8_t m_nRawCropInit = 0;
     std::int16_t m_anRawCrop[4] = {0, 0, 0, 0};
+    std::uint8_t m_nFontIndex = 0;
     zR_SerializableObject* m_pParticleSlot = nullptr;
     zR_SerializableObject* m_pTextSlot = nullptr;
 };
@@ -678,7 +696,15 @@ zR_SerializableObject* zR_ComplexAnimRes::NewFunction(zR_SerializableObject* pOw
     return pFunction;
 }
 
-void zR_ComplexAnimRes::EndRead() { m_bCalc = m_nRawCalc != 0; }
+void zR_ComplexAnimRes::EndRead()
+{
+    m_bCalc = m_nRawCalc != 0;
+    // Only now is the font table surely read, whichever order the fields came in.
+    for (auto& pObject : m_vObjects) {
+        if (auto* pRead = dynamic_cast<DSAnimObject*>(pObject.get()))
+            pRead->ResolveFonts(m_mFonts);
+    }
+}
 
 bool zR_ComplexAnimRes::LoadBinary(zR_ByteReader* pReader)
 {
@@ -728,16 +754,5 @@ void zR_ComplexAnimRes::RegisterLoadedTags(const char* szKind, zR_SerializableOb
     } else if (sKind == "text_frame") {
         if (const auto* pFrame = dynamic_cast<const STextFrame*>(pObject); pFrame && !pFrame->m_sTag.empty())
             pRes->m_mTextTags[pFrame->m_sTag] = pFrame->m_sText;
-    } else if (sKind == "anim_text") {
-        auto* pText = dynamic_cast<DSAnimText*>(pObject);
-        if (!pText)
-            return;
-        pText->m_sFontName.clear();
-        for (const auto& font : pRes->m_mFonts) {
-            if (font.second == pText->m_nFontIndex) {
-                pText->m_sFontName = font.first;
-                break;
-            }
-        }
     }
 }

@@ -251,6 +251,43 @@ TEST(ComplexBinary, TheResourceReadsBackFieldForField)
     EXPECT_FALSE(plain.m_bCropRectInit);
 }
 
+TEST(ComplexBinary, TextsFindTheirFontWhereverTheFontTableStands)
+{
+    // A top-level text, a nested one and one whose index the table lacks.
+    Animation animation;
+    animation.fonts = {{"sans", 0}, {"serif", 3}};
+    Object top;
+    top.id = 0;
+    Text sans;
+    sans.fontIndex = 0;
+    top.text = sans;
+    Object nested;
+    nested.id = 1;
+    Text serif;
+    serif.fontIndex = 3;
+    nested.text = serif;
+    Object lost;
+    lost.id = 2;
+    Text unknown;
+    unknown.fontIndex = 9;
+    lost.text = unknown;
+    top.children = {nested, lost};
+    animation.objects = {top};
+    for (const bool bFontsLast : {false, true}) {
+        animation.fontsLast = bFontsLast;
+        const auto pRes = Read(animation);
+        ASSERT_TRUE(pRes) << bFontsLast;
+        EXPECT_EQ(pRes->m_mFonts.size(), 2u) << bFontsLast;
+        const SAnimObject& first = *pRes->m_vObjects.at(0);
+        ASSERT_TRUE(first.m_pText) << bFontsLast;
+        ASSERT_EQ(first.m_vChildren.size(), 2u) << bFontsLast;
+        ASSERT_TRUE(first.m_vChildren[0]->m_pText && first.m_vChildren[1]->m_pText) << bFontsLast;
+        EXPECT_EQ(first.m_pText->GetRes(), "assets/fonts/sans") << bFontsLast;
+        EXPECT_EQ(first.m_vChildren[0]->m_pText->GetRes(), "assets/fonts/serif") << bFontsLast;
+        EXPECT_EQ(first.m_vChildren[1]->m_pText->GetRes(), "assets/fonts/") << bFontsLast;
+    }
+}
+
 TEST(ComplexBinary, ChildrenCarryTheirTextAndParticleSystem)
 {
     const auto pRes = Read(FullAnimation());
