@@ -17,6 +17,11 @@ float ToFloat(const char* szText)
 
 } // namespace
 
+bool Has(const tinyxml2::XMLElement* pElement, const char* szName)
+{
+    return pElement && pElement->Attribute(szName) != nullptr;
+}
+
 std::string Text(const tinyxml2::XMLElement* pElement, const char* szName)
 {
     const char* szValue = pElement ? pElement->Attribute(szName) : nullptr;
@@ -28,9 +33,19 @@ int Int(const tinyxml2::XMLElement* pElement, const char* szName)
     return ReadLeadingInt(Text(pElement, szName).c_str());
 }
 
+bool Flag(const tinyxml2::XMLElement* pElement, const char* szName)
+{
+    return Int(pElement, szName) == 1;
+}
+
 float Float(const tinyxml2::XMLElement* pElement, const char* szName)
 {
     return ToFloat(Text(pElement, szName).c_str());
+}
+
+float Float(const tinyxml2::XMLElement* pElement, const char* szName, float fDefault)
+{
+    return Has(pElement, szName) ? Float(pElement, szName) : fDefault;
 }
 
 bool ReadFloat(const tinyxml2::XMLElement* pElement, const char* szName, float& fOut)

@@ -118,14 +118,7 @@ void SAnimObject::UpdateTransform(const zR_DrawState& parent, bool bCalc, const 
             else
                 system.SetOrigin(emitter.m[3][0], emitter.m[3][1]);
 
-            bool bScaleX = false;
-            bool bScaleY = false;
-            HasScaleDependencies(bScaleX, bScaleY);
-            if (bScaleX || bScaleY) {
-                float fX = 0.0f, fY = 0.0f, fAngle = 0.0f, fSx = 1.0f, fSy = 1.0f;
-                m_currentState.m_matWorld.Decompose(fX, fY, fAngle, fSx, fSy);
-                system.SetScale(bScaleX ? fSx : fScaleX, bScaleY ? fSy : fScaleY);
-            }
+            ApplyDependentScale(fScaleX, fScaleY);
         }
         system.Update(frameTime);
         system.SetScale(fScaleX, fScaleY);

@@ -5,18 +5,6 @@
 #include "anim/complex/complex_anim_model.h"
 #include "core/maths/curves.h"
 
-namespace {
-
-// The truncated constant the content was authored against.
-constexpr float kPi = 3.141592f;
-
-float EaseOutFactor(float fU)
-{
-    return std::sin(fU * kPi * 0.5f);
-}
-
-} // namespace
-
 float ComplexCubicBezier(float fP0, float fP1, float fP2, float fP3, float fU)
 {
     const float fV = 1.0f - fU;
@@ -33,16 +21,11 @@ float ComplexSegmentValue(int nInterpolation, float fFrom, float fFromForward, f
 
 float ComplexSegmentCurve(int nInterpolation, float fFrom, float fTo, float fU)
 {
-    switch (nInterpolation) {
-    case ZR_COMPLEX_EASE_IN:
-        return fFrom + EaseInSine(fU) * (fTo - fFrom);
-    case ZR_COMPLEX_EASE_OUT:
-        return fFrom + EaseOutFactor(fU) * (fTo - fFrom);
-    case ZR_COMPLEX_EASE_IN_OUT:
-        return LerpEaseInOut(fFrom, fTo, fU);
-    default:
-        return Lerp(fFrom, fTo, fU);
-    }
+    // The scene's curve codes are the complex codes below the Bezier one, which
+    // both treat as linear.
+    static_assert(ZR_COMPLEX_LINEAR == ZR_CURVE_LINEAR && ZR_COMPLEX_EASE_IN == ZR_CURVE_EASE_IN &&
+                  ZR_COMPLEX_EASE_OUT == ZR_CURVE_EASE_OUT && ZR_COMPLEX_EASE_IN_OUT == ZR_CURVE_EASE_IN_OUT);
+    return InterpolateByCurve(nInterpolation, fFrom, fTo, fU);
 }
 
 int ComplexFrameIndex(float fValue)

@@ -2,25 +2,10 @@
 
 #include <cmath>
 
+#include "anim/complex/complex_anim_model.h"
 #include "scene/render/vertex_list.h"
 
 namespace {
-
-// Dependent-parameter codes, shared with the model's name table.
-enum : int {
-    kPosX = 0,
-    kPosY = 1,
-    kScaleX = 4,
-    kScaleY = 5,
-    kAngle = 7,
-    kAlpha = 8,
-    kRed = 9,
-    kGreen = 10,
-    kBlue = 11,
-    kBlendMode = 16,
-    kOffsetX = 17,
-    kOffsetY = 18,
-};
 
 // Position, scale (two each), angle and both offsets: the whole matrix.
 constexpr int kFullMatrixCount = 7;
@@ -97,41 +82,41 @@ void AppendComplexQuad(zR_VertexList& vertices, const zR_DrawState& state, const
 void zR_ComplexDependentState::Add(int nCode)
 {
     switch (nCode) {
-    case kPosX:
-    case kPosY:
+    case ZR_ANIM_POS_X:
+    case ZR_ANIM_POS_Y:
         m_bPosition = true;
         ++m_nCount;
         break;
-    case kScaleX:
-    case kScaleY:
+    case ZR_ANIM_SCALE_X:
+    case ZR_ANIM_SCALE_Y:
         m_bScale = true;
         ++m_nCount;
         break;
-    case kAngle:
+    case ZR_ANIM_ANGLE:
         m_bAngle = true;
         ++m_nCount;
         break;
-    case kOffsetX:
+    case ZR_ANIM_OFFSET_X:
         m_bOffsetX = true;
         ++m_nCount;
         break;
-    case kOffsetY:
+    case ZR_ANIM_OFFSET_Y:
         m_bOffsetY = true;
         ++m_nCount;
         break;
-    case kAlpha:
+    case ZR_ANIM_ALPHA:
         m_bAlpha = true;
         break;
-    case kRed:
+    case ZR_ANIM_COLOR_R:
         m_bRed = true;
         break;
-    case kGreen:
+    case ZR_ANIM_COLOR_G:
         m_bGreen = true;
         break;
-    case kBlue:
+    case ZR_ANIM_COLOR_B:
         m_bBlue = true;
         break;
-    case kBlendMode:
+    case ZR_ANIM_BLEND_MODE:
         m_bBlendMode = true;
         break;
     default:

@@ -148,6 +148,20 @@ void SAnimObject::HasScaleDependencies(bool& bScaleX, bool& bScaleY) const
     }
 }
 
+void SAnimObject::ApplyDependentScale(float fScaleX, float fScaleY)
+{
+    if (!m_pParticleSystem)
+        return;
+    bool bScaleX = false;
+    bool bScaleY = false;
+    HasScaleDependencies(bScaleX, bScaleY);
+    if (!bScaleX && !bScaleY)
+        return;
+    float fX = 0.0f, fY = 0.0f, fAngle = 0.0f, fSx = 1.0f, fSy = 1.0f;
+    m_currentState.m_matWorld.Decompose(fX, fY, fAngle, fSx, fSy);
+    m_pParticleSystem->SetScale(bScaleX ? fSx : fScaleX, bScaleY ? fSy : fScaleY);
+}
+
 void SAnimObject::LoadResources(const std::string& sPrefix)
 {
     LoadTexture(sPrefix);
@@ -157,14 +171,7 @@ void SAnimObject::LoadResources(const std::string& sPrefix)
         // The system loads with the scale the object gives it, then keeps its own.
         const float fScaleX = m_pParticleSystem->GetScaleX();
         const float fScaleY = m_pParticleSystem->GetScaleY();
-        bool bScaleX = false;
-        bool bScaleY = false;
-        HasScaleDependencies(bScaleX, bScaleY);
-        if (bScaleX || bScaleY) {
-            float fX = 0.0f, fY = 0.0f, fAngle = 0.0f, fSx = 1.0f, fSy = 1.0f;
-            m_currentState.m_matWorld.Decompose(fX, fY, fAngle, fSx, fSy);
-            m_pParticleSystem->SetScale(bScaleX ? fSx : fScaleX, bScaleY ? fSy : fScaleY);
-        }
+        ApplyDependentScale(fScaleX, fScaleY);
         m_pParticleSystem->SetFolder(sPrefix);
         m_pParticleSystem->LoadResources();
         m_pParticleSystem->SetScale(fScaleX, fScaleY);

@@ -100,6 +100,9 @@ public:
     SAnimObject* FindChildByTextHeightTag(const std::string& sTag) const;
     // Whether a dependent parameter takes scale x (4) or scale y (5).
     void HasScaleDependencies(bool& bScaleX, bool& bScaleY) const;
+    // The particle system takes the scale of this object's world matrix on
+    // each axis a dependent parameter names, and the given scale on the others.
+    void ApplyDependentScale(float fScaleX, float fScaleY);
 
     // prefix is the animation's folder, ending in '/'.
     void LoadResources(const std::string& sPrefix);

@@ -4,53 +4,20 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
+#include "anim/animation/xml_attributes.h"
+#include "anim/complex/anim_complex_eval.h"
 #include "anim/complex/complex_anim_res.h"
 #include "anim/particles/part_sys_rnd.h"
-#include "core/formats/leading_int.h"
 #include "scene/render/index_list.h"
 #include "scene/text/text.h"
 
 using tinyxml2::XMLElement;
+using namespace zr_anim_xml;
 
 namespace {
-
-bool Has(const XMLElement* pElement, const char* szName) { return pElement->Attribute(szName) != nullptr; }
-
-std::string Text(const XMLElement* pElement, const char* szName)
-{
-    const char* szValue = pElement->Attribute(szName);
-    return szValue ? szValue : "";
-}
-
-// Leading decimal digits with sign, clamped to the int range.
-int Int(const XMLElement* pElement, const char* szName)
-{
-    return ReadLeadingInt(pElement->Attribute(szName));
-}
-
-float Float(const XMLElement* pElement, const char* szName, float fDefault = 0.0f)
-{
-    const char* szValue = pElement->Attribute(szName);
-    return szValue ? std::strtof(szValue, nullptr) : fDefault;
-}
-
-bool Flag(const XMLElement* pElement, const char* szName) { return Int(pElement, szName) == 1; }
-
-// A float truncated towards zero, clamped to the int range (NaN gives 0).
-int Truncated(float fValue)
-{
-    if (!(fValue == fValue))
-        return 0;
-    if (fValue >= 2147483520.0f)
-        return INT_MAX;
-    if (fValue <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(fValue);
-}
 
 template <class Map, class Value>
 void KeepFirst(Map& map, const std::string& sKey, const Value& value)
@@ -90,7 +57,7 @@ private:
         object.m_sRes = Text(pElement, "res");
         object.m_sResTag = Text(pElement, "res_tag");
         KeepFirst(m_res.m_mResTags, object.m_sResTag, object.m_sRes);
-        object.m_nFrame = Truncated(Float(pElement, "frame"));
+        object.m_nFrame = ComplexFrameIndex(Float(pElement, "frame"));
         object.m_vDrawOffset = zR_Vector3(Float(pElement, "drawoff_x"), Float(pElement, "drawoff_y"), 0.0f);
         object.m_vPosition =
             zR_Vector3(Float(pElement, "pos_x"), Float(pElement, "pos_y"), Float(pElement, "pos_z"));

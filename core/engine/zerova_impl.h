@@ -28,7 +28,8 @@ public:
     std::string GetInterfaceOrientation() override;
     std::string GetInterfaceParadigm() override;
     // The file or folder below "assets/" copied into Documents/<game name>;
-    // the copy's path, also when the copy failed; empty when refused.
+    // the copy's path, or empty when the path is refused, the game has no
+    // name or the copy failed.
     std::string CopyFileToMyDocs(const std::string& sPath) override;
     void SetWallpaper(const std::string& sPath) override;
     // Copies the screensaver's folder; nothing is registered or run.

@@ -9,12 +9,12 @@ namespace {
 constexpr float kPi = 3.141592f;
 constexpr float kHalfPi = 1.570796f;
 
+} // namespace
+
 float EaseOutSine(float fT)
 {
     return std::sin(fT * kPi * 0.5f);
 }
-
-} // namespace
 
 float EaseInSine(float fT)
 {

@@ -15,4 +15,5 @@ float InterpolateByCurve(int nCurve, float fA, float fB, float fT);
 float Lerp(float fA, float fB, float fT);
 float LerpEaseInOut(float fA, float fB, float fT);
 float EaseInSine(float fT);
+float EaseOutSine(float fT);
 float EaseInOutSine(float fT);

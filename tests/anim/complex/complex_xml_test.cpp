@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "anim/complex/anim_complex_eval.h"
 #include "anim/complex/complex_anim_res.h"
 #include "anim/particles/part_sys_rnd.h"
 #include "scene/render/index_list.h"
@@ -104,6 +106,19 @@ TEST(ComplexXml, ObjectAttributesReadAsIntsDropFractionsAndFloatsKeepThem)
     EXPECT_FALSE(p.m_bSbfLoop);
     EXPECT_FALSE(p.m_bGrayscale);
     EXPECT_EQ(p.m_nFrame, 0);
+}
+
+TEST(ComplexXml, FrameAttributesAreTruncatedAsAnimatedFramesAre)
+{
+    // The largest float below 2^31 still fits an int; the XML reader and the
+    // animated frames agree on every value.
+    for (const char* szFrame : {"2147483520", "3e9", "-3e9", "-2.9", "nan"}) {
+        const auto pRes =
+            LoadXml(std::string("<animation><objs><obj name=\"o\" frame=\"") + szFrame + "\"/></objs></animation>");
+        ASSERT_EQ(pRes->m_vObjects.size(), 1u) << szFrame;
+        EXPECT_EQ(pRes->m_vObjects[0]->m_nFrame, ComplexFrameIndex(std::strtof(szFrame, nullptr))) << szFrame;
+    }
+    EXPECT_EQ(ComplexFrameIndex(2147483520.0f), 2147483520);
 }
 
 TEST(ComplexXml, TheFirstCarrierOfATagGivesItsDefault)
