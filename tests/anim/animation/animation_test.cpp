@@ -266,7 +266,58 @@ TEST_F(AnimationTest, TheKindIsRegisteredAndAnimatedCursorsBecomeAnimations)
     ASSERT_TRUE(dynamic_cast<zR_Animation*>(pObject.get()));
     EXPECT_EQ(pObject->GetTypeName(), "anim");
     EXPECT_FALSE(static_cast<zR_Animation*>(pObject.get())->GetPlayer());
+
+    const std::vector<std::uint8_t> vPng = zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(4, 4, 0xffffff));
+    m_sandbox.PutAtlas("assets/cursors/atlas", 2);
+    const char* const szDoAnim = R"(<animation type="frame" frame_texture="atlas">
+        <function name="DoAnim" frametime="100" loop="1"><frame idx="1"/></function></animation>)";
+    m_sandbox.Put("assets/cursors/binary.anm", AnmHeader("complex"));
+    m_sandbox.Put("assets/cursors/both.xml", szDoAnim);
+    m_sandbox.Put("assets/cursors/both.png", vPng);
+    m_sandbox.Put("assets/cursors/still.png", vPng);
+    struct Row {
+        std::string sName;
+        bool bAnimated;
+        std::vector<std::string> vComplexLog;
+    };
+    const std::vector<Row> vRows = {
+        // Only an ".anm": the complex player reads it and plays "DoAnim".
+        {"assets/cursors/binary", true, {"LoadBinary", "LoadResources", "Play DoAnim"}},
+        // The definition wins over the picture of the same name.
+        {"assets/cursors/both", true, {}},
+        {"assets/cursors/still", false, {}},
+    };
+    zR_Cursor cursor;
+    for (size_t i = 0; i < vRows.size(); ++i) {
+        const Row& row = vRows[i];
+        m_vLog.clear();
+        cursor.Load(row.sName, 0);
+        ASSERT_EQ(cursor.GetCount(), i + 1);
+        EXPECT_EQ(cursor.IsAnimated(static_cast<int>(i)), row.bAnimated) << row.sName;
+        zR_Object* pEntry = cursor.GetObject(static_cast<int>(i));
+        ASSERT_TRUE(pEntry) << row.sName;
+        EXPECT_EQ(pEntry->GetRes(), row.sName);
+        EXPECT_EQ(pEntry->GetTypeName(), row.bAnimated ? "anim" : "spr") << row.sName;
+        EXPECT_EQ(m_vLog, row.vComplexLog) << row.sName;
+        auto* pAnimation = dynamic_cast<zR_Animation*>(pEntry);
+        if (!row.bAnimated)
+            continue;
+        ASSERT_TRUE(pAnimation && pAnimation->GetPlayer()) << row.sName;
+        EXPECT_TRUE(pAnimation->GetPlayer()->IsPlaying()) << row.sName;
+        EXPECT_EQ(pAnimation->GetPlayer()->GetFunctionName(), "DoAnim") << row.sName;
+        EXPECT_TRUE(pAnimation->IsGraphicLoaded()) << row.sName;
+    }
+    EXPECT_TRUE(dynamic_cast<zR_AnimImpl_Frame*>(static_cast<zR_Animation*>(cursor.GetObject(1))->GetPlayer()));
+
+    // Without the maker the same names fall through to their pictures.
     zR_Cursor::SetAnimationMaker(nullptr);
+    zR_Cursor plain;
+    plain.Load("assets/cursors/both", 0);
+    plain.Load("assets/cursors/binary", 0);
+    EXPECT_FALSE(plain.IsAnimated(0));
+    ASSERT_TRUE(plain.GetObject(0));
+    EXPECT_EQ(plain.GetObject(0)->GetTypeName(), "spr");
+    EXPECT_FALSE(plain.GetObject(1)) << "no picture, no animation";
 }
 
 // Counts the times it draws itself.

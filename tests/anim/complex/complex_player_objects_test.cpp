@@ -88,6 +88,44 @@ TEST(ComplexAnimAttachTest, AnAttachedObjectReplacesThePictureAndGetsTheInput)
     EXPECT_EQ(pPlayer->HandleInput(event, nullptr, zR_DrawState()), nullptr);
 }
 
+TEST(ComplexAnimAttachTest, InputAsksTheLaterChildAndTheLaterObjectFirst)
+{
+    // Two top-level objects and, below the first, two children, all at one
+    // place and each with a scene object attached under its tag.
+    const std::string sXml = Doc("<obj name=\"low\" anim_tag=\"low\"><obj name=\"first\" anim_tag=\"first\"/>"
+                                 "<obj name=\"second\" anim_tag=\"second\"/></obj>"
+                                 "<obj name=\"high\" anim_tag=\"high\"/>",
+                                 Func("move", Track("low", Line("alpha", Key(0, 1))) +
+                                                  Track("high", Line("alpha", Key(0, 1)))));
+    struct Row {
+        std::vector<std::string> vAttached;
+        std::string sHit;
+    };
+    const std::vector<Row> vRows = {
+        {{"first", "second"}, "second"},
+        {{"first"}, "first"},
+        {{"low", "first", "second", "high"}, "high"},
+        {{"low", "first", "second"}, "second"},
+    };
+    for (const Row& row : vRows) {
+        // Declared first: the player refers to them to the end.
+        std::vector<std::unique_ptr<TracedObject>> vObjects;
+        auto pPlayer = MakePlayer(sXml);
+        pPlayer->Play("move", zR_DataScriptFunction());
+        for (const std::string& sTag : row.vAttached) {
+            vObjects.push_back(std::make_unique<TracedObject>(sTag, nullptr));
+            vObjects.back()->SetInputRect(zR_Rect(-5.0f, -5.0f, 10.0f, 10.0f));
+            vObjects.back()->SetInputEnabled(true);
+            pPlayer->AttachObject(sTag, vObjects.back().get());
+        }
+        pPlayer->Update(Step(0.0f));
+        const zR_InputEvent event(zR_Input_PointerMove, zR_PointerKey, 0, 1.0f, 1.0f);
+        const zR_Object* pHit = pPlayer->HandleInput(event, nullptr, zR_DrawState());
+        ASSERT_TRUE(pHit) << row.sHit;
+        EXPECT_EQ(pHit->GetName(), row.sHit);
+    }
+}
+
 TEST(ComplexAnimTextTest, TextOffsetsRoundHalfAwayFromZero)
 {
     font_test::FontSandbox fonts;

@@ -328,6 +328,50 @@ TEST(ComplexAnimPlayerTest, FullSaveWritesEveryTagAndTheFunctionNames)
     EXPECT_EQ(pNames->AtIndex(1)->GetString(), "move");
 }
 
+TEST(ComplexAnimPlayerTest, AFullSaveWritesAResTagWithoutOverrideAsItsPath)
+{
+    auto pPlayer = MakePlayer(Doc("<obj name=\"box\" res=\"pics/a.png\" res_tag=\"face\" frame=\"2\"/>",
+                                  Func("move", Track("box", Line("alpha", Key(0, 1))))));
+    pPlayer->Play("move", zR_DataScriptFunction());
+    zR_DataTable saved;
+    pPlayer->SaveState(saved, true);
+    std::string sSaved;
+    EXPECT_TRUE(saved.ReadString("face", sSaved));
+    EXPECT_EQ(sSaved, "pics/a.png") << "the path alone: no frame was overridden";
+
+    zR_DataTable brief;
+    pPlayer->SaveState(brief, false);
+    EXPECT_FALSE(brief.HasKey("face"));
+}
+
+TEST(ComplexAnimPlayerTest, GridStateKeysMoveTheVerticesOfTheTaggedKey)
+{
+    const std::string sXml =
+        Doc("<obj name=\"sheet\"/>",
+            Func("move", Track("sheet", Line("grid",
+                                             "<fr t=\"0\" tag=\"grid_sheet\"><vertexs><v x=\"0\" y=\"0\"/>"
+                                             "<v x=\"8\" y=\"0\"/><v x=\"0\" y=\"8\"/></vertexs></fr>",
+                                             "><triangles><tr v0=\"0\" v1=\"1\" v2=\"2\"/></triangles"))));
+    auto pPlayer = At(sXml, 0.0f);
+    zR_DataTable state;
+    state.SetFloat("grid_sheet_1_x", 12.0f);
+    state.SetFloat("grid_sheet_2_v", 0.5f);
+    state.SetFloat("grid_other_0_y", 99.0f);
+    pPlayer->LoadState(state);
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        pPlayer->Update(Step(0.0f));
+        const SAnimObject& sheet = Object(*pPlayer, 0);
+        ASSERT_TRUE(sheet.m_pGridVertices) << nPass;
+        ASSERT_EQ(sheet.m_pGridVertices->size(), 3u) << nPass;
+        EXPECT_FLOAT_EQ((*sheet.m_pGridVertices)[1]->m_fX, 12.0f) << nPass;
+        EXPECT_FLOAT_EQ((*sheet.m_pGridVertices)[2]->m_fTv, 0.5f) << nPass;
+        EXPECT_FLOAT_EQ((*sheet.m_pGridVertices)[0]->m_fY, 0.0f) << "no value tag starts grid_other: " << nPass;
+        // The overrides outlive a change of function.
+        pPlayer->Play("", zR_DataScriptFunction());
+        pPlayer->Play("move", zR_DataScriptFunction());
+    }
+}
+
 TEST(ComplexAnimPlayerTest, CropBoxFollowsTheObject)
 {
     const std::string sXml = Doc("<obj name=\"box\" pos_x=\"50\" pos_y=\"40\" croprect_init=\"1\" croprect_x=\"-10\" "
