@@ -20,6 +20,10 @@ constexpr int ZR_AUDIO_ERROR_ALREADY = 14;
 constexpr int ZR_AUDIO_ERROR_ILLPARAM = 20;
 constexpr int ZR_AUDIO_ERROR_DEVICE = 23;
 constexpr int ZR_AUDIO_ERROR_NOPLAY = 24;
+// A sample rate outside what is played (8000 to 192000 Hz).
+constexpr int ZR_AUDIO_ERROR_FREQ = 25;
+// A stream without a single sample: its headers alone.
+constexpr int ZR_AUDIO_ERROR_EMPTY = 31;
 constexpr int ZR_AUDIO_ERROR_FILEFORM = 41;
 
 // Stream flags.
@@ -85,6 +89,9 @@ public:
     virtual int ErrorGetCode() = 0;
     // The count of output devices the desktop offers, without the "no sound" entry.
     virtual int GetOutputDeviceCount() = 0;
+    // True once the device the output opened has gone away; never for an
+    // output that plays silently on the wall clock.
+    virtual bool IsLost() = 0;
 
     // 0 with an error code when the file cannot be opened or is not Vorbis.
     virtual zR_AudioHandle StreamCreateFile(bool bMemory, const std::string& sPath, std::uint64_t nOffset,

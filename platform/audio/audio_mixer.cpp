@@ -79,6 +79,12 @@ int zR_AudioMixer::ErrorGetCode()
     return t_nError;
 }
 
+bool zR_AudioMixer::IsLost()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bInit && !m_bClockDriven && IsDeviceLost();
+}
+
 bool zR_AudioMixer::Init(int nDevice, std::uint32_t nFrequency, std::uint32_t)
 {
     if (m_bInit) {

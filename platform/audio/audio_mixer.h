@@ -34,6 +34,7 @@ public:
     // Entry 0, "no sound", then the backend's devices.
     bool GetDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info) override;
     int ErrorGetCode() override;
+    bool IsLost() override;
 
     zR_AudioHandle StreamCreateFile(bool bMemory, const std::string& sPath, std::uint64_t nOffset,
                                     std::uint64_t nLength, std::uint32_t nFlags) override;

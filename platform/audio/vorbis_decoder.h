@@ -3,6 +3,7 @@
 // unknown), so rewinding them opens the decoder again on the same stream.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,13 +15,19 @@ class zR_VorbisDecoder {
 public:
     // Damaged stretches skipped in a row before a stream counts as broken.
     static constexpr int kMaxDamagedReads = 8;
+    // The sample rates played; a header outside them is refused at open (a
+    // rate of 1 Hz would need a resampler of hundreds of megabytes).
+    static constexpr long kMinRate = 8000;
+    static constexpr long kMaxRate = 192000;
 
     zR_VorbisDecoder() = default;
     ~zR_VorbisDecoder();
     zR_VorbisDecoder(const zR_VorbisDecoder&) = delete;
     zR_VorbisDecoder& operator=(const zR_VorbisDecoder&) = delete;
 
-    // ZR_AUDIO_OK, ZR_AUDIO_ERROR_FILEOPEN or ZR_AUDIO_ERROR_FILEFORM.
+    // ZR_AUDIO_OK, ZR_AUDIO_ERROR_FILEOPEN, ZR_AUDIO_ERROR_FILEFORM,
+    // ZR_AUDIO_ERROR_FREQ (a rate outside kMinRate..kMaxRate, 0 included) or
+    // ZR_AUDIO_ERROR_EMPTY (headers without audio).
     int OpenFile(const std::string& sPath);
     int OpenUser(const zR_AudioFileProcs& procs, void* user);
 
@@ -36,7 +43,13 @@ public:
 
 private:
     static size_t ReadUser(void* pBuffer, size_t nSize, size_t nCount, void* pSource);
-    bool OpenUserDecoder();
+    int OpenUserDecoder();
+    // After ov_open: the rate checked and the first samples decoded, so that
+    // a stream of headers alone is known at once.
+    int Accept();
+    // What ov_open's failure means, told from the first bytes read.
+    int Refusal() const;
+    void KeepHead(const void* pBytes, size_t nBytes);
     void Close();
 
     OggVorbis_File m_file{};
@@ -48,7 +61,16 @@ private:
     struct UserSource {
         const zR_AudioFileProcs* pProcs;
         void* user;
+        // Set while the head is kept.
+        zR_VorbisDecoder* pDecoder;
     } m_source{};
     int m_nChannels = 0;
     long m_nRate = 0;
+    // The first bytes of the input, where the identification header lies.
+    std::uint8_t m_aHead[512] = {};
+    size_t m_nHead = 0;
+    // Samples decoded at open and not yet handed out.
+    std::array<float*, 256> m_apPending{};
+    std::array<float*, 256> m_apHanded{};
+    long m_nPending = 0;
 };

@@ -13,15 +13,22 @@ zR_NullAudioOutput::~zR_NullAudioOutput()
 
 bool zR_NullAudioOutput::GetOutputDeviceInfo(std::uint32_t nDevice, zR_AudioDeviceInfo& info)
 {
-    if (nDevice > 1 || !m_bPresent)
-        return false;
-    info = {"Null output", "null", ZR_AUDIO_DEVICE_DEFAULT | (m_bEnabled ? ZR_AUDIO_DEVICE_ENABLED : 0u)};
-    return true;
+    // The list holds what is present, in order: the synthetic device, then the second.
+    const std::uint32_t nSecond = m_bPresent ? 2 : 1;
+    if (m_bPresent && nDevice == 1) {
+        info = {"Null output", "null", ZR_AUDIO_DEVICE_DEFAULT | (m_bEnabled ? ZR_AUDIO_DEVICE_ENABLED : 0u)};
+        return true;
+    }
+    if (m_bSecond && nDevice == nSecond) {
+        info = {"Null second output", "null", ZR_AUDIO_DEVICE_ENABLED | (m_bPresent ? 0u : ZR_AUDIO_DEVICE_DEFAULT)};
+        return true;
+    }
+    return false;
 }
 
 int zR_NullAudioOutput::GetOutputDeviceCount()
 {
-    return m_bPresent ? 1 : 0;
+    return (m_bPresent ? 1 : 0) + (m_bSecond ? 1 : 0);
 }
 
 std::vector<float> zR_NullAudioOutput::Pump(int nFrames)
@@ -33,14 +40,22 @@ std::vector<float> zR_NullAudioOutput::Pump(int nFrames)
 
 bool zR_NullAudioOutput::OpenDevice()
 {
-    if (!m_bPresent || !m_bEnabled)
+    // The default device: the synthetic one while present, else the second.
+    if (m_bPresent)
+        m_nOpen = m_bEnabled ? 1 : 0;
+    else
+        m_nOpen = m_bSecond ? 2 : 0;
+    if (m_nOpen == 0)
         return false;
     m_bLost = false;
     ++m_nOpenCount;
     return true;
 }
 
-void zR_NullAudioOutput::CloseDevice() {}
+void zR_NullAudioOutput::CloseDevice()
+{
+    m_nOpen = 0;
+}
 
 bool zR_NullAudioOutput::IsDeviceLost()
 {
@@ -49,5 +64,5 @@ bool zR_NullAudioOutput::IsDeviceLost()
 
 int zR_NullAudioOutput::GetOpenDeviceNumber()
 {
-    return 1;
+    return m_nOpen == 2 && m_bPresent ? 2 : 1;
 }

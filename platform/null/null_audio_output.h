@@ -22,8 +22,13 @@ public:
     // The synthetic device: gone from the list, or listed but disabled.
     void SetDevicePresent(bool bPresent) { m_bPresent = bPresent; }
     void SetDeviceEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
+    // A second device listed after the synthetic one, as a built-in card
+    // beside a headset; it takes the default flag while the first is gone.
+    void SetSecondDevicePresent(bool bPresent) { m_bSecond = bPresent; }
     // The open device goes away, as when it is unplugged; opening again cures it.
     void LoseDevice() { m_bLost = true; }
+    // 1 the synthetic device, 2 the second one, 0 none.
+    int GetOpenDevice() const { return m_nOpen; }
     int GetOpenCount() const { return m_nOpenCount; }
 
 protected:
@@ -37,5 +42,7 @@ private:
     bool m_bPresent;
     bool m_bEnabled = true;
     bool m_bLost = false;
+    bool m_bSecond = false;
     int m_nOpenCount = 0;
+    int m_nOpen = 0;
 };

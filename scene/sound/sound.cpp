@@ -1,6 +1,7 @@
 #include "scene/sound/sound.h"
 
 #include <algorithm>
+#include <cmath>
 
 zR_Sound::zR_Sound(const std::string& sName, const std::string& sCategory) : m_sCategory(sCategory), m_sName(sName) {}
 
@@ -18,9 +19,14 @@ void zR_Sound::SetVolume(float fVolume)
     UpdateVolume(fVolume);
 }
 
+bool zR_Sound::IsFade(float fFade)
+{
+    return std::isfinite(fFade) && fFade > 0.0f;
+}
+
 void zR_Sound::FadeOut(float fFade)
 {
-    if (fFade == 0.0f) {
+    if (!IsFade(fFade)) {
         m_fFadeRate = 0.0f;
         m_nState = State_Finished;
         Release();

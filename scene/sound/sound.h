@@ -27,6 +27,10 @@ public:
     virtual void Release();
     virtual void UpdateVolume(float fVolume) = 0;
 
+    // A fade that is not a positive, finite number of seconds would never
+    // end (or would end in a NaN volume): it counts as no fade.
+    static bool IsFade(float fFade);
+
     const std::string& GetName() const { return m_sName; }
     const std::string& GetCategory() const { return m_sCategory; }
     int GetState() const { return m_nState; }

@@ -1,5 +1,7 @@
 #include "scene/sound/sound_hub.h"
 
+#include "core/log.h"
+
 zR_SoundHub* zR_SoundHub::s_pInstance = nullptr;
 
 zR_SoundHub* zR_SoundHub::GetInstance()
@@ -20,8 +22,18 @@ zR_SoundHub::~zR_SoundHub()
         s_pInstance = nullptr;
 }
 
+float zR_SoundHub::CheckedFade(float fFade, const std::string& sName)
+{
+    if (fFade == 0.0f || zR_Sound::IsFade(fFade))
+        return fFade;
+    LogPrintf("Warning: sound \"%s\" fade %g is not a length of time; it plays without a fade", sName.c_str(),
+              static_cast<double>(fFade));
+    return 0.0f;
+}
+
 void zR_SoundHub::Stop(const std::string& sName, float fFade)
 {
+    fFade = CheckedFade(fFade, sName);
     for (const std::unique_ptr<zR_Sound>& pSound : m_vSounds) {
         if (pSound->GetName() == sName)
             pSound->FadeOut(fFade);
@@ -61,6 +73,7 @@ void zR_SoundHub::StopCategory(const std::string& sCategory)
 
 void zR_SoundHub::StopAll(float fFade)
 {
+    fFade = CheckedFade(fFade, "");
     for (const std::unique_ptr<zR_Sound>& pSound : m_vSounds)
         pSound->FadeOut(fFade);
     m_bPausedAll = false;

@@ -54,4 +54,8 @@ protected:
 
 private:
     static zR_SoundHub* s_pInstance;
+
+protected:
+    // The fade a script gave, or 0 with one warning when it is no length of time.
+    static float CheckedFade(float fFade, const std::string& sName);
 };

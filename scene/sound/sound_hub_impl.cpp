@@ -48,8 +48,10 @@ void zR_SoundHub_Impl::Play(const std::string& sName, const std::string& sCatego
         return;
     }
     auto pSound = std::make_unique<zR_Sound_Impl>(m_pOutput.get(), sName, sCategory, bFlag);
+    if (m_bClockKnown)
+        pSound->SetClock(m_dClockMs);
     pSound->SetVolume(GetCategoryVolume(sCategory));
-    pSound->Play(bLoop, fFade);
+    pSound->Play(bLoop, CheckedFade(fFade, sName));
     if (m_bPausedAll)
         pSound->Pause(true);
     m_vSounds.push_back(std::move(pSound));
@@ -57,7 +59,14 @@ void zR_SoundHub_Impl::Play(const std::string& sName, const std::string& sCatego
 
 void zR_SoundHub_Impl::Update(const zR_FrameTime& frameTime)
 {
+    m_dClockMs = static_cast<double>(frameTime.time) * 1000.0;
+    m_bClockKnown = true;
     zR_SoundHub::Update(frameTime);
+    if (m_nSinceRestart < kDeviceCheckPeriod)
+        ++m_nSinceRestart;
+    // A lost device is not waited for: the check runs at once.
+    if (m_pOutput && m_nSinceRestart >= kDeviceCheckPeriod && m_pOutput->IsLost())
+        m_nUpdateCounter = kDeviceCheckPeriod;
     if (m_nUpdateCounter < kDeviceCheckPeriod) {
         ++m_nUpdateCounter;
         return;
@@ -84,22 +93,27 @@ void zR_SoundHub_Impl::CheckDevices()
             m_bDefaultUsable = bUsable;
     }
 
+    // The open device went away, though another may still be listed (a
+    // headset unplugged beside the built-in card): sounds would wait forever.
+    const bool bLost = m_pOutput->IsLost();
     if (m_bHealthy) {
-        if (!m_bDefaultUsable || nCount == 0) {
+        if (bLost || !m_bDefaultUsable || nCount == 0) {
             m_nRecordedCount = nCount;
             m_bHealthy = false;
             LogPrintf("Device have DirectSound support: soundDevCount = %d", nCount);
         }
-        return;
+        if (!bLost)
+            return;
     }
-    if (m_bDefaultUsable && nCount > m_nRecordedCount)
-        RestartOutput(nCount);
+    if (bLost || (m_bDefaultUsable && nCount > m_nRecordedCount))
+        RestartOutput(nCount, m_bDefaultUsable);
 }
 
-void zR_SoundHub_Impl::RestartOutput(int nDeviceCount)
+void zR_SoundHub_Impl::RestartOutput(int nDeviceCount, bool bDefaultUsable)
 {
     m_bHealthy = true;
     m_nRecordedCount = nDeviceCount;
+    m_nSinceRestart = 0;
     LogPrintf("DirectSound restart m_sounds.size() = %d", static_cast<int>(m_vSounds.size()));
 
     std::vector<std::uint64_t> vPositions;
@@ -110,7 +124,10 @@ void zR_SoundHub_Impl::RestartOutput(int nDeviceCount)
         pImpl->Release();
     }
     m_pOutput->Free();
-    InitOutput();
+    // Without a usable device the output plays silently on the wall clock, so
+    // sounds end and leave the hub; the next device that comes is taken.
+    if (!InitOutput() || !bDefaultUsable || nDeviceCount == 0)
+        m_bHealthy = false;
     for (size_t i = 0; i < m_vSounds.size(); ++i) {
         auto* pImpl = static_cast<zR_Sound_Impl*>(m_vSounds[i].get());
         pImpl->Load(pImpl->IsLooping());

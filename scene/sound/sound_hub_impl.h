@@ -1,6 +1,8 @@
 // The sound hub on the platform's audio output: plays ".ogg" files by name
-// and watches the output device, restarting the output when a lost default
-// device (or a new one) comes back.
+// and watches the output device. The output is restarted as soon as its
+// device is lost, on whatever the desktop still offers (silently on the wall
+// clock when nothing), and again when a usable default device (or a new one)
+// comes back.
 #pragma once
 
 #include <memory>
@@ -29,7 +31,7 @@ public:
 
 private:
     void CheckDevices();
-    void RestartOutput(int nDeviceCount);
+    void RestartOutput(int nDeviceCount, bool bDefaultUsable);
     // Opens the output; a failure is logged with the output's error code.
     bool InitOutput();
 
@@ -38,4 +40,10 @@ private:
     bool m_bDefaultUsable = true;
     bool m_bHealthy = true;
     int m_nRecordedCount = 0;
+    // Updates since the last restart: a device lost again at once waits for
+    // the periodic check instead of restarting the output every frame.
+    int m_nSinceRestart = kDeviceCheckPeriod;
+    // The clock of the last frame, handed to new sounds.
+    double m_dClockMs = 0.0;
+    bool m_bClockKnown = false;
 };

@@ -95,14 +95,20 @@ void zR_Sound_Impl::Play(bool bLoop, float fFade)
 {
     Load(bLoop);
     if (m_stream == 0) {
-        LogPrintf("zR_Sound_Impl::Load (m_stream == 0) m_sFilename = \"%s\" error code = %d", m_sName.c_str(),
-                  ErrorCode(m_pOutput));
+        const int nError = ErrorCode(m_pOutput);
+        LogPrintf("zR_Sound_Impl::Load (m_stream == 0) m_sFilename = \"%s\" error code = %d", m_sName.c_str(), nError);
+        // The refusals a maker can mend in the file say what was wrong with it.
+        if (nError == ZR_AUDIO_ERROR_FREQ)
+            LogPrintf("Error: sound \"%s.ogg\" is not played: its sample rate lies outside 8000 to 192000 Hz",
+                      m_sName.c_str());
+        else if (nError == ZR_AUDIO_ERROR_EMPTY)
+            LogPrintf("Error: sound \"%s.ogg\" is not played: it holds its headers but no audio", m_sName.c_str());
         return;
     }
     if (!m_pOutput->ChannelPlay(m_stream, true))
         LogPrintf("zR_Sound_Impl::Play error code = %d", m_pOutput->ErrorGetCode());
     m_dLastPollMs = NowMs();
-    if (fFade != 0.0f) {
+    if (IsFade(fFade)) {
         m_nState = State_FadingIn;
         m_fFadeRate = 1.0f / fFade;
         m_fVolume = 0.0f;
@@ -129,9 +135,20 @@ void zR_Sound_Impl::Pause(bool bPause)
     m_dLastPollMs = NowMs();
 }
 
+void zR_Sound_Impl::SetClock(double dNowMs)
+{
+    m_dFrameMs = dNowMs;
+    m_bClockKnown = true;
+}
+
 void zR_Sound_Impl::Process(const zR_FrameTime& frameTime)
 {
     m_dFrameMs = static_cast<double>(frameTime.time) * 1000.0;
+    if (!m_bClockKnown) {
+        // Played before any frame: the count to the first poll starts now.
+        m_bClockKnown = true;
+        m_dLastPollMs = m_dFrameMs;
+    }
     zR_Sound::Process(frameTime);
     if (m_nState == State_Finished)
         return;

@@ -35,6 +35,10 @@ public:
     // paused, is paused at once, so that it waits without ending.
     void Restart();
 
+    // The clock of the frames, as the hub saw it last; without it the first
+    // frame the sound sees starts the count to its first position poll.
+    void SetClock(double dNowMs);
+
     zR_AudioHandle GetStream() const { return m_stream; }
     bool GetFlag() const { return m_bFlag; }
 
@@ -50,4 +54,5 @@ private:
     double m_dLastPollMs = 0.0;
     // The clock as the last frame gave it; Play and Pause count from there.
     double m_dFrameMs = 0.0;
+    bool m_bClockKnown = false;
 };

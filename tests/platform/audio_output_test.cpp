@@ -11,6 +11,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/clock.h"
+#include "platform/audio/vorbis_decoder.h"
 #include "platform/null/null_audio_output.h"
 #include "platform/sdl/sdl_audio_output.h"
 #include "support/sound_support.h"
@@ -251,6 +252,79 @@ TEST_F(AudioOutputTest, AUserStreamLoopsAndSeeksByReadingAgainFromTheStart)
     EXPECT_EQ(source.nCloses, 0);
     ASSERT_TRUE(output.StreamFree(stream));
     EXPECT_EQ(source.nCloses, 1);
+}
+
+TEST_F(AudioOutputTest, HeadersOutsideWhatIsPlayedAreRefusedAtOpen)
+{
+    struct Case {
+        const char* szName;
+        long nHeaderRate;
+        bool bHeadersOnly;
+        int nError;
+    };
+    const Case cases[] = {
+        {"1 Hz", 1, false, ZR_AUDIO_ERROR_FREQ},
+        {"0 Hz", 0, false, ZR_AUDIO_ERROR_FREQ},
+        {"just below 8000 Hz", 7999, false, ZR_AUDIO_ERROR_FREQ},
+        {"just above 192000 Hz", 192001, false, ZR_AUDIO_ERROR_FREQ},
+        {"a rate past 2^31", 0xfffffff0L, false, ZR_AUDIO_ERROR_FREQ},
+        {"headers only", -1, true, ZR_AUDIO_ERROR_EMPTY},
+        {"8000 Hz", 8000, false, ZR_AUDIO_OK},
+        {"192000 Hz", 192000, false, ZR_AUDIO_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        zR_FixtureTone tone = Tone(0.2f);
+        tone.nHeaderRate = c.nHeaderRate;
+        tone.bHeadersOnly = c.bHeadersOnly;
+        const std::vector<std::uint8_t> vBytes = zR_VorbisWriter::Tone(tone);
+        ASSERT_FALSE(vBytes.empty());
+        const std::string sPath = sandbox.FullPath(sandbox.PutBytes("hostile", std::string(vBytes.begin(), vBytes.end())));
+        const zR_AudioHandle file = output.StreamCreateFile(false, sPath, 0, 0, ZR_AUDIO_UNICODE);
+        EXPECT_EQ(output.ErrorGetCode(), c.nError);
+        MemorySource source;
+        source.vBytes = vBytes;
+        const zR_AudioHandle user = output.StreamCreateFileUser(ZR_AUDIO_STREAMFILE_NOBUFFER, 0, kMemoryProcs, &source);
+        EXPECT_EQ(output.ErrorGetCode(), c.nError);
+        if (c.nError != ZR_AUDIO_OK) {
+            EXPECT_EQ(file, 0u);
+            EXPECT_EQ(user, 0u);
+            continue;
+        }
+        // Played, from the first sample on: what was decoded at open is not lost.
+        for (const zR_AudioHandle stream : {file, user}) {
+            ASSERT_NE(stream, 0u);
+            ASSERT_TRUE(output.ChannelPlay(stream, false));
+        }
+        const std::vector<float> vMixed = Channel(output.Pump(2048), 0);
+        EXPECT_GT(RmsOf(vMixed), 0.3);
+        for (const zR_AudioHandle stream : {file, user})
+            ASSERT_TRUE(output.StreamFree(stream));
+    }
+}
+
+TEST_F(AudioOutputTest, TheSamplesDecodedAtOpenComeFirstInAnyPieces)
+{
+    // The same tone read in pieces of 1, 7 and 441 frames matches one read whole.
+    const std::string sPath = sandbox.FullPath(sandbox.PutTone("tone", Tone(0.3f)));
+    std::vector<float> vWhole;
+    for (const int nPiece : {4096, 1, 7, 441}) {
+        SCOPED_TRACE(nPiece);
+        zR_VorbisDecoder decoder;
+        ASSERT_EQ(decoder.OpenFile(sPath), ZR_AUDIO_OK);
+        std::vector<float> vRead;
+        for (;;) {
+            float** ppPcm = nullptr;
+            const long nRead = decoder.Read(&ppPcm, nPiece);
+            if (nRead <= 0)
+                break;
+            vRead.insert(vRead.end(), ppPcm[0], ppPcm[0] + nRead);
+        }
+        if (vWhole.empty())
+            vWhole = vRead;
+        EXPECT_EQ(vRead, vWhole);
+    }
+    EXPECT_EQ(vWhole.size(), 13230u);
 }
 
 class FakeClock : public zR_Clock {

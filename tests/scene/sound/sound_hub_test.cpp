@@ -2,6 +2,9 @@
 // categories, names, the stream watch, the device watch and its restart.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/null/null_audio_output.h"
 #include "scene/sound/sound_hub_impl.h"
 #include "scene/sound/sound_impl.h"
@@ -94,6 +97,54 @@ TEST_F(SoundHubTest, PausingFreezesAFadeUntilResumed)
     EXPECT_TRUE(m_hub.GetSounds().empty());
 }
 
+TEST_F(SoundHubTest, AFadeThatIsNoLengthOfTimeMeansNoFadeWithOneWarning)
+{
+    const float fNan = std::nanf("");
+    const float fInf = std::numeric_limits<float>::infinity();
+    for (const float fFade : {-2.0f, fNan, fInf}) {
+        SCOPED_TRACE(fFade);
+        m_sandbox.Log().Clear();
+        m_hub.Play(m_sLoop, "sfx", true, false, fFade);
+        ASSERT_EQ(m_hub.GetSounds().size(), 1u);
+        EXPECT_EQ(Sound(0).GetState(), zR_Sound::State_Playing);
+        EXPECT_EQ(Sound(0).GetVolume(), 1.0f);
+        // Stopped with such a fade, a sound ends at once instead of never.
+        m_hub.Stop(m_sLoop, fFade);
+        Steps(3);
+        EXPECT_TRUE(m_hub.GetSounds().empty());
+        m_hub.Play(m_sLoop, "sfx", true, false, 0.0f);
+        m_hub.StopAll(fFade);
+        Steps(3);
+        EXPECT_TRUE(m_hub.GetSounds().empty());
+        // One line for each call that gave it, none for each frame.
+        const std::vector<std::string> vLines = m_sandbox.Log().Lines();
+        ASSERT_EQ(vLines.size(), 3u);
+        for (const std::string& sLine : vLines)
+            EXPECT_EQ(sLine.rfind("Warning: sound \"", 0), 0u) << sLine;
+    }
+}
+
+TEST_F(SoundHubTest, TheFirstPositionPollComesHalfASecondAfterPlay)
+{
+    struct Case {
+        const char* szName;
+        bool bFrameBefore;
+    };
+    for (const Case& c : {Case{"played before any frame", false}, Case{"played between frames", true}}) {
+        SCOPED_TRACE(c.szName);
+        m_hub.Clear();
+        if (c.bFrameBefore)
+            Step();
+        m_hub.Play(m_sLoop, "sfx", true, false, 0.0f);
+        Step();
+        EXPECT_EQ(Sound(0).GetPosition(), 0u);
+        Steps(2);
+        EXPECT_EQ(Sound(0).GetPosition(), 0u);
+        Steps(4);
+        EXPECT_GT(Sound(0).GetPosition(), 0u);
+    }
+}
+
 TEST_F(SoundHubTest, CategoriesKeepTheirVolumes)
 {
     EXPECT_EQ(m_hub.GetCategoryVolume("new"), 1.0f);
@@ -167,6 +218,37 @@ TEST_F(SoundHubTest, AFailedStreamIsRemovedAtTheNextUpdate)
     EXPECT_TRUE(m_hub.GetSounds().empty());
 }
 
+TEST_F(SoundHubTest, FilesRefusedForTheirHeadersSayWhatWasWrong)
+{
+    struct Case {
+        const char* szName;
+        long nHeaderRate;
+        bool bHeadersOnly;
+        int nError;
+        const char* szWhy;
+    };
+    const Case cases[] = {
+        {"rate1", 1, false, 25, "its sample rate lies outside 8000 to 192000 Hz"},
+        {"rate0", 0, false, 25, "its sample rate lies outside 8000 to 192000 Hz"},
+        {"headers", -1, true, 31, "it holds its headers but no audio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        zR_FixtureTone tone = Tone(0.2f);
+        tone.nHeaderRate = c.nHeaderRate;
+        tone.bHeadersOnly = c.bHeadersOnly;
+        const std::string sName = m_sandbox.PutTone(c.szName, tone);
+        m_sandbox.Log().Clear();
+        m_hub.Play(sName, "sfx", false, false, 0.0f);
+        EXPECT_EQ(m_sandbox.Log().Lines(),
+                  (std::vector<std::string>{"zR_Sound_Impl::Load (m_stream == 0) m_sFilename = \"" + sName +
+                                                "\" error code = " + std::to_string(c.nError),
+                                            "Error: sound \"" + sName + ".ogg\" is not played: " + c.szWhy}));
+        Step();
+        EXPECT_TRUE(m_hub.GetSounds().empty());
+    }
+}
+
 TEST_F(SoundHubTest, ASoundEndsWithItsStreamWhileALoopGoesOn)
 {
     m_hub.Play(m_sClip, "sfx", false, false, 0.0f);
@@ -182,10 +264,11 @@ TEST_F(SoundHubTest, ASoundEndsWithItsStreamWhileALoopGoesOn)
     EXPECT_TRUE(m_hub.GetSounds().empty());
 }
 
-TEST_F(SoundHubTest, ARestartAfterALostDeviceRestoresEverySound)
+TEST_F(SoundHubTest, ALostDeviceWithNoneLeftPlaysOnSilentlyThenRestoresEverySound)
 {
-    const std::string sLong = m_sandbox.PutTone("long", Tone(10.0f));
-    const std::string sOther = m_sandbox.PutTone("other", Tone(10.0f));
+    // Long enough to outlast the silent stretch and both restarts.
+    const std::string sLong = m_sandbox.PutTone("long", Tone(30.0f));
+    const std::string sOther = m_sandbox.PutTone("other", Tone(30.0f));
     m_hub.Play(sLong, "music", false, false, 0.0f);   // playing
     m_hub.Play(m_sLoop, "music", true, false, 0.0f);  // a looping soundtrack
     m_hub.Play(sOther, "sfx", false, false, 0.0f);    // paused by name
@@ -205,11 +288,19 @@ TEST_F(SoundHubTest, ARestartAfterALostDeviceRestoresEverySound)
         Step();
         ++nUpdates;
     }
-    EXPECT_LE(nUpdates, 100);
-    EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{"Device have DirectSound support: soundDevCount = 0"});
-    // Silent, but kept for the restart.
+    // The loss itself restarts the output, silent on the clock as no device is left.
+    EXPECT_EQ(nUpdates, 1);
+    EXPECT_EQ(m_sandbox.Log().Lines(),
+              (std::vector<std::string>{"Device have DirectSound support: soundDevCount = 0",
+                                        "DirectSound restart m_sounds.size() = 4",
+                                        "zR_Sound_Impl::Init error code = 23"}));
     ASSERT_EQ(m_hub.GetSounds().size(), 4u);
-    EXPECT_EQ(Active(0), ZR_AUDIO_ACTIVE_STOPPED);
+    EXPECT_TRUE(m_pOutput->IsSilent());
+    EXPECT_EQ(Active(0), ZR_AUDIO_ACTIVE_PLAYING);
+    EXPECT_EQ(Active(2), ZR_AUDIO_ACTIVE_PAUSED);
+    // The next frame seeks to where the sounds were.
+    Step();
+    EXPECT_GE(m_pOutput->ChannelGetPosition(Sound(0).GetStream(), ZR_AUDIO_POS_BYTE), nPlayed);
 
     m_pOutput->SetDevicePresent(true);
     m_sandbox.Log().Clear();
@@ -220,6 +311,7 @@ TEST_F(SoundHubTest, ARestartAfterALostDeviceRestoresEverySound)
     }
     EXPECT_LE(nUpdates, 100);
     EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{"DirectSound restart m_sounds.size() = 4"});
+    EXPECT_FALSE(m_pOutput->IsSilent());
     Step();
     ASSERT_EQ(m_hub.GetSounds().size(), 4u);
     EXPECT_EQ(Active(0), ZR_AUDIO_ACTIVE_PLAYING);
@@ -234,6 +326,62 @@ TEST_F(SoundHubTest, ARestartAfterALostDeviceRestoresEverySound)
     Steps(10);
     EXPECT_EQ(m_hub.GetSounds().size(), 4u);
     EXPECT_TRUE(m_hub.IsPlaying(m_sLoop));
+}
+
+TEST_F(SoundHubTest, ALostDeviceRestartsAtOnceOnTheDeviceStillListed)
+{
+    // A headset (the synthetic device, the default) beside a built-in card.
+    m_pOutput->SetSecondDevicePresent(true);
+    const std::string sLong = m_sandbox.PutTone("long", Tone(10.0f));
+    m_hub.Play(sLong, "music", false, false, 0.0f);
+    m_hub.Play(m_sLoop, "music", true, false, 0.0f);
+    Steps(10);
+    ASSERT_EQ(m_pOutput->GetOpenDevice(), 1);
+    const std::uint64_t nPlayed = Sound(0).GetPosition();
+    EXPECT_GT(nPlayed, 0u);
+
+    // The headset is unplugged: the card stays listed and takes the default.
+    m_pOutput->LoseDevice();
+    m_pOutput->SetDevicePresent(false);
+    m_sandbox.Log().Clear();
+    Step();
+    EXPECT_EQ(m_sandbox.Log().Lines(),
+              (std::vector<std::string>{"Device have DirectSound support: soundDevCount = 1",
+                                        "DirectSound restart m_sounds.size() = 2"}));
+    EXPECT_TRUE(m_hub.IsDeviceHealthy());
+    EXPECT_EQ(m_pOutput->GetOpenDevice(), 2);
+    EXPECT_FALSE(m_pOutput->IsSilent());
+    Step();
+    ASSERT_EQ(m_hub.GetSounds().size(), 2u);
+    EXPECT_EQ(Active(0), ZR_AUDIO_ACTIVE_PLAYING);
+    EXPECT_GE(m_pOutput->ChannelGetPosition(Sound(0).GetStream(), ZR_AUDIO_POS_BYTE), nPlayed);
+    EXPECT_GT(RmsOf(m_pOutput->Pump(4410)), 0.3);
+
+    // Effects played afterwards are heard and leave the hub with their files.
+    for (int i = 0; i < 50; ++i)
+        m_hub.Play(m_sClip, "sfx", false, false, 0.0f);
+    Steps(5);
+    EXPECT_EQ(m_hub.GetSounds().size(), 2u);
+    // Lost again at once: no restart every frame, the periodic check takes it.
+    m_pOutput->LoseDevice();
+    m_sandbox.Log().Clear();
+    Steps(2);
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+}
+
+TEST_F(SoundHubTest, SoundsPlayedWhileNoDeviceIsLeftEndAndLeaveTheHub)
+{
+    m_hub.Play(m_sLoop, "music", true, false, 0.0f);
+    Step();
+    m_pOutput->LoseDevice();
+    m_pOutput->SetDevicePresent(false);
+    for (int i = 0; i < 20; ++i)
+        m_hub.Play(m_sClip, "sfx", false, false, 0.0f);
+    EXPECT_EQ(m_hub.GetSounds().size(), 21u);
+    Steps(5);
+    ASSERT_EQ(m_hub.GetSounds().size(), 1u);
+    EXPECT_EQ(Sound(0).GetName(), m_sLoop);
+    EXPECT_EQ(Active(0), ZR_AUDIO_ACTIVE_PLAYING);
 }
 
 TEST_F(SoundHubTest, ARestartWhileAllArePausedKeepsThemPausedAndResumable)
