@@ -229,6 +229,8 @@ public:
     ~zR_RenderDevice() override;
     zR_RenderDevice* GetRenderDevice() override { return this; }
 
+    // The longest side a texture may have; CreateTexture refuses more.
+    virtual std::uint32_t GetMaxTextureSize() const = 0;
     // Levels 0 asks for a full chain; only level 0 exists in practice.
     virtual zR_DevResult CreateTexture(std::uint32_t nWidth, std::uint32_t nHeight, std::uint32_t nLevels,
                                        std::uint32_t nUsage, zR_DevFormat format, zR_DevPool pool,

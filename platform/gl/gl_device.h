@@ -44,6 +44,10 @@ public:
     void Present() override;
 
     // zR_RenderDevice
+    std::uint32_t GetMaxTextureSize() const override
+    {
+        return m_nMaxTextureSize > 0 ? static_cast<std::uint32_t>(m_nMaxTextureSize) : 0u;
+    }
     zR_DevResult CreateTexture(std::uint32_t nWidth, std::uint32_t nHeight, std::uint32_t nLevels,
                                std::uint32_t nUsage, zR_DevFormat format, zR_DevPool pool,
                                zR_DevTexturePtr& texture) override;

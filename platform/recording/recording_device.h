@@ -60,6 +60,7 @@ public:
     void Present() override;
 
     // zR_RenderDevice
+    std::uint32_t GetMaxTextureSize() const override { return kMaxTextureSize; }
     zR_DevResult CreateTexture(std::uint32_t nWidth, std::uint32_t nHeight, std::uint32_t nLevels,
                                std::uint32_t nUsage, zR_DevFormat format, zR_DevPool pool,
                                zR_DevTexturePtr& texture) override;

@@ -19,6 +19,8 @@ public:
     // Each call replaces the device texture. The colour is r, g, b in 0..1, or none.
     virtual bool Create(int nWidth, int nHeight, const float* pColor) = 0;
     virtual bool CreateFromPixels(const std::uint8_t* pPixels, int nWidth, int nHeight) = 0;
+    // Like CreateFromPixels, but a texture of that size keeps its device texture.
+    virtual bool UpdatePixels(const std::uint8_t* pPixels, int nWidth, int nHeight) = 0;
 
     // Without a hit mask the texture is opaque everywhere; outside the mask is transparent.
     bool IsTransparentAt(int nX, int nY) const override;

@@ -16,6 +16,14 @@ bool zR_GeneratedTexture_Impl::CreateFromPixels(const std::uint8_t* pPixels, int
     return true;
 }
 
+bool zR_GeneratedTexture_Impl::UpdatePixels(const std::uint8_t* pPixels, int nWidth, int nHeight)
+{
+    if (!zR_TexImpl_Impl::UpdateFromPixels(pPixels, nWidth, nHeight))
+        return false;
+    TakeHolderSizes();
+    return true;
+}
+
 bool zR_GeneratedTexture_Impl::Load(const std::string&)
 {
     return true;

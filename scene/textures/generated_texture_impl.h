@@ -9,6 +9,7 @@ class zR_GeneratedTexture_Impl : public zR_GeneratedTexture, public zR_TexImpl_I
 public:
     bool Create(int nWidth, int nHeight, const float* pColor) override;
     bool CreateFromPixels(const std::uint8_t* pPixels, int nWidth, int nHeight) override;
+    bool UpdatePixels(const std::uint8_t* pPixels, int nWidth, int nHeight) override;
     // Nothing to load: the program fills it.
     bool Load(const std::string& path) override;
     zR_DevTexturePtr GetDeviceTexture(int nFrame) const override;

@@ -187,6 +187,25 @@ bool zR_TexImpl_Impl::CreateRenderTarget(int nWidth, int nHeight)
     return CreateSimple(nWidth, nHeight, ZR_DEVUSAGE_RENDERTARGET, zR_DevPool::Default);
 }
 
+bool zR_TexImpl_Impl::UpdateFromPixels(const std::uint8_t* pPixels, int nWidth, int nHeight)
+{
+    if (!m_pDevTexture || !pPixels || nWidth <= 0 || nHeight <= 0 || (nWidth & 1) != 0 || (nHeight & 1) != 0 ||
+        static_cast<float>(nWidth) != m_fPicWidth || static_cast<float>(nHeight) != m_fPicHeight)
+        return CreateFromPixels(pPixels, nWidth, nHeight);
+    // Not discarded: the padding keeps the transparent black it was made with.
+    zR_DevLockedRect locked;
+    const zR_DevResult lockResult = m_pDevTexture->LockRect(0, locked, 0);
+    if (!DevSucceeded(lockResult)) {
+        LogPrintf("Error: could not lock texture. Size: %d x %d. Error: %s", nWidth, nHeight,
+                  GetDevResultName(lockResult));
+        m_pDevTexture.reset();
+        return false;
+    }
+    CopyRows(locked, pPixels, static_cast<std::size_t>(nWidth) * 4, nHeight);
+    m_pDevTexture->UnlockRect(0);
+    return true;
+}
+
 bool zR_TexImpl_Impl::CreateFromPixels(const std::uint8_t* pPixels, int nWidth, int nHeight)
 {
     // A zero or negative side goes on to the device as zero, whose refusal is

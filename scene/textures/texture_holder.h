@@ -29,6 +29,9 @@ public:
     bool CreateRenderTarget(int nWidth, int nHeight);
     // Rows of nWidth x 4 bytes; the rest of the texture is transparent black.
     bool CreateFromPixels(const std::uint8_t* pPixels, int nWidth, int nHeight);
+    // New rows for a texture that CreateFromPixels made at the same even size:
+    // written into the device texture it has. Otherwise as CreateFromPixels.
+    bool UpdateFromPixels(const std::uint8_t* pPixels, int nWidth, int nHeight);
     const zR_DevTexturePtr& GetHolderTexture() const { return m_pDevTexture; }
     void ReleaseDeviceTexture() { m_pDevTexture.reset(); }
 

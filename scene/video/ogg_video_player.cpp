@@ -10,10 +10,10 @@ zR_OggVideoPlayer::zR_OggVideoPlayer()
 zR_OggVideoPlayer::~zR_OggVideoPlayer() = default;
 
 bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr& pAlphaBlocks,
-                             const zR_InStreamPtr& pAlphaVideo)
+                             const zR_InStreamPtr& pAlphaVideo, std::uint32_t nMaxSide)
 {
     Close();
-    m_pColourStream = zR_TheoraStream::Open(pColour);
+    m_pColourStream = zR_TheoraStream::Open(pColour, nMaxSide);
     if (!m_pColourStream)
         return false;
     const th_info& info = m_pColourStream->GetInfo();
@@ -21,7 +21,7 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
         m_pAlphaReader = std::make_unique<zR_ZAlphaReader>(pAlphaBlocks, static_cast<int>(info.frame_width),
                                                            static_cast<int>(info.frame_height));
     } else if (pAlphaVideo) {
-        m_pAlphaStream = zR_TheoraStream::Open(pAlphaVideo);
+        m_pAlphaStream = zR_TheoraStream::Open(pAlphaVideo, nMaxSide);
         // Its pixels are read at the colour video's positions.
         if (m_pAlphaStream && (m_pAlphaStream->GetInfo().frame_width != info.frame_width ||
                                m_pAlphaStream->GetInfo().frame_height != info.frame_height))

@@ -20,7 +20,9 @@ public:
     // Closes what it had. False when the colour input is no Theora video;
     // an alpha video that is none, or whose coded size differs from the
     // colour video's, is left out (see HasAlphaVideo).
-    bool Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr& pAlphaBlocks, const zR_InStreamPtr& pAlphaVideo);
+    // Coded frame sides longer than nMaxSide are refused as no Theora video.
+    bool Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr& pAlphaBlocks, const zR_InStreamPtr& pAlphaVideo,
+              std::uint32_t nMaxSide = zR_TheoraStream::kDefaultMaxSide);
     void Close();
     bool SkipFrame();
     bool DecodeFrame();

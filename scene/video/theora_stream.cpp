@@ -24,17 +24,17 @@ zR_TheoraStream::~zR_TheoraStream()
     th_info_clear(&m_info);
 }
 
-std::unique_ptr<zR_TheoraStream> zR_TheoraStream::Open(const zR_InStreamPtr& pInput)
+std::unique_ptr<zR_TheoraStream> zR_TheoraStream::Open(const zR_InStreamPtr& pInput, std::uint32_t nMaxSide)
 {
     if (!pInput)
         return nullptr;
     std::unique_ptr<zR_TheoraStream> pStream(new zR_TheoraStream(pInput));
-    if (!pStream->ReadHeaders())
+    if (!pStream->ReadHeaders(nMaxSide))
         return nullptr;
     return pStream;
 }
 
-bool zR_TheoraStream::ReadHeaders()
+bool zR_TheoraStream::ReadHeaders(std::uint32_t nMaxSide)
 {
     th_setup_info* pSetup = nullptr;
     bool bOk = true;
@@ -45,6 +45,8 @@ bool zR_TheoraStream::ReadHeaders()
     }
     // A zero term would make the frame period infinite or undefined.
     bOk = bOk && pSetup && m_info.fps_numerator != 0 && m_info.fps_denominator != 0;
+    // A frame no texture could hold is refused before the decoder's planes are allocated.
+    bOk = bOk && m_info.frame_width <= nMaxSide && m_info.frame_height <= nMaxSide;
     if (bOk)
         m_pDecoder = th_decode_alloc(&m_info, pSetup);
     th_setup_free(pSetup);

@@ -6,15 +6,22 @@
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "core/files/in_stream_interface.h"
 
 class zR_TheoraStream {
 public:
+    // The longest coded frame side taken when no device gives its own.
+    static constexpr std::uint32_t kDefaultMaxSide = 16384;
+
     // Null when the input does not begin with the three Theora headers, the
-    // frame rate has a zero term or the decoder cannot be made.
-    static std::unique_ptr<zR_TheoraStream> Open(const zR_InStreamPtr& pInput);
+    // frame rate has a zero term, a coded frame side is longer than nMaxSide
+    // (the header alone would decide how much memory the decoder takes) or
+    // the decoder cannot be made.
+    static std::unique_ptr<zR_TheoraStream> Open(const zR_InStreamPtr& pInput,
+                                                 std::uint32_t nMaxSide = kDefaultMaxSide);
 
     ~zR_TheoraStream();
     zR_TheoraStream(const zR_TheoraStream&) = delete;
@@ -38,7 +45,7 @@ public:
 
 private:
     explicit zR_TheoraStream(zR_InStreamPtr pInput);
-    bool ReadHeaders();
+    bool ReadHeaders(std::uint32_t nMaxSide);
     // The decoder keeps the setup of the first reading: giving it the headers
     // again would only allocate a new setup record on every rewind.
     bool SkipHeaders();

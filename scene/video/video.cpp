@@ -135,9 +135,13 @@ void zR_Video::UnloadGraphic()
     if (!m_bGraphicLoaded)
         return;
     m_pFrameTexture.reset();
+    m_vPixels = std::vector<std::uint8_t>();
     if (m_pDecoder)
         m_pDecoder->Close();
     m_pDecoder.reset();
+    // A cue on screen would stay there with nothing left to end it.
+    if (m_pSubtitles)
+        m_pSubtitles->Reset();
     m_pSubtitles.reset();
     m_bGraphicLoaded = false;
 }
@@ -260,11 +264,13 @@ bool zR_Video::ShowNextFrame()
         return false;
     const int nWidth = m_pDecoder->GetWidth();
     const int nHeight = m_pDecoder->GetHeight();
-    std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight) * 4, 0);
-    m_pDecoder->CopyFrame(vPixels.data());
-    m_pFrameTexture.reset();
-    zR_GeneratedTexturePtr pTexture = zR_GeneratedTexture::Create();
-    if (pTexture && pTexture->CreateFromPixels(vPixels.data(), nWidth, nHeight))
-        m_pFrameTexture = std::move(pTexture);
+    // One buffer and one texture for the life of the graphic; the buffer is
+    // cleared as the conversion leaves fully transparent pixels' colour alone.
+    m_vPixels.assign(static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight) * 4, 0);
+    m_pDecoder->CopyFrame(m_vPixels.data());
+    if (!m_pFrameTexture)
+        m_pFrameTexture = zR_GeneratedTexture::Create();
+    if (m_pFrameTexture && !m_pFrameTexture->UpdatePixels(m_vPixels.data(), nWidth, nHeight))
+        m_pFrameTexture.reset();
     return true;
 }

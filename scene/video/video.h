@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/data/data_script_function.h"
 #include "scene/objects/object.h"
@@ -72,5 +73,6 @@ private:
     bool m_bPlaying = false;
     bool m_bLooped = false;
     zR_GeneratedTexturePtr m_pFrameTexture;
+    std::vector<std::uint8_t> m_vPixels;
     zR_DataScriptFunction m_endTrigger;
 };

@@ -2,6 +2,7 @@
 
 #include "core/files/file_manager.h"
 #include "core/log.h"
+#include "platform/render_device.h"
 #include "scene/objects/object.h"
 
 zR_VideoImpl_Ogg::~zR_VideoImpl_Ogg()
@@ -28,8 +29,11 @@ void zR_VideoImpl_Ogg::Open(const std::string& sName)
     if (pFiles->OpenStream(sName + ".zalpha", pAlphaBlocks))
         pFiles->OpenStream(sName + ".oggalpha", pAlphaVideo);
 
+    // Frames must fit the device's textures; without a device the usual limit holds.
+    const zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
+    const std::uint32_t nMaxSide = pDevice ? pDevice->GetMaxTextureSize() : zR_TheoraStream::kDefaultMaxSide;
     auto pPlayer = std::make_unique<zR_OggVideoPlayer>();
-    if (!pPlayer->Open(pColour, pAlphaBlocks, pAlphaVideo)) {
+    if (!pPlayer->Open(pColour, pAlphaBlocks, pAlphaVideo, nMaxSide)) {
         LogPrintf("Error: video %s could not decode \"%s\" ogg file!", OwnerName().c_str(), sName.c_str());
         return;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/files/file_manager.h"
+#include "platform/recording/recording_device.h"
 #include "scene/objects/object.h"
 #include "scene/video/ogg_video_player.h"
 #include "scene/video/video_impl_ogg.h"
@@ -256,7 +257,19 @@ TEST_F(OggVideoPlayerTest, FilesThatAreNoTheoraVideoFailToOpen)
     ASSERT_GE(vPackets.size(), 4u);
     zR_FixtureVideoFormat zeroRate = Format();
     zeroRate.bZeroFpsInHeader = true;
+    // Frame sizes no device texture holds; the header alone would have the
+    // decoder allocate planes for them (19 GB for the last).
+    const auto sized = [](int nWidth, int nHeight) {
+        zR_FixtureVideoFormat format = Format();
+        format.nHeaderCodedWidth = nWidth;
+        format.nHeaderCodedHeight = nHeight;
+        return zR_VideoWriter::Theora(format, StepFrames(format, 2));
+    };
+    const int nPastLimit = static_cast<int>(zR_RecordingDevice::kMaxTextureSize) + 16;
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> vCases = {
+        {"a frame wider than a texture", sized(nPastLimit, 32)},
+        {"a frame taller than a texture", sized(32, nPastLimit)},
+        {"a 65536 square frame", sized(65536, 65536)},
         {"plain text", {'h', 'e', 'l', 'l', 'o', '\n'}},
         {"another codec's headers", zR_VideoWriter::OggPackets({{1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0},
                                                                  {3, 'v', 'o', 'r', 'b', 'i', 's'},
@@ -277,6 +290,19 @@ TEST_F(OggVideoPlayerTest, FilesThatAreNoTheoraVideoFailToOpen)
         EXPECT_FALSE(pDecoder->DecodeFrame()) << szWhat;
         EXPECT_FALSE(pDecoder->SkipFrame()) << szWhat;
     }
+}
+
+TEST_F(OggVideoPlayerTest, AFrameAsLargeAsATextureOpens)
+{
+    zR_FixtureVideoFormat format = Format();
+    format.nHeaderCodedWidth = static_cast<int>(zR_RecordingDevice::kMaxTextureSize);
+    format.nHeaderCodedHeight = 32;
+    m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::Theora(format, StepFrames(format, 2)));
+    m_sandbox.Log().Clear();
+    const auto pDecoder = OpenClip();
+    ASSERT_NE(pDecoder->GetPlayer(), nullptr);
+    EXPECT_EQ(pDecoder->GetWidth(), format.nHeaderCodedWidth);
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
 TEST_F(OggVideoPlayerTest, APacketTheDecoderRefusesIsNoFrame)

@@ -59,6 +59,8 @@ protected:
     }
 
     int TexturesMade() { return static_cast<int>(m_sandbox.Device().FindCalls("CreateTexture").size()); }
+    // Every converted frame is written into a texture once.
+    int Uploads() { return static_cast<int>(m_sandbox.Device().FindCalls("Texture.UnlockRect").size()); }
 
     texture_test::TextureSandbox m_sandbox;
     zR_Mediator m_bus;
@@ -108,11 +110,33 @@ TEST_F(VideoTest, ALongFrameSkipsAndConvertsOnlyTheLast)
 {
     const auto pVideo = MakeVideo();
     pVideo->Play(m_end);
-    const int nBefore = TexturesMade();
+    const int nBefore = Uploads();
     Step(*pVideo, 0.55f);
-    EXPECT_EQ(TexturesMade(), nBefore + 1);
+    EXPECT_EQ(Uploads(), nBefore + 1);
     EXPECT_EQ(Shown(*pVideo), 4);
     EXPECT_EQ(pVideo->GetCurrentFrame(), 5);
+}
+
+TEST_F(VideoTest, OneTextureServesEveryFrameOfAGraphic)
+{
+    const auto pVideo = MakeVideo();
+    ASSERT_NE(pVideo->GetFrameTexture(), nullptr);
+    const zR_DevTexturePtr pFirst = pVideo->GetFrameTexture()->GetDeviceTexture(0);
+    EXPECT_EQ(TexturesMade(), 1);
+    pVideo->Play(m_end);
+    Step(*pVideo, 0.05f);
+    for (int nFrame = 0; nFrame < 6; ++nFrame) {
+        Step(*pVideo, 0.1f);
+        EXPECT_EQ(Shown(*pVideo), nFrame);
+    }
+    pVideo->SetFrame(2);
+    EXPECT_EQ(Shown(*pVideo), 2);
+    EXPECT_EQ(TexturesMade(), 1);
+    EXPECT_EQ(pVideo->GetFrameTexture()->GetDeviceTexture(0), pFirst);
+    // A graphic loaded again makes its own.
+    pVideo->UnloadGraphic();
+    pVideo->LoadGraphic();
+    EXPECT_EQ(TexturesMade(), 2);
 }
 
 TEST_F(VideoTest, AnEndMetWhileSkippingQueuesTheTriggerOnce)
@@ -299,15 +323,31 @@ TEST_F(VideoSubtitleTest, CuesAreAnnouncedAtTheirTimes)
     EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 0"});
 }
 
-TEST_F(VideoSubtitleTest, StopClearsAShowingCue)
+TEST_F(VideoSubtitleTest, StoppingOrUnloadingClearsAShowingCue)
 {
+    struct Case {
+        const char* szName;
+        void (*end)(zR_Video&);
+        int nShownAfter;
+    };
+    const Case cases[] = {
+        {"stop", [](zR_Video& video) { video.Stop(); }, 0},
+        {"unload", [](zR_Video& video) { video.UnloadGraphic(); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        const auto pVideo = MakeVideo("slow");
+        pVideo->Play(m_end);
+        Step(*pVideo, 63.0f);
+        EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 1 SUB_ONE"});
+        c.end(*pVideo);
+        EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 0"});
+        EXPECT_EQ(Shown(*pVideo), c.nShownAfter);
+    }
+    // Unloading with no cue on screen says nothing.
     const auto pVideo = MakeVideo("slow");
-    pVideo->Play(m_end);
-    Step(*pVideo, 63.0f);
-    EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 1 SUB_ONE"});
-    pVideo->Stop();
-    EXPECT_EQ(m_subtitles.Take(), std::vector<std::string>{"show 0"});
-    EXPECT_EQ(Shown(*pVideo), 0);
+    pVideo->UnloadGraphic();
+    EXPECT_TRUE(m_subtitles.Take().empty());
 }
 
 TEST_F(VideoSubtitleTest, AReplayedVideoShowsItsSubtitlesAgain)
