@@ -32,6 +32,17 @@ public:
     // Creates the file when needed; a failed append is cut off again.
     virtual bool AppendFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes) = 0;
     virtual bool DeleteFile(const std::string& sPath) = 0;
+    // Renames the file; fails, keeping both, when the new name is taken.
+    virtual bool MoveFileNoReplace(const std::string& sFrom, const std::string& sTo) = 0;
+    // Writes a new file through a temporary like ReplaceFile, but fails,
+    // keeping what is there, when the name is taken.
+    virtual bool WriteNewFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes) = 0;
+    // The names in the folder (no "." or ".."); empty when it cannot be read.
+    virtual std::vector<std::string> ListFolder(const std::string& sPath) = 0;
+    // Why the last failed write, move or folder operation of this thread
+    // failed, in words; empty when it gave no reason.
+    virtual std::string GetLastFailure() = 0;
+    virtual void ClearLastFailure() = 0;
     // One folder; its parent must exist. An existing folder counts as made.
     virtual bool MakeFolder(const std::string& sPath) = 0;
     // The folder and its parents.

@@ -1,14 +1,18 @@
 #include "app/bootstrap/game_main.h"
 
 #include <memory>
+#include <string>
 
 #include "app/bootstrap/engine_bootstrap.h"
 #include "app/bootstrap/working_directory.h"
+#include "core/engine/application_listener.h"
 #include "core/engine/zerova.h"
 #include "core/exception.h"
 #include "core/log.h"
 #include "game/app/application.h"
 #include "game/app/start_checks.h"
+#include "game/state/save_probe.h"
+#include "game/state/settings.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
@@ -17,6 +21,34 @@ namespace {
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
+
+// Runs once the run's log file is started: the lines of the settings, which
+// load before it, go into it too, and a save folder that takes no files is
+// told to the player, who may play on knowing that nothing is kept.
+class StartReport : public zR_ApplicationListener {
+public:
+    explicit StartReport(zR_MessageBox& messageBox) : m_messageBox(messageBox) {}
+
+    void AfterInit() override
+    {
+        if (const zA_Settings* pSettings = zA_Settings::GetInstance()) {
+            for (const std::string& line : pSettings->GetLoadLines())
+                LogPrintf("%s", line.c_str());
+        }
+        std::string sFolder;
+        std::string sReason;
+        if (zA_ProbeSaveFolder(sFolder, sReason))
+            return;
+        const std::string sText = "The game can't save its progress and settings in \"" + sFolder + "\" (" + sReason +
+                                  ").\nYou can play on, but nothing will be saved.";
+        LogPrintf("Error: the save folder \"%s\" can not be written (%s): nothing will be saved.", sFolder.c_str(),
+                  sReason.c_str());
+        m_messageBox.ShowError(zA_StartTexts::kCaption, sText);
+    }
+
+private:
+    zR_MessageBox& m_messageBox;
+};
 
 int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
 {
@@ -34,7 +66,10 @@ int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
     pApplication->SetInstanceLock(&lock);
     if (!pApplication->CanStart())
         return lock.IsHeld() ? 1 : 0;
+    StartReport report(platform.GetMessageBox());
+    engine.AddApplicationListener(&report);
     const bool bRan = engine.Run(pApplication.get());
+    engine.RemoveApplicationListener(&report);
     engine.SetApplication(nullptr);
     return bRan ? 0 : 1;
 }

@@ -411,6 +411,11 @@ void Zerova::RemoveProcessListener(zR_ProcessListener* pListener)
     RemoveFirst(m_vProcessListeners, pListener);
 }
 
+void Zerova::AddApplicationListener(zR_ApplicationListener* pListener)
+{
+    m_vApplicationListeners.push_back(pListener);
+}
+
 void Zerova::RemoveApplicationListener(zR_ApplicationListener* pListener)
 {
     RemoveFirst(m_vApplicationListeners, pListener);

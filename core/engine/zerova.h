@@ -75,6 +75,7 @@ public:
     void RemoveDrawListener(zR_DrawListener* pListener);
     void RemoveInputListener(zR_InputListener* pListener);
     void RemoveProcessListener(zR_ProcessListener* pListener);
+    void AddApplicationListener(zR_ApplicationListener* pListener);
     void RemoveApplicationListener(zR_ApplicationListener* pListener);
 
     // The switch between full screen and window, asked of the draw listeners.

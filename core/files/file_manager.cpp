@@ -12,6 +12,7 @@
 #include "core/files/data_provider_save.h"
 #include "core/log.h"
 #include "core/files/logical_path.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -118,13 +119,19 @@ bool zR_FileManager::WriteFile(const std::string& path, std::vector<std::uint8_t
     }
     if (IsScrambledFileMode(nMode))
         ScrambleSaveData(vBytes.data(), vBytes.size(), zR_ScrambleDirection::Apply);
+    zR_PlatformFiles::Get().ClearLastFailure();
     for (auto it = m_vWriters.rbegin(); it != m_vWriters.rend(); ++it) {
         if ((*it)->WriteFile(path, vBytes, bAppend))
             return true;
     }
     // The log never reports a failure of its own file.
-    if (!m_bQuiet && path != kLogFile)
-        LogPrintf("Error while saving data to file %s.", path.c_str());
+    if (!m_bQuiet && path != kLogFile) {
+        const std::string reason = zR_PlatformFiles::Get().GetLastFailure();
+        if (reason.empty())
+            LogPrintf("Error while saving data to file %s.", path.c_str());
+        else
+            LogPrintf("Error while saving data to file %s. %s.", path.c_str(), reason.c_str());
+    }
     return false;
 }
 
@@ -200,4 +207,64 @@ bool zR_FileManager::HasFreeSpace(const std::string& path, std::uint32_t nBytes)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// N of "<name>.bad-N"; 0 for any other name.
+long DamagedCopyNumber(const std::string& name, const std::string& base)
+{
+    const std::string prefix = base + ".bad-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 || name.size() > prefix.size() + 9)
+        return 0;
+    long n = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+std::string zR_FileManager::KeepDamagedCopy(const std::string& path, bool bMove)
+{
+    zR_PathRefusalScope scope;
+    zR_PlatformFiles& platform = zR_PlatformFiles::Get();
+    for (auto it = m_vWriters.rbegin(); it != m_vWriters.rend(); ++it) {
+        const std::string full = (*it)->GetFullPath(path);
+        const size_t slash = full.find_last_of('/');
+        if (full.empty() || slash == std::string::npos || !platform.IsRegularFile(full))
+            continue;
+        const std::string folder = full.substr(0, slash);
+        const std::string base = full.substr(slash + 1);
+        std::vector<long> numbers;
+        for (const std::string& name : platform.ListFolder(folder)) {
+            if (const long n = DamagedCopyNumber(name, base))
+                numbers.push_back(n);
+        }
+        long next = 1;
+        for (long n : numbers)
+            next = n >= next ? n + 1 : next;
+        const std::string copy = path + ".bad-" + std::to_string(next);
+        const std::string copyFull = (*it)->GetFullPath(copy);
+        if (copyFull.empty())
+            continue;
+        bool bKept = false;
+        if (bMove) {
+            bKept = platform.MoveFileNoReplace(full, copyFull);
+        } else {
+            std::vector<std::uint8_t> vBytes;
+            bKept = (*it)->ReadFile(path, vBytes) && platform.WriteNewFile(copyFull, vBytes);
+        }
+        if (!bKept)
+            continue;
+        for (long n : numbers) {
+            if (n <= next - kKeptDamagedCopies)
+                (*it)->DeleteFile(path + ".bad-" + std::to_string(n));
+        }
+        return copy;
+    }
+    return std::string();
 }

@@ -53,6 +53,15 @@ public:
     bool DeleteFile(const std::string& path);
     bool HasFreeSpace(const std::string& path, std::uint32_t nBytes);
 
+    // How many numbered copies of one damaged save are kept.
+    static constexpr int kKeptDamagedCopies = 5;
+    // Keeps a save that cannot be used as "<path>.bad-N" beside it, N one
+    // past the highest copy there, never over an existing file; the oldest
+    // copies beyond kKeptDamagedCopies go. Moving takes the file away,
+    // otherwise it stays as it is. Answers the copy's logical path, empty
+    // when no copy could be made (the file is then untouched).
+    std::string KeepDamagedCopy(const std::string& path, bool bMove);
+
     // While set, the not-found and not-saved lines are not logged.
     void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
     bool IsQuiet() const { return m_bQuiet; }

@@ -75,6 +75,9 @@ void zA_Level::Init()
         const zR_DataTable empty;
         pScripts->SetGlobal("za_global", empty);
     }
+    // The emptied state belongs to no player until this level loads one.
+    if (zA_Profiles* pProfiles = zA_Profiles::GetInstance())
+        pProfiles->ForgetLoadedGame();
     m_sTrigger.clear();
 
     auto* pZoomView = new zA_ZoomView();

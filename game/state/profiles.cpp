@@ -16,7 +16,6 @@ namespace {
 
 zA_Profiles* g_pInstance = nullptr;
 const char* const kListFile = "save/profile_list.json";
-const char* const kDamagedListFile = "save/profile_list.json.bad";
 constexpr int32_t kLargestNumber = 999999;
 
 std::string SavePath(const std::string& sId)
@@ -51,6 +50,22 @@ std::unique_ptr<zR_Data> LoadQuietly(const std::string& sPath, int nMode)
 
 } // namespace
 
+bool CutProfileName(std::string& sName)
+{
+    size_t nCharacters = 0;
+    for (size_t i = 0; i < sName.size(); ++i) {
+        // Continuation bytes belong to the character before them.
+        if ((static_cast<unsigned char>(sName[i]) & 0xC0) == 0x80)
+            continue;
+        if (nCharacters == static_cast<size_t>(zA_Profiles::kMaxNameCharacters)) {
+            sName.resize(i);
+            return true;
+        }
+        ++nCharacters;
+    }
+    return false;
+}
+
 bool IsProfileId(const std::string& sId)
 {
     if (sId.size() != 8 || sId.compare(0, 2, "p_") != 0)
@@ -82,21 +97,19 @@ void zA_Profiles::Load()
     m_vEntries.clear();
     m_nCurrent = kNoProfile;
     m_sLoadedId.clear();
+    m_bListWritable = true;
     if (!Exists(kListFile))
         return;
-    zR_FileManager* files = zR_FileManager::GetInstance();
-    files->SetQuiet(true);
-    std::unique_ptr<zR_Data> pData(LoadDataFromFile(kListFile, 0));
-    files->SetQuiet(false);
+    std::unique_ptr<zR_Data> pData = LoadQuietly(kListFile, 0);
     const zR_DataTable* pTable = pData ? pData->AsTable() : nullptr;
     if (!pTable) {
         m_nCurrent = kListUnreadable;
-        KeepDamagedList();
+        KeepDamagedList(true);
         return;
     }
     const zR_Data* pCurrent = pTable->AtKey("current");
     if (!pCurrent) {
-        KeepDamagedList();
+        KeepDamagedList(true);
         return;
     }
     m_nCurrent = pCurrent->GetInt();
@@ -104,9 +117,10 @@ void zA_Profiles::Load()
     const zR_DataArray* pArray = pProfiles ? pProfiles->AsArray() : nullptr;
     if (!pArray) {
         m_nCurrent = kListUnusable;
-        KeepDamagedList();
+        KeepDamagedList(true);
         return;
     }
+    bool bChanged = false;
     for (size_t i = 0; i < pArray->GetSize(); ++i) {
         const zR_Data* pElement = pArray->AtIndex(i);
         if (!pElement || pElement->GetType() == Data_Null)
@@ -123,22 +137,37 @@ void zA_Profiles::Load()
             LogPrintf("Warning: zA_Profiles: the profile entry %u with the id '%s' is skipped: ids are 'p_' and six "
                       "digits.",
                       static_cast<unsigned>(i), entry.sId.c_str());
+            bChanged = true;
             continue;
+        }
+        // Every screen that lists the profiles lays the names out.
+        if (CutProfileName(entry.sName)) {
+            LogPrintf("Warning: zA_Profiles: the name of the profile entry %u is cut to %d characters.",
+                      static_cast<unsigned>(i), static_cast<int>(kMaxNameCharacters));
+            bChanged = true;
         }
         m_vEntries.push_back(entry);
     }
     if (m_nCurrent >= GetCount())
         m_nCurrent = m_vEntries.empty() ? kListUnusable : 0;
+    // What the next SaveList would drop stays in a copy.
+    if (bChanged)
+        KeepDamagedList(false);
 }
 
-void zA_Profiles::KeepDamagedList()
+void zA_Profiles::KeepDamagedList(bool bMove)
 {
     zR_FileManager* files = zR_FileManager::GetInstance();
-    std::vector<std::uint8_t> bytes;
-    if (!files || files->ReadFile(kListFile, bytes, 0) != zR_FileManager::Read_Ok || bytes.empty())
+    const std::string copy = files ? files->KeepDamagedCopy(kListFile, bMove) : std::string();
+    if (!copy.empty()) {
+        LogPrintf("Warning: zA_Profiles: %s can not be used as it is; it is kept as %s.", kListFile, copy.c_str());
         return;
-    if (files->WriteFile(kDamagedListFile, bytes, 0, false))
-        LogPrintf("Warning: zA_Profiles: %s can not be used; it is kept as %s.", kListFile, kDamagedListFile);
+    }
+    // Overwriting it would lose what it holds.
+    m_bListWritable = false;
+    LogPrintf("Warning: zA_Profiles: %s can not be used as it is and no copy of it could be kept; the profile list "
+              "is not saved.",
+              kListFile);
 }
 
 std::string zA_Profiles::GetProfileName(int32_t nIndex) const
@@ -235,31 +264,48 @@ void zA_Profiles::DeleteProfile(const std::string& sName)
 
 bool zA_Profiles::LoadCurrentProfile()
 {
+    // Whatever was loaded before is no longer what "za_global" will hold.
+    m_sLoadedId.clear();
     if (m_nCurrent < 0 || m_nCurrent >= GetCount())
         return false;
-    const std::string& id = m_vEntries[static_cast<size_t>(m_nCurrent)].sId;
-    const std::string path = SavePath(id);
+    const zA_ProfileEntry& entry = m_vEntries[static_cast<size_t>(m_nCurrent)];
+    const std::string path = SavePath(entry.sId);
     if (!Exists(path)) {
         // A new profile: the game state the scripts start it with is its own.
-        m_sLoadedId = id;
+        m_sLoadedId = entry.sId;
         return false;
     }
+    zR_ScriptHub* hub = zR_ScriptHub::GetInstance();
+    if (!hub)
+        return false;
     std::unique_ptr<zR_Data> pData = LoadQuietly(path, 2);
     const zR_DataTable* pTable = pData ? pData->AsTable() : nullptr;
     const zR_Data* pProfile = pTable ? pTable->AtKey("profile") : nullptr;
     const zR_DataTable* pProfileTable = pProfile ? pProfile->AsTable() : nullptr;
     const zR_Data* pGameData = pProfileTable ? pProfileTable->AtKey("game_data") : nullptr;
     if (!pGameData) {
-        LogPrintf("Warning: zA_Profiles: the save of '%s' (%s) can not be loaded.",
-                  m_vEntries[static_cast<size_t>(m_nCurrent)].sName.c_str(), path.c_str());
+        // The player goes on like a new one; the old save stays in its copy.
+        zR_FileManager* files = zR_FileManager::GetInstance();
+        const std::string copy = files ? files->KeepDamagedCopy(path, true) : std::string();
+        if (copy.empty()) {
+            LogPrintf("Warning: zA_Profiles: the save of '%s' (%s) can not be loaded and no copy of it could be "
+                      "kept; this player's game is not saved.",
+                      entry.sName.c_str(), path.c_str());
+            return false;
+        }
+        LogPrintf("Warning: zA_Profiles: the save of '%s' (%s) can not be loaded; it is kept as %s.",
+                  entry.sName.c_str(), path.c_str(), copy.c_str());
+        m_sLoadedId = entry.sId;
         return false;
     }
-    zR_ScriptHub* hub = zR_ScriptHub::GetInstance();
-    if (!hub)
-        return false;
     zR_ScriptHub::SetGlobal(pGameData, "za_global", hub->GetLuaState());
-    m_sLoadedId = id;
+    m_sLoadedId = entry.sId;
     return true;
+}
+
+void zA_Profiles::ForgetLoadedGame()
+{
+    m_sLoadedId.clear();
 }
 
 bool zA_Profiles::SaveCurrentProfile()
@@ -287,6 +333,8 @@ bool zA_Profiles::SaveCurrentProfile()
 
 bool zA_Profiles::SaveList()
 {
+    if (!m_bListWritable)
+        return false;
     zR_DataTable list;
     list.SetInt("current", m_nCurrent);
     zR_DataArray* pArray = list.AddArray("profiles");

@@ -18,6 +18,8 @@ public:
     static constexpr int32_t kNoProfile = -1;
     static constexpr int32_t kListUnreadable = -2;
     static constexpr int32_t kListUnusable = -3;
+    // The most characters of a name, as many as a text edit takes by default.
+    static constexpr int32_t kMaxNameCharacters = 40;
 
     // An empty list, then Load.
     zA_Profiles();
@@ -25,8 +27,10 @@ public:
     static zA_Profiles* GetInstance();
     static void SetInstance(zA_Profiles* pInstance);
 
-    // Reads the list file. A list that is there but can not be used is kept
-    // as "save/profile_list.json.bad" before anything can overwrite it.
+    // Reads the list file. A list that is there but can not be used is moved
+    // aside to a numbered copy ("save/profile_list.json.bad-N"); one whose
+    // entries are dropped or whose names are cut is copied there. Without
+    // such a copy the list is never written again in this run.
     void Load();
     int32_t GetCount() const { return static_cast<int32_t>(m_vEntries.size()); }
     int32_t GetCurrentIndex() const { return m_nCurrent; }
@@ -43,13 +47,18 @@ public:
     void DeleteProfile(const std::string& sName);
     // Sets "za_global" from the current profile's save. False for no current
     // profile, a missing, damaged or malformed save ("za_global" unchanged).
+    // A damaged or malformed save is moved aside to a numbered copy and the
+    // profile then counts as loaded, like a new one: its fresh game is saved.
     bool LoadCurrentProfile();
     // Writes the list, then the game state into the profile it was loaded
-    // for (or that had no save yet when it was loaded), whichever profile is
-    // current: another player's save is never overwritten. False when a write
-    // failed or there was nothing to save.
+    // for (or that had no save yet when it was loaded) since the last
+    // ForgetLoadedGame, whichever profile is current: another player's save
+    // is never overwritten. False when a write failed or there was nothing to
+    // save.
     bool SaveCurrentProfile();
     bool SaveList();
+    // "za_global" was emptied (a level starts): no profile's game is loaded.
+    void ForgetLoadedGame();
 
     // The id whose save "za_global" holds; empty when none.
     const std::string& GetLoadedId() const { return m_sLoadedId; }
@@ -57,12 +66,17 @@ public:
 private:
     int32_t FindByName(const std::string& sName) const;
     int32_t FindById(const std::string& sId) const;
-    void KeepDamagedList();
+    // Moves (or copies) the list aside; without a copy the list stays unwritten.
+    void KeepDamagedList(bool bMove);
 
     std::vector<zA_ProfileEntry> m_vEntries;
     int32_t m_nCurrent = kNoProfile;
     std::string m_sLoadedId;
+    bool m_bListWritable = true;
 };
+
+// Cuts the name after kMaxNameCharacters UTF-8 characters; true when it did.
+bool CutProfileName(std::string& sName);
 
 // "p_" followed by exactly six digits.
 bool IsProfileId(const std::string& sId);

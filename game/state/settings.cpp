@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 #include "core/data/data_tree.h"
 #include "core/engine/zerova.h"
 #include "core/files/file_manager.h"
 #include "core/formats/data_file.h"
+#include "core/log.h"
 #include "core/messages/mediator.h"
 #include "core/messages/message_names.h"
 #include "game/state/game_config.h"
@@ -52,11 +54,26 @@ void zA_Settings::SetInstance(zA_Settings* pInstance)
 
 void zA_Settings::Load()
 {
+    m_vLoadLines.clear();
+    m_bWritable = true;
     std::unique_ptr<zR_Data> pData;
-    if (zR_FileManager* files = zR_FileManager::GetInstance()) {
+    zR_FileManager* files = zR_FileManager::GetInstance();
+    if (files) {
+        // The settings load before the run's log file is started: their lines
+        // are kept for the log as well.
+        zR_LogSink previous = SetLogSink(nullptr);
+        SetLogSink([this, &previous](std::string_view line) {
+            m_vLoadLines.emplace_back(line);
+            if (previous)
+                previous(line);
+        });
         files->SetQuiet(true);
         pData.reset(LoadDataFromFile(kSettingsFile, 0));
         files->SetQuiet(false);
+        const bool bDamaged = !(pData && pData->AsTable()) && files->FindFile(kSettingsFile) == 0;
+        if (bDamaged)
+            KeepDamagedFile();
+        SetLogSink(previous);
     }
     const zR_DataTable* pTable = pData ? pData->AsTable() : nullptr;
     if (!pTable) {
@@ -81,8 +98,25 @@ void zA_Settings::Load()
         SetGamma(p->GetFloat());
 }
 
+void zA_Settings::KeepDamagedFile()
+{
+    const std::string copy = zR_FileManager::GetInstance()->KeepDamagedCopy(kSettingsFile, true);
+    if (!copy.empty()) {
+        LogPrintf("Warning: zA_Settings: %s can not be read; it is kept as %s and the defaults are used.",
+                  kSettingsFile, copy.c_str());
+        return;
+    }
+    // Overwriting it would lose what it holds.
+    m_bWritable = false;
+    LogPrintf("Warning: zA_Settings: %s can not be read and no copy of it could be kept; the defaults are used and "
+              "the settings are not saved.",
+              kSettingsFile);
+}
+
 bool zA_Settings::Save()
 {
+    if (!m_bWritable)
+        return false;
     zR_DataTable table;
     table.SetInt("performance", m_nPerformance);
     table.SetBool("fullscreen", m_bFullscreen);

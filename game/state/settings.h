@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Where volume and cursor changes take effect: the application connects the
 // sound hub and the cursor. Without one they are only stored.
@@ -29,10 +30,16 @@ public:
     void SetOutput(zA_SettingsOutput* pOutput) { m_pOutput = pOutput; }
 
     // Reads the file and applies what it holds; without a readable file the
-    // defaults are written and applied.
+    // defaults are written and applied. A file that is there but can not be
+    // read is moved aside to a numbered copy first ("save/settings.json.bad-N");
+    // without such a copy it is never overwritten in this run.
     void Load();
-    // Writes the file; false when the write failed (the file manager logs it).
+    // Writes the file; false when the write failed (the file manager logs it)
+    // or a damaged file could not be kept.
     bool Save();
+    // The lines the last Load logged: it runs before the run's log file is
+    // started, so the game logs them again once it is.
+    const std::vector<std::string>& GetLoadLines() const { return m_vLoadLines; }
 
     // Store only: just stores. Otherwise an unchanged value answers true, a
     // change asks the engine for the display mode (the application stores the
@@ -57,6 +64,7 @@ public:
 private:
     float* FindVolume(const std::string& sCategory);
     void ApplyAll();
+    void KeepDamagedFile();
 
     bool m_bFullscreen = true;
     bool m_bWidescreen = true;
@@ -68,4 +76,6 @@ private:
     float m_fVoiceVolume = 0.7f;
     float m_fGamma = 1.0f;
     zA_SettingsOutput* m_pOutput = nullptr;
+    bool m_bWritable = true;
+    std::vector<std::string> m_vLoadLines;
 };

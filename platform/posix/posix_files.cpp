@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -69,6 +71,29 @@ bool IsRunning(pid_t pid)
     return pid == getpid() || kill(pid, 0) == 0 || errno == EPERM;
 }
 
+// The errno of the last failure of this thread's writes; 0 when none.
+thread_local int t_nLastError = 0;
+
+// The bytes, flushed to the disk, in a new file; on failure nothing stays.
+bool WriteTemporary(const std::string& temporary, const std::vector<std::uint8_t>& vBytes)
+{
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        t_nLastError = errno;
+        return false;
+    }
+    bool bOk = WriteAll(fd, vBytes) && fsync(fd) == 0;
+    if (!bOk)
+        t_nLastError = errno;
+    if (close(fd) != 0 && bOk) {
+        t_nLastError = errno;
+        bOk = false;
+    }
+    if (!bOk)
+        unlink(temporary.c_str());
+    return bOk;
+}
+
 } // namespace
 
 zR_PlatformFiles& zR_PlatformFiles::Get()
@@ -123,28 +148,88 @@ bool zR_PosixFiles::IsFolder(const std::string& sPath)
 
 bool zR_PosixFiles::ReplaceFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes)
 {
+    t_nLastError = 0;
     const std::string temporary = TemporaryName(sPath);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (!WriteTemporary(temporary, vBytes))
         return false;
-    bool bOk = WriteAll(fd, vBytes) && fsync(fd) == 0;
-    if (close(fd) != 0)
-        bOk = false;
-    if (bOk && rename(temporary.c_str(), sPath.c_str()) == 0)
+    if (rename(temporary.c_str(), sPath.c_str()) == 0)
         return true;
+    t_nLastError = errno;
     unlink(temporary.c_str());
     return false;
+}
+
+bool zR_PosixFiles::MoveFileNoReplace(const std::string& sFrom, const std::string& sTo)
+{
+    t_nLastError = 0;
+    if (renameat2(AT_FDCWD, sFrom.c_str(), AT_FDCWD, sTo.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        t_nLastError = errno;
+        return false;
+    }
+    // A file system without the flag: a hard link refuses a taken name too.
+    if (link(sFrom.c_str(), sTo.c_str()) != 0) {
+        t_nLastError = errno;
+        return false;
+    }
+    if (unlink(sFrom.c_str()) != 0) {
+        t_nLastError = errno;
+        unlink(sTo.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool zR_PosixFiles::WriteNewFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes)
+{
+    t_nLastError = 0;
+    const std::string temporary = TemporaryName(sPath);
+    if (!WriteTemporary(temporary, vBytes))
+        return false;
+    if (MoveFileNoReplace(temporary, sPath))
+        return true;
+    const int nError = t_nLastError;
+    unlink(temporary.c_str());
+    t_nLastError = nError;
+    return false;
+}
+
+std::vector<std::string> zR_PosixFiles::ListFolder(const std::string& sPath)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator it(sPath, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+void zR_PosixFiles::ClearLastFailure()
+{
+    t_nLastError = 0;
+}
+
+std::string zR_PosixFiles::GetLastFailure()
+{
+    return t_nLastError ? std::string(std::strerror(t_nLastError)) : std::string();
 }
 
 bool zR_PosixFiles::AppendFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes)
 {
     // A link is not followed: the provider checked where the path leads.
+    t_nLastError = 0;
     const int fd = open(sPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        t_nLastError = errno;
         return false;
+    }
     struct stat info;
     const bool bKnownSize = fstat(fd, &info) == 0;
     bool bOk = WriteAll(fd, vBytes);
+    if (!bOk)
+        t_nLastError = errno;
     // A half-written append would leave a torn tail on a good file.
     if (!bOk && bKnownSize)
         (void)ftruncate(fd, info.st_size);
@@ -170,6 +255,7 @@ bool zR_PosixFiles::MakeFolders(const std::string& sPath)
 {
     std::error_code error;
     std::filesystem::create_directories(sPath, error);
+    t_nLastError = error ? error.value() : 0;
     return !error;
 }
 

@@ -13,6 +13,11 @@ public:
     bool ReplaceFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes) override;
     bool AppendFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes) override;
     bool DeleteFile(const std::string& sPath) override;
+    bool MoveFileNoReplace(const std::string& sFrom, const std::string& sTo) override;
+    bool WriteNewFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes) override;
+    std::vector<std::string> ListFolder(const std::string& sPath) override;
+    std::string GetLastFailure() override;
+    void ClearLastFailure() override;
     bool MakeFolder(const std::string& sPath) override;
     bool MakeFolders(const std::string& sPath) override;
     bool RemoveFolder(const std::string& sPath) override;

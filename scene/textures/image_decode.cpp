@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -10,6 +11,7 @@
 
 #include "core/files/file_manager.h"
 #include "core/log.h"
+#include "platform/files.h"
 
 // libpng and libjpeg report errors by longjmp. Each setjmp below sits in a
 // function whose locals are all trivial, and everything that changes after
@@ -205,14 +207,20 @@ DecodeStep RunJpegDecode(jpeg_decompress_struct* pInfo, JpegErrorManager* pError
     return DecodeStep::Ok;
 }
 
-bool RunJpegEncode(jpeg_compress_struct* pInfo, JpegErrorManager* pError, std::FILE* pFile,
+// The compressor's output buffer is its own (malloc'd): the caller frees it,
+// also after a failure.
+struct JpegOutput {
+    unsigned char* pBuffer = nullptr;
+    unsigned long nSize = 0;
+};
+
+bool RunJpegEncode(jpeg_compress_struct* pInfo, JpegErrorManager* pError, JpegOutput* pOut,
                    const std::uint8_t* pRgb, int nWidth, int nHeight)
 {
     if (setjmp(pError->jump))
         return false;
     jpeg_create_compress(pInfo);
-    // Buffered; write and flush failures at the end are errors of the compressor.
-    jpeg_stdio_dest(pInfo, pFile);
+    jpeg_mem_dest(pInfo, &pOut->pBuffer, &pOut->nSize);
     pInfo->image_width = static_cast<JDIMENSION>(nWidth);
     pInfo->image_height = static_cast<JDIMENSION>(nHeight);
     pInfo->input_components = 3;
@@ -352,18 +360,11 @@ bool zR_ImageHelper::ReadPngOrJpeg(const std::string& path, SImageFile& image, b
     return !image.m_vPixels.empty();
 }
 
-bool zR_ImageHelper::WriteJpeg(const std::uint8_t* pPixels, int nWidth, int nHeight, const std::string& path)
+bool zR_ImageHelper::EncodeJpeg(const std::uint8_t* pPixels, int nWidth, int nHeight, std::vector<std::uint8_t>& vOut)
 {
-    if (!pPixels || nWidth <= 0 || nHeight <= 0) {
-        LogPrintf("Error: could not write JPEG file %s", path.c_str());
+    vOut.clear();
+    if (!pPixels || nWidth <= 0 || nHeight <= 0)
         return false;
-    }
-    std::FILE* pFile = std::fopen(path.c_str(), "wb");
-    if (!pFile) {
-        LogPrintf("Error: could not open %s for writing", path.c_str());
-        return false;
-    }
-
     const std::size_t nPixels = static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight);
     std::vector<std::uint8_t> vRgb(nPixels * 3);
     for (std::size_t i = 0; i < nPixels; ++i) {
@@ -376,11 +377,26 @@ bool zR_ImageHelper::WriteJpeg(const std::uint8_t* pPixels, int nWidth, int nHei
     std::memset(&info, 0, sizeof info);
     JpegErrorManager error;
     info.err = &InitJpegErrors(error)->mgr;
-    const bool bWritten = RunJpegEncode(&info, &error, pFile, vRgb.data(), nWidth, nHeight);
+    JpegOutput output;
+    const bool bEncoded = RunJpegEncode(&info, &error, &output, vRgb.data(), nWidth, nHeight);
     jpeg_destroy_compress(&info);
-    const bool bClosed = std::fclose(pFile) == 0;
-    if (!bWritten || !bClosed) {
+    if (bEncoded && output.pBuffer)
+        vOut.assign(output.pBuffer, output.pBuffer + output.nSize);
+    std::free(output.pBuffer);
+    return bEncoded && !vOut.empty();
+}
+
+bool zR_ImageHelper::WriteJpeg(const std::uint8_t* pPixels, int nWidth, int nHeight, const std::string& path)
+{
+    std::vector<std::uint8_t> vJpeg;
+    if (!EncodeJpeg(pPixels, nWidth, nHeight, vJpeg)) {
         LogPrintf("Error: could not write JPEG file %s", path.c_str());
+        return false;
+    }
+    // A full disk or a crash leaves the old file (or none), never a torn one.
+    zR_PlatformFiles& files = zR_PlatformFiles::Get();
+    if (!files.ReplaceFile(path, vJpeg)) {
+        LogPrintf("Error: could not write JPEG file %s: %s", path.c_str(), files.GetLastFailure().c_str());
         return false;
     }
     return true;

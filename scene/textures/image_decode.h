@@ -27,9 +27,13 @@ public:
     static bool DecodePng(const std::uint8_t* pData, std::size_t nSize, SImageFile& image);
     // Any JPEG libjpeg can turn into RGB; every pixel gets alpha 255.
     static bool DecodeJpeg(const std::uint8_t* pData, std::size_t nSize, SImageFile& image);
-    // Quality 97; alpha is dropped. False, with an error line, on any failure.
     // path + ".png" decoded as PNG, else path + ".jpg" as JPEG, read through
     // the file manager; false, with nothing logged, when neither gave a picture.
     static bool ReadPngOrJpeg(const std::string& path, SImageFile& image, bool* pFromJpeg = nullptr);
+    // Quality 97; alpha is dropped. False, with an error line, on any failure.
+    // Written through a temporary beside the file and renamed over it, so a
+    // failed write keeps the old file.
     static bool WriteJpeg(const std::uint8_t* pPixels, int nWidth, int nHeight, const std::string& path);
+    // The JPEG file's bytes, in memory; false when the pixels can not be encoded.
+    static bool EncodeJpeg(const std::uint8_t* pPixels, int nWidth, int nHeight, std::vector<std::uint8_t>& vOut);
 };

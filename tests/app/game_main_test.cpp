@@ -104,6 +104,39 @@ TEST_F(GameMainTest, TheChecksRefuseWithTheirBoxes)
     }
 }
 
+// Nothing can be saved: the player is told once at start and plays on.
+TEST_F(GameMainTest, ASaveFolderThatTakesNoFilesIsToldInABoxAndTheGamePlaysOn)
+{
+    WriteGame(game_app_test::kDefaultConfig);
+    // A file where the publisher's folder should be: no save folder can be made.
+    file_test::WriteHostFile(m_sandbox.DataHome() / "Pub", "in the way");
+    EXPECT_EQ(Run(), 0);
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string folder = (m_sandbox.DataHome() / "Pub" / "Game").string();
+    EXPECT_EQ(texts[0].rfind("The game can't save its progress and settings in \"" + folder + "\" (", 0), 0u)
+        << texts[0];
+    EXPECT_NE(texts[0].find("You can play on, but nothing will be saved."), std::string::npos) << texts[0];
+    EXPECT_EQ(file_test::ReadHostFile(m_sandbox.DataHome() / "Pub"), "in the way");
+}
+
+// The settings load before the run's log file starts; their lines reach it.
+TEST_F(GameMainTest, TheSettingsLinesReachTheLogFile)
+{
+    WriteGame(game_app_test::kDefaultConfig);
+    const fs::path folder = m_sandbox.DataHome() / "Pub" / "Game";
+    file_test::WriteHostFile(folder / "settings.json", "{\"gamma\": ");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(Texts().empty());
+    const std::string log = file_test::ReadHostFile(folder / "logfile.txt");
+    EXPECT_NE(log.find("Error. zR_JsonParser"), std::string::npos) << log;
+    EXPECT_NE(log.find("Warning: zA_Settings: save/settings.json can not be read; it is kept as "
+                       "save/settings.json.bad-1 and the defaults are used.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(file_test::ReadHostFile(folder / "settings.json.bad-1"), "{\"gamma\": ");
+}
+
 TEST_F(GameMainTest, ASecondInstanceEndsQuietly)
 {
     WriteGame(game_app_test::kDefaultConfig);

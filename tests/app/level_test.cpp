@@ -17,6 +17,7 @@
 #include "scene/objects/object.h"
 #include "scene/objects/object_hub.h"
 #include "script/script_hub.h"
+#include "support/file_support.h"
 #include "support/game_app_support.h"
 
 namespace {
@@ -118,6 +119,29 @@ TEST_F(RunningLevelTest, CheatKeysNeedTheCheaterProfile)
     const zR_InputEvent up(zR_Input_KeyUp, 9, 0, 0.0f, 0.0f);
     EXPECT_TRUE(pLevel->OnInput(up, nullptr, state));
     EXPECT_TRUE(journal.vHeard.empty());
+}
+
+// A level that never loads the profile must not save its empty state over
+// the game an earlier level loaded.
+TEST(LevelSaveTest, ALevelThatLoadedNoProfileSavesNoGameOverAnotherLevels)
+{
+    GameWorld world;
+    world.Start();
+    world.Frames(30);
+    ASSERT_TRUE(RunLua("AddProfile('Ann') SetCurrentProfile('Ann') LoadCurrentProfile() "
+                       "za_global = {progress = 99} SaveProfiles()"));
+    const file_test::fs::path save = world.m_sandbox.DataHome() / "Pub" / "Game" / "p_000000.json";
+    const std::string before = file_test::ReadHostFile(save);
+    ASSERT_NE(before.find("\"progress\":99"), std::string::npos) << before;
+    // The first level ends (and saves Ann), the second never loads a profile.
+    world.SwitchTo("assets/levels/second", "second.Start()");
+    world.Frames(60);
+    ASSERT_EQ(world.Global("started"), "first;second;");
+    EXPECT_EQ(file_test::ReadHostFile(save), before);
+    world.SwitchTo("assets/levels/third", "third.Start()");
+    world.Frames(60);
+    ASSERT_EQ(world.Global("started"), "first;second;third;");
+    EXPECT_EQ(file_test::ReadHostFile(save), before);
 }
 
 TEST_F(RunningLevelTest, ObjectsDeletedByScriptsAreNotTouchedAgain)

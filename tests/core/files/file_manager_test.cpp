@@ -212,6 +212,51 @@ TEST_F(FileManagerTest, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(names, (std::vector<std::string>{"busy", "settings.json"}));
 }
 
+// A failed save says why, in the same line.
+TEST_F(FileManagerTest, AFailedSaveIsLoggedOnceWithItsReason)
+{
+    struct Row {
+        const char* szName;
+        std::function<void()> block;
+        std::string sPath;
+        std::string sLine;
+    };
+    const std::vector<Row> rows = {
+        {"a file in the way of a folder", [&] { WriteHostFile(m_sandbox.SaveFolder() / "sub", "file"); },
+         "save/sub/x.json", "Error while saving data to file save/sub/x.json. Not a directory."},
+        {"a folder in the way of the file", [&] { fs::create_directories(m_sandbox.SaveFolder() / "dir" / "in"); },
+         "save/dir", "Error while saving data to file save/dir. Is a directory."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szName);
+        row.block();
+        LogCapture log;
+        EXPECT_FALSE(Write(row.sPath, "new", zR_FileMode_Plain));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{row.sLine});
+    }
+}
+
+TEST_F(FileManagerTest, DamagedCopiesAreNumberedMovedOrCopied)
+{
+    const fs::path save = m_sandbox.SaveFolder() / "s.json";
+    WriteHostFile(save, "first");
+    EXPECT_EQ(m_files.KeepDamagedCopy("save/s.json", false), "save/s.json.bad-1");
+    EXPECT_EQ(ReadHostFile(save), "first") << "a copy leaves the file";
+    EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "s.json.bad-1"), "first");
+    WriteHostFile(m_sandbox.SaveFolder() / "s.json.bad-x", "not a number");
+    WriteHostFile(m_sandbox.SaveFolder() / "t.json.bad-7", "another file's");
+    EXPECT_EQ(m_files.KeepDamagedCopy("save/s.json", true), "save/s.json.bad-2");
+    EXPECT_FALSE(fs::exists(save)) << "a move takes it away";
+    EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "s.json.bad-2"), "first");
+    // Nothing to keep, or a path outside the save folder.
+    EXPECT_EQ(m_files.KeepDamagedCopy("save/s.json", true), "");
+    WriteHostFile(m_sandbox.Assets() / "a.json", "asset");
+    EXPECT_EQ(m_files.KeepDamagedCopy("assets/a.json", true), "");
+    EXPECT_EQ(ReadHostFile(m_sandbox.Assets() / "a.json"), "asset");
+    EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "s.json.bad-x"), "not a number");
+    EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "t.json.bad-7"), "another file's");
+}
+
 TEST_F(FileManagerTest, ReadToBufferHandsTheBytesToTheBuffer)
 {
     WriteHostFile(m_sandbox.Assets() / "anim.anm", "\x01xyz");

@@ -196,6 +196,8 @@ TEST_F(ProfilesTest, TheGameStateRoundTripsThroughTheSave)
     EXPECT_EQ(m_world.Global(), "{\"items\":[\"key\",\"lamp\"],\"level\":3,\"name\":\"x\"}");
 }
 
+// A save that can not be read is moved to a numbered copy that nothing
+// overwrites, and the player's fresh game is saved from then on.
 TEST_F(ProfilesTest, DamagedOrMalformedSavesAreRefused)
 {
     zA_Profiles profiles;
@@ -210,15 +212,75 @@ TEST_F(ProfilesTest, DamagedOrMalformedSavesAreRefused)
 
     std::string changed = good;
     changed[digit] = '4';
-    for (const std::string& save : {changed, std::string("{\"profile\":{}}"), good.substr(0, good.size() - 2)}) {
-        file_test::WriteHostFile(m_world.SaveFile("p_000000.json"), save);
+    const std::vector<std::string> saves = {changed, "{\"profile\":{}}", good.substr(0, good.size() - 2),
+                                            "[\"profile\"]"};
+    for (size_t i = 0; i < saves.size(); ++i) {
+        SCOPED_TRACE(saves[i]);
+        const std::string copy = "p_000000.json.bad-" + std::to_string(i + 1);
+        file_test::WriteHostFile(m_world.SaveFile("p_000000.json"), saves[i]);
         ASSERT_TRUE(m_world.Run("za_global = 'untouched'"));
+        LogCapture log;
         EXPECT_FALSE(profiles.LoadCurrentProfile());
         EXPECT_EQ(m_world.Global(), "\"untouched\"");
+        EXPECT_EQ(m_world.ReadSave(copy), saves[i]);
+        EXPECT_FALSE(file_test::fs::exists(m_world.SaveFile("p_000000.json")));
+        EXPECT_TRUE(log.Contains("Warning: zA_Profiles: the save of 'A' (save/p_000000.json) can not be loaded; it "
+                                 "is kept as save/" +
+                                 copy + "."));
+
+        // The player goes on with a fresh game, and it is saved.
+        ASSERT_TRUE(m_world.Run("za_global = {fresh = " + std::to_string(i) + "}"));
+        EXPECT_TRUE(profiles.SaveCurrentProfile());
+        ASSERT_TRUE(m_world.Run("za_global = nil"));
+        EXPECT_TRUE(profiles.LoadCurrentProfile());
+        EXPECT_EQ(m_world.Global(), "{\"fresh\":" + std::to_string(i) + "}");
+        EXPECT_EQ(m_world.ReadSave(copy), saves[i]) << "a copy is never written again";
     }
 }
 
-// The three ways the game state could land in the wrong profile's save.
+TEST_F(ProfilesTest, DamagedCopiesAreNumberedNeverOverwrittenAndTheLastFiveKept)
+{
+    zA_Profiles profiles;
+    profiles.AddProfile("A");
+    profiles.SelectByName("A");
+    // A copy that is there already is not replaced: the next number is taken.
+    file_test::WriteHostFile(m_world.SaveFile("p_000000.json.bad-2"), "older copy");
+    for (int n = 1; n <= 7; ++n) {
+        file_test::WriteHostFile(m_world.SaveFile("p_000000.json"), "damaged " + std::to_string(n));
+        EXPECT_FALSE(profiles.LoadCurrentProfile());
+        if (n == 1) {
+            EXPECT_EQ(m_world.ReadSave("p_000000.json.bad-2"), "older copy");
+        }
+    }
+    // Damage n went to copy n + 2; copies 5 to 9 are the last five.
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        const std::string copy = "p_000000.json.bad-" + std::to_string(n);
+        if (n >= 5 && n <= 9) {
+            EXPECT_EQ(m_world.ReadSave(copy), "damaged " + std::to_string(n - 2));
+        } else {
+            EXPECT_FALSE(file_test::fs::exists(m_world.SaveFile(copy)));
+        }
+    }
+}
+
+TEST_F(ProfilesTest, ASaveThatCanNotBeKeptAsideIsNeverOverwritten)
+{
+    zA_Profiles profiles;
+    profiles.AddProfile("A");
+    profiles.SelectByName("A");
+    // No regular file: it can be neither read nor moved.
+    file_test::WriteHostFile(m_world.SaveFile("p_000000.json") / "inside", "kept");
+    LogCapture log;
+    EXPECT_FALSE(profiles.LoadCurrentProfile());
+    EXPECT_TRUE(log.Contains("Warning: zA_Profiles: the save of 'A' (save/p_000000.json) can not be loaded and no copy "
+                             "of it could be kept; this player's game is not saved."));
+    ASSERT_TRUE(m_world.Run("za_global = {fresh = 1}"));
+    EXPECT_FALSE(profiles.SaveCurrentProfile());
+    EXPECT_EQ(m_world.ReadSave("p_000000.json/inside"), "kept");
+}
+
+// The ways the game state could land in the wrong profile's save.
 TEST_F(ProfilesTest, TheGameStateIsOnlySavedIntoTheProfileItWasLoadedFor)
 {
     zA_Profiles profiles;
@@ -233,7 +295,7 @@ TEST_F(ProfilesTest, TheGameStateIsOnlySavedIntoTheProfileItWasLoadedFor)
     ASSERT_TRUE(m_world.Run("za_global = {who = 'bob'}"));
     ASSERT_TRUE(profiles.SaveCurrentProfile());
     const std::string annSave = m_world.ReadSave("p_000000.json");
-    const std::string bobSave = m_world.ReadSave("p_000001.json");
+    std::string bobSave = m_world.ReadSave("p_000001.json");
 
     // Selected without loading: Bob's state goes to Bob, not to Ann.
     profiles.SelectByName("Ann");
@@ -242,48 +304,152 @@ TEST_F(ProfilesTest, TheGameStateIsOnlySavedIntoTheProfileItWasLoadedFor)
     EXPECT_TRUE(profiles.SaveCurrentProfile());
     EXPECT_EQ(m_world.ReadSave("p_000000.json"), annSave);
     EXPECT_NE(m_world.ReadSave("p_000001.json"), bobSave);
+    bobSave = m_world.ReadSave("p_000001.json");
     EXPECT_TRUE(log.Contains("Warning: zA_Profiles: the game state was loaded for 'Bob'; it is saved there, not into "
                              "'Ann'."));
 
-    // The loaded profile deleted: nothing is saved into the current one.
-    profiles.DeleteProfile("Bob");
-    ASSERT_EQ(profiles.GetCurrentProfileName(), "Ann");
+    // Ann loaded, then Bob's damaged save tried: Ann's game is not Bob's, and
+    // what is saved next goes to Bob alone.
+    profiles.SelectByName("Ann");
+    ASSERT_TRUE(profiles.LoadCurrentProfile());
+    file_test::WriteHostFile(m_world.SaveFile("p_000001.json"), "{damaged");
+    profiles.SelectByName("Bob");
+    EXPECT_FALSE(profiles.LoadCurrentProfile());
+    ASSERT_TRUE(m_world.Run("za_global = {}"));
+    EXPECT_TRUE(profiles.SaveCurrentProfile());
+    EXPECT_EQ(m_world.ReadSave("p_000000.json"), annSave);
+    ASSERT_TRUE(m_world.Run("za_global = nil"));
+    EXPECT_TRUE(profiles.LoadCurrentProfile());
+    EXPECT_EQ(m_world.Global(), "{}");
+
+    // A level boundary: the emptied state belongs to nobody until loaded.
+    profiles.SelectByName("Ann");
+    ASSERT_TRUE(profiles.LoadCurrentProfile());
+    profiles.ForgetLoadedGame();
+    ASSERT_TRUE(m_world.Run("za_global = {}"));
+    log.Clear();
     EXPECT_FALSE(profiles.SaveCurrentProfile());
     EXPECT_EQ(m_world.ReadSave("p_000000.json"), annSave);
+    EXPECT_TRUE(log.Contains("Warning: zA_Profiles: no profile's game was loaded; no profile save is written."));
+
+    // A load that finds no current profile leaves nothing loaded either.
+    profiles.SelectByName("Bob");
+    ASSERT_TRUE(profiles.LoadCurrentProfile());
+    profiles.DeleteProfile("Ann");
+    profiles.DeleteProfile("Bob");
+    EXPECT_FALSE(profiles.LoadCurrentProfile());
+    EXPECT_TRUE(profiles.AddProfile("Bob"));
+    profiles.SelectByName("Bob");
+    EXPECT_FALSE(profiles.SaveCurrentProfile());
+
+    // The loaded profile deleted: nothing is saved into the current one.
+    zA_Profiles again;
+    again.AddProfile("Ann");
+    again.AddProfile("Cid");
+    again.SelectByName("Cid");
+    again.LoadCurrentProfile();
+    again.SelectByName("Ann");
+    again.DeleteProfile("Cid");
+    ASSERT_EQ(again.GetCurrentProfileName(), "Ann");
+    EXPECT_FALSE(again.SaveCurrentProfile());
 
     // A fresh start that never loaded a profile writes no save at all.
     zA_Profiles restarted;
     ASSERT_EQ(restarted.GetCurrentProfileName(), "Ann");
     log.Clear();
     EXPECT_FALSE(restarted.SaveCurrentProfile());
-    EXPECT_EQ(m_world.ReadSave("p_000000.json"), annSave);
+    EXPECT_FALSE(file_test::fs::exists(m_world.SaveFile("p_000000.json")));
     EXPECT_TRUE(log.Contains("Warning: zA_Profiles: no profile's game was loaded; no profile save is written."));
 }
 
-TEST_F(ProfilesTest, AnUnusableListIsKeptAside)
+TEST_F(ProfilesTest, AnUnusableListIsMovedAside)
 {
-    for (const std::string& text : {std::string("{\"current\":0,\"profiles\":[{\"id\":"), std::string("{\"current\":0}")}) {
-        WriteList(text);
+    const std::vector<std::string> texts = {"{\"current\":0,\"profiles\":[{\"id\":", "{\"current\":0}",
+                                            "{\"current\":0,\"profiles\":{}}", "[1]"};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        const std::string copy = "profile_list.json.bad-" + std::to_string(i + 1);
+        WriteList(texts[i]);
         LogCapture log;
         zA_Profiles profiles;
-        EXPECT_EQ(m_world.ReadSave("profile_list.json.bad"), text);
-        EXPECT_TRUE(log.Contains("Warning: zA_Profiles: save/profile_list.json can not be used; it is kept as "
-                                 "save/profile_list.json.bad."));
+        EXPECT_EQ(m_world.ReadSave(copy), texts[i]);
+        EXPECT_TRUE(log.Contains("Warning: zA_Profiles: save/profile_list.json can not be used as it is; it is kept "
+                                 "as save/" +
+                                 copy + "."));
         profiles.AddProfile("New");
-        profiles.SaveList();
-        EXPECT_EQ(m_world.ReadSave("profile_list.json.bad"), text);
+        profiles.SelectByName("New");
+        EXPECT_TRUE(profiles.SaveList());
+        EXPECT_EQ(m_world.ReadSave(copy), texts[i]);
+        zA_Profiles reread;
+        EXPECT_EQ(reread.GetCurrentProfileName(), "New");
     }
 }
 
-TEST_F(ProfilesTest, CraftedIdsAreSkipped)
+TEST_F(ProfilesTest, CraftedIdsAreSkippedAndKeptInTheCopy)
 {
-    WriteList(ListFile(0, {{"../../evil", "E"}, {"p_12345", "Short"}, {"p_000001", "Good"}, {"p_00000a", "Hex"}}));
+    const std::string list =
+        ListFile(0, {{"../../evil", "E"}, {"p_12345", "Short"}, {"p_000001", "Good"}, {"p_00000a", "Hex"}});
+    WriteList(list);
     LogCapture log;
     zA_Profiles profiles;
     EXPECT_EQ(Ids(profiles), std::vector<std::string>{"p_000001"});
     EXPECT_TRUE(log.Contains("Warning: zA_Profiles: the profile entry 0 with the id '../../evil' is skipped: ids are "
                              "'p_' and six digits."));
-    EXPECT_EQ(log.Lines().size(), 3u);
+    EXPECT_TRUE(log.Contains("Warning: zA_Profiles: save/profile_list.json can not be used as it is; it is kept as "
+                             "save/profile_list.json.bad-1."));
+    EXPECT_EQ(log.Lines().size(), 4u);
+    // The list as it was stays in the copy, also once the list is written.
+    EXPECT_EQ(m_world.ReadSave("profile_list.json.bad-1"), list);
+    EXPECT_TRUE(profiles.SaveList());
+    EXPECT_EQ(m_world.ReadSave("profile_list.json.bad-1"), list);
+    EXPECT_NE(m_world.ReadSave("profile_list.json"), list);
+}
+
+TEST_F(ProfilesTest, LongNamesAreCutWhenTheListIsRead)
+{
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string read;
+        bool copied;
+    };
+    const std::string e = "\xC3\xA9"; // two bytes, one character
+    auto Repeat = [](const std::string& piece, size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i)
+            text += piece;
+        return text;
+    };
+    const std::vector<Case> cases = {
+        {"forty", std::string(40, 'a'), std::string(40, 'a'), false},
+        {"forty-one", std::string(41, 'a'), std::string(40, 'a'), true},
+        {"two-byte characters", Repeat(e, 41), Repeat(e, 40), true},
+        {"ten megabytes", std::string(10 * 1024 * 1024, 'x'), std::string(40, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file_test::fs::remove(m_world.SaveFile("profile_list.json.bad-1"));
+        WriteList(ListFile(0, {{"p_000000", c.stored}}));
+        LogCapture log;
+        zA_Profiles profiles;
+        EXPECT_EQ(profiles.GetCurrentProfileName(), c.read);
+        EXPECT_EQ(file_test::fs::exists(m_world.SaveFile("profile_list.json.bad-1")), c.copied);
+        EXPECT_EQ(log.Contains("Warning: zA_Profiles: the name of the profile entry 0 is cut to 40 characters."),
+                  c.copied);
+    }
+}
+
+TEST_F(ProfilesTest, AListThatCanNotBeKeptAsideIsNeverWritten)
+{
+    // No regular file: it can be neither read nor moved.
+    file_test::WriteHostFile(m_world.SaveFile("profile_list.json") / "inside", "kept");
+    LogCapture log;
+    zA_Profiles profiles;
+    EXPECT_TRUE(log.Contains("Warning: zA_Profiles: save/profile_list.json can not be used as it is and no copy of it "
+                             "could be kept; the profile list is not saved."));
+    profiles.AddProfile("New");
+    EXPECT_FALSE(profiles.SaveList());
+    EXPECT_EQ(m_world.ReadSave("profile_list.json/inside"), "kept");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/messages/mediator.h"
 #include "core/messages/message_names.h"
 #include "support/game_state_support.h"
+#include "support/log_support.h"
 
 namespace {
 
@@ -110,13 +111,60 @@ INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadTest,
                                                     0.5f, 0.7f, 1.0f, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The damaged file is moved to a numbered copy before the defaults are written.
 TEST(SettingsTest, ADamagedFileIsReplacedByTheDefaults)
 {
     GameStateWorld world;
+    const std::vector<std::string> files = {"{\"gamma\": ", "[1, 2]", "\"text\""};
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const std::string copy = "settings.json.bad-" + std::to_string(i + 1);
+        file_test::WriteHostFile(world.SaveFile("settings.json"), files[i]);
+        LogCapture log;
+        zA_Settings settings;
+        settings.Load();
+        EXPECT_EQ(world.ReadSave("settings.json"), kDefaultsFile);
+        EXPECT_EQ(world.ReadSave(copy), files[i]);
+        const std::string line = "Warning: zA_Settings: save/settings.json can not be read; it is kept as save/" +
+                                 copy + " and the defaults are used.";
+        EXPECT_TRUE(log.Contains(line));
+        // Every line of the load is kept for the log file, which starts later.
+        EXPECT_EQ(settings.GetLoadLines(), log.Lines());
+        settings.SetVolume("sfx", 0.25f);
+        EXPECT_TRUE(settings.Save());
+        EXPECT_EQ(world.ReadSave(copy), files[i]);
+    }
+}
+
+TEST(SettingsTest, TheParseErrorIsKeptForTheLog)
+{
+    GameStateWorld world;
     file_test::WriteHostFile(world.SaveFile("settings.json"), "{\"gamma\": ");
+    LogCapture log;
     zA_Settings settings;
     settings.Load();
-    EXPECT_EQ(world.ReadSave("settings.json"), kDefaultsFile);
+    // The reader's line, then where the file went.
+    ASSERT_EQ(settings.GetLoadLines().size(), 2u);
+    EXPECT_NE(settings.GetLoadLines()[0].find("Error"), std::string::npos) << settings.GetLoadLines()[0];
+    EXPECT_EQ(settings.GetLoadLines()[1].rfind("Warning: zA_Settings: save/settings.json can not be read", 0), 0u);
+
+    // A good file logs nothing.
+    settings.Load();
+    EXPECT_TRUE(settings.GetLoadLines().empty());
+}
+
+TEST(SettingsTest, AFileThatCanNotBeKeptAsideIsNeverOverwritten)
+{
+    GameStateWorld world;
+    // No regular file: it can be neither read nor moved.
+    file_test::WriteHostFile(world.SaveFile("settings.json") / "inside", "kept");
+    LogCapture log;
+    zA_Settings settings;
+    settings.Load();
+    EXPECT_TRUE(log.Contains("Warning: zA_Settings: save/settings.json can not be read and no copy of it could be "
+                             "kept; the defaults are used and the settings are not saved."));
+    EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(world.ReadSave("settings.json/inside"), "kept");
 }
 
 TEST(SettingsTest, WhatIsSavedReadsBackTheSame)

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "scene/textures/image_decode.h"
 #include "support/texture_support.h"
@@ -357,20 +360,49 @@ TEST_F(JpegWriteTest, FailuresAreErrorLinesNotSuccess)
     const std::vector<std::uint8_t> vBgra = ToBgra(Smooth(64, 64));
     struct Row {
         const char* szName;
+        const std::uint8_t* pPixels;
         std::string sPath;
         std::string sLine;
     };
     const std::vector<Row> vRows = {
-        {"folder missing", Path("none/shot.jpg"), "Error: could not open " + Path("none/shot.jpg") + " for writing"},
-        // Opens fine; every write fails with no space left.
-        {"device full", "/dev/full", "Error: could not write JPEG file /dev/full"},
+        {"folder missing", vBgra.data(), Path("none/shot.jpg"),
+         "Error: could not write JPEG file " + Path("none/shot.jpg") + ": No such file or directory"},
+        {"no pixels", nullptr, Path("shot.jpg"), "Error: could not write JPEG file " + Path("shot.jpg")},
     };
     for (const Row& row : vRows) {
         SCOPED_TRACE(row.szName);
         LogCapture log;
-        EXPECT_FALSE(zR_ImageHelper::WriteJpeg(vBgra.data(), 64, 64, row.sPath));
+        EXPECT_FALSE(zR_ImageHelper::WriteJpeg(row.pPixels, 64, 64, row.sPath));
         EXPECT_EQ(log.Lines(), std::vector<std::string>{row.sLine});
     }
+}
+
+// A full disk used to leave a cut or empty picture in place of the last one.
+TEST_F(JpegWriteTest, AWriteThatFailsKeepsTheFileThatWasThere)
+{
+    const std::vector<std::uint8_t> vSmall = ToBgra(Smooth(8, 8));
+    ASSERT_TRUE(zR_ImageHelper::WriteJpeg(vSmall.data(), 8, 8, Path("shot.jpg")));
+    const std::vector<std::uint8_t> vBefore = ReadAll(Path("shot.jpg"));
+    const std::vector<std::uint8_t> vLarge = ToBgra(Smooth(512, 512));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No file may grow past 4 KiB: as if the disk were full.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        SetLogSink([](std::string_view) {});
+        _exit(zR_ImageHelper::WriteJpeg(vLarge.data(), 512, 512, Path("shot.jpg")) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+    EXPECT_EQ(ReadAll(Path("shot.jpg")), vBefore);
+    std::vector<std::string> vNames;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        vNames.push_back(entry.path().filename().string());
+    EXPECT_EQ(vNames, std::vector<std::string>{"shot.jpg"}) << "no temporary is left";
 }
 
 } // namespace

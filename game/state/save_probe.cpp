@@ -1,0 +1,51 @@
+#include "game/state/save_probe.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "core/files/file_manager.h"
+#include "platform/files.h"
+
+namespace {
+
+const char* const kProbeFile = "save/.write_probe";
+
+} // namespace
+
+bool zA_ProbeSaveFolder(std::string& sFolder, std::string& sReason)
+{
+    sFolder.clear();
+    sReason.clear();
+    zR_FileManager* files = zR_FileManager::GetInstance();
+    if (!files) {
+        sReason = "no file manager";
+        return false;
+    }
+    // Naming the folder makes it when it is missing.
+    if (files->GetFullPath("save", sFolder) != 0 || sFolder.empty()) {
+        sReason = "there is no home folder to keep it in";
+        return false;
+    }
+    while (sFolder.size() > 1 && sFolder.back() == '/')
+        sFolder.pop_back();
+    zR_PlatformFiles& platform = zR_PlatformFiles::Get();
+    if (!platform.Exists(sFolder) && !platform.MakeFolders(sFolder)) {
+        sReason = platform.GetLastFailure();
+        if (sReason.empty())
+            sReason = "it can not be made";
+        return false;
+    }
+    std::vector<std::uint8_t> vBytes = {'o', 'k'};
+    const bool bWasQuiet = files->IsQuiet();
+    files->SetQuiet(true);
+    const bool bWritten = files->WriteFile(kProbeFile, vBytes, zR_FileMode_Plain, false);
+    if (!bWritten) {
+        sReason = platform.GetLastFailure();
+        if (sReason.empty())
+            sReason = "it does not take files";
+    }
+    if (bWritten && !files->DeleteFile(kProbeFile))
+        sReason = "a file written there can not be removed";
+    files->SetQuiet(bWasQuiet);
+    return sReason.empty();
+}

@@ -1,0 +1,10 @@
+// Whether the save folder takes files at all: the game says so at start
+// rather than failing every save without a word.
+#pragma once
+
+#include <string>
+
+// Makes the save folder when it is missing, then writes a temporary file the
+// way every save is written and removes it. False, with the folder (when it
+// could be named) and the reason, when that fails.
+bool zA_ProbeSaveFolder(std::string& sFolder, std::string& sReason);
