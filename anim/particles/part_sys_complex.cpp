@@ -11,8 +11,10 @@
 #include "anim/particles/particle_limits.h"
 #include "anim/particles/particle_quad.h"
 #include "anim/particles/particle_system.h"
+#include "core/log.h"
 #include "core/res_hub.h"
 #include "script/lua_libraries.h"
+#include "script/script_errors.h"
 #include "scene/render/render.h"
 #include "scene/render/vertex_list.h"
 
@@ -38,6 +40,28 @@ int ReadBlendComment(const tinyxml2::XMLDocument* pDocument)
 
 } // namespace
 
+// The registry key of the one genuine upvalue of a state's natives.
+extern const char g_cParticleSelfKey;
+const char g_cParticleSelfKey = 0;
+
+namespace {
+
+lua_State* NewState()
+{
+    return luaL_newstate();
+}
+
+zR_PartSysImpl_Complex::StateMaker g_stateMaker = &NewState;
+
+} // namespace
+
+void zR_PartSysImpl_Complex::SetStateMaker(StateMaker maker)
+{
+    g_stateMaker = maker ? maker : &NewState;
+}
+
+const char* const zR_PartSysImpl_Complex::kSelfTypeName = "zR_PartSysImpl_Complex";
+
 zR_PartSysImpl_Complex::zR_PartSysImpl_Complex()
 {
     Start();
@@ -60,10 +84,16 @@ void zR_PartSysImpl_Complex::LoadXml(const tinyxml2::XMLElement* pRoot)
     m_nBlendMode = ReadBlendComment(pRoot->GetDocument());
     if (m_pOwner)
         m_pOwner->GetDrawStateRef().m_nBlendMode = m_nBlendMode;
-    for (const tinyxml2::XMLElement* pEmit = pRoot->FirstChildElement("emit"); pEmit;
+    bool bFull = false;
+    for (const tinyxml2::XMLElement* pEmit = pRoot->FirstChildElement("emit"); pEmit && !bFull;
          pEmit = pEmit->NextSiblingElement("emit")) {
         for (const tinyxml2::XMLElement* pKind = pEmit->FirstChildElement(); pKind;
              pKind = pKind->NextSiblingElement()) {
+            if (m_vDefinitions.size() >= static_cast<std::size_t>(zR_ParticleLimits::kMaxDefinitionEmitters)) {
+                LogDefinitionLimit(LimitName(), zR_ParticleLimits::kMaxDefinitionEmitters, "emitters");
+                bFull = true;
+                break;
+            }
             SDefinition definition;
             definition.sName = pKind->Name();
             const char* szRes = pKind->Attribute("res");
@@ -76,6 +106,12 @@ void zR_PartSysImpl_Complex::LoadXml(const tinyxml2::XMLElement* pRoot)
         }
     }
     m_sSystemScript = ElementText(pRoot, "process");
+    // Texts and their places changed: compile again on first use.
+    for (int& nRef : m_vScriptRefs) {
+        if (m_pState && nRef >= 0)
+            luaL_unref(m_pState, LUA_REGISTRYINDEX, nRef);
+    }
+    m_vScriptRefs.assign(m_vDefinitions.size() * Script_Count + 1, LUA_NOREF);
 }
 
 void zR_PartSysImpl_Complex::LoadResources()
@@ -103,12 +139,26 @@ void zR_PartSysImpl_Complex::Start()
         CloseState();
     m_nScriptState = 0;
     m_pCurrentParticle = nullptr;
-    m_pState = luaL_newstate();
-    lua_State* L = m_pState;
+    m_pState = g_stateMaker();
+    if (!m_pState) {
+        LogPrintf("Error: particle system '%s' stopped - no memory for its script state", LimitName().c_str());
+        return;
+    }
+    m_vScriptRefs.assign(m_vDefinitions.size() * Script_Count + 1, LUA_NOREF);
+    if (!ProtectedCall(&SetUpState, this))
+        return;
+    m_bPlaying = true;
+}
+
+int zR_PartSysImpl_Complex::SetUpState(lua_State* L)
+{
+    auto* pSelf = static_cast<zR_PartSysImpl_Complex*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
     OpenLuaLibraries(L);
     // Scripts may read "pointer"; the natives never do: they find this
-    // player through their upvalue, which no script can change.
-    lua_pushlightuserdata(L, this);
+    // player through their upvalue, a userdata of the player's own type that
+    // the registry holds too, so that a replaced upvalue is noticed.
+    lua_pushlightuserdata(L, pSelf);
     lua_setglobal(L, "pointer");
     static const char* const kPropertyNames[Prop_Count] = {
         "zr_pos_x", "zr_pos_y", "zr_pos_z", "zr_scale_x", "zr_scale_y",
@@ -118,6 +168,11 @@ void zR_PartSysImpl_Complex::Start()
         lua_pushinteger(L, i);
         lua_setglobal(L, kPropertyNames[i]);
     }
+    *static_cast<zR_PartSysImpl_Complex**>(lua_newuserdata(L, sizeof(zR_PartSysImpl_Complex*))) = pSelf;
+    luaL_newmetatable(L, kSelfTypeName);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &g_cParticleSelfKey);
     static const luaL_Reg kNatives[] = {
         {"CreateEmitter", &CreateEmitter},   {"CreateParticles", &CreateParticles}, {"DieAfter", &DieAfter},
         {"Random", &Random},                 {"Animate", &Animate},                 {"DeleteMe", &DeleteMe},
@@ -125,11 +180,39 @@ void zR_PartSysImpl_Complex::Start()
         {"GetProperty", &GetProperty},       {"SetIndependent", &SetIndependent},
     };
     for (const luaL_Reg& native : kNatives) {
-        lua_pushlightuserdata(L, this);
+        lua_pushvalue(L, -1);
         lua_pushcclosure(L, native.func, 1);
         lua_setglobal(L, native.name);
     }
+    lua_settop(L, 0);
+    return 0;
+}
+
+bool zR_PartSysImpl_Complex::ProtectedCall(int (*fn)(lua_State*), void* pArgument)
+{
+    lua_State* L = m_pState;
+    if (!L)
+        return false;
+    lua_pushcfunction(L, fn);
+    lua_pushlightuserdata(L, pArgument);
+    if (lua_pcall(L, 1, 0, 0) == LUA_OK)
+        return true;
+    const std::string sError = ErrorText(L, -1);
+    lua_pop(L, 1);
+    FailState(sError);
+    return false;
+}
+
+void zR_PartSysImpl_Complex::FailState(const std::string& sWhat)
+{
+    LogPrintf("Error: particle system '%s' stopped - lua error: %s", LimitName().c_str(), sWhat.c_str());
     m_bPlaying = true;
+    Stop(true);
+}
+
+std::string zR_PartSysImpl_Complex::LimitName() const
+{
+    return m_pOwner ? m_pOwner->GetName() : std::string();
 }
 
 void zR_PartSysImpl_Complex::Stop(bool bClear)
@@ -146,6 +229,7 @@ void zR_PartSysImpl_Complex::CloseState()
     if (m_pState)
         lua_close(m_pState);
     m_pState = nullptr;
+    m_vScriptRefs.assign(m_vScriptRefs.size(), LUA_NOREF);
     m_vInstances.clear();
     m_vParticles.clear();
     m_pCurrentParticle = nullptr;
@@ -156,46 +240,88 @@ int zR_PartSysImpl_Complex::GetParticleCount() const
     return static_cast<int>(m_vParticles.size());
 }
 
-// Compiled anew each time, text only; errors are silent and skip the rest of
-// the script.
-void zR_PartSysImpl_Complex::RunScript(const std::string& sText)
+void zR_PartSysImpl_Complex::RunScript(const std::string& sText, int& nRef)
 {
-    if (sText.empty() || !m_pState)
+    if (sText.empty() || !m_pState || nRef == LUA_REFNIL)
         return;
     lua_State* L = m_pState;
-    if (luaL_loadbufferx(L, sText.data(), sText.size(), sText.c_str(), "t") != LUA_OK) {
-        lua_pop(L, 1);
-        return;
+    if (nRef == LUA_NOREF) {
+        if (luaL_loadbufferx(L, sText.data(), sText.size(), sText.c_str(), "t") != LUA_OK) {
+            lua_pop(L, 1);
+            nRef = LUA_REFNIL;
+            return;
+        }
+        // luaL_ref needs no protection: the registry has no metatable a
+        // script can reach without the debug library, and a failing ref
+        // answers LUA_REFNIL.
+        nRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        if (nRef == LUA_REFNIL)
+            return;
     }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, nRef);
     if (lua_pcall(L, 0, 0, 0) != LUA_OK)
         lua_pop(L, 1);
+}
+
+void zR_PartSysImpl_Complex::RunDefinitionScript(int nDefinition, EScript nScript)
+{
+    const std::size_t nIndex = static_cast<std::size_t>(nDefinition);
+    if (nDefinition < 0 || nIndex >= m_vDefinitions.size())
+        return;
+    const SDefinition& definition = m_vDefinitions[nIndex];
+    const std::string* apTexts[Script_Count] = {&definition.sBornPart, &definition.sDiePart, &definition.sProcess,
+                                                &definition.sProcessPart};
+    const std::size_t nSlot = nIndex * Script_Count + static_cast<std::size_t>(nScript);
+    if (nSlot >= m_vScriptRefs.size())
+        m_vScriptRefs.resize(m_vDefinitions.size() * Script_Count + 1, LUA_NOREF);
+    // The texts are owned by the definition, which a script cannot change.
+    RunScript(*apTexts[nScript], m_vScriptRefs[nSlot]);
+}
+
+int zR_PartSysImpl_Complex::PushFrameGlobals(lua_State* L)
+{
+    auto* pSelf = static_cast<zR_PartSysImpl_Complex*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_pushinteger(L, pSelf->m_nScriptState);
+    lua_setglobal(L, "ps_state");
+    lua_pushnumber(L, pSelf->m_fFrameDt);
+    lua_setglobal(L, "ps_dt");
+    return 0;
+}
+
+int zR_PartSysImpl_Complex::ReadScriptState(lua_State* L)
+{
+    auto* pSelf = static_cast<zR_PartSysImpl_Complex*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_getglobal(L, "ps_state");
+    int nIsInteger = 0;
+    const lua_Integer nState = lua_tointegerx(L, -1, &nIsInteger);
+    lua_pop(L, 1);
+    pSelf->m_nScriptState =
+        nIsInteger && nState >= INT32_MIN && nState <= INT32_MAX ? static_cast<int>(nState) : 0;
+    return 0;
 }
 
 void zR_PartSysImpl_Complex::Update(const zR_FrameTime& frameTime)
 {
     if (m_bPause || !m_pState)
         return;
-    lua_State* L = m_pState;
     const float dt = frameTime.dt;
-    lua_pushinteger(L, m_nScriptState);
-    lua_setglobal(L, "ps_state");
-    lua_pushnumber(L, dt);
-    lua_setglobal(L, "ps_dt");
+    m_fFrameDt = dt;
+    if (!ProtectedCall(&PushFrameGlobals, this))
+        return;
 
     if (m_bPlaying) {
-        RunScript(m_sSystemScript);
-        if (!m_pState)
+        if (m_vScriptRefs.size() < m_vDefinitions.size() * Script_Count + 1)
+            m_vScriptRefs.resize(m_vDefinitions.size() * Script_Count + 1, LUA_NOREF);
+        RunScript(m_sSystemScript, m_vScriptRefs.back());
+        if (!m_pState || !ProtectedCall(&ReadScriptState, this))
             return;
-        lua_getglobal(L, "ps_state");
-        int nIsInteger = 0;
-        const lua_Integer nState = lua_tointegerx(L, -1, &nIsInteger);
-        lua_pop(L, 1);
-        m_nScriptState = nIsInteger && nState >= INT32_MIN && nState <= INT32_MAX ? static_cast<int>(nState) : 0;
         for (std::size_t i = 0; i < m_vInstances.size();) {
             m_nCurrentInstance = static_cast<int>(i);
-            const int nDefinition = m_vInstances[i].nDefinition;
-            if (nDefinition >= 0 && static_cast<std::size_t>(nDefinition) < m_vDefinitions.size())
-                RunScript(m_vDefinitions[static_cast<std::size_t>(nDefinition)].sProcess);
+            RunDefinitionScript(m_vInstances[i].nDefinition, Script_Process);
+            if (!m_pState)
+                return;
             if (i < m_vInstances.size() && m_vInstances[i].bRemove)
                 m_vInstances.erase(m_vInstances.begin() + static_cast<std::ptrdiff_t>(i));
             else
@@ -207,14 +333,11 @@ void zR_PartSysImpl_Complex::Update(const zR_FrameTime& frameTime)
         SParticle* pParticle = m_vParticles[i].get();
         pParticle->fAge += dt;
         const float h = pParticle->fAge * 100.0f / pParticle->fLifetime;
-        const SDefinition* pDefinition =
-            static_cast<std::size_t>(pParticle->nDefinition) < m_vDefinitions.size()
-                ? &m_vDefinitions[static_cast<std::size_t>(pParticle->nDefinition)]
-                : nullptr;
         // A lifetime of 0 (or one that is not a number) ends at once.
         if (!(h < 100.0f)) {
-            if (pDefinition)
-                RunScript(pDefinition->sDiePart);
+            RunDefinitionScript(pParticle->nDefinition, Script_DiePart);
+            if (!m_pState)
+                return;
             const auto it = std::find_if(m_vParticles.begin(), m_vParticles.end(),
                                          [pParticle](const auto& p) { return p.get() == pParticle; });
             if (it != m_vParticles.end())
@@ -239,8 +362,7 @@ void zR_PartSysImpl_Complex::Update(const zR_FrameTime& frameTime)
             SetField(*pParticle, animation.nProperty, fValue);
         }
         m_pCurrentParticle = pParticle;
-        if (pDefinition)
-            RunScript(pDefinition->sProcessPart);
+        RunDefinitionScript(pParticle->nDefinition, Script_ProcessPart);
         m_pCurrentParticle = nullptr;
         if (!m_pState)
             return;
@@ -266,7 +388,7 @@ void zR_PartSysImpl_Complex::Births(float fCount)
         SParticle* pRaw = pParticle.get();
         m_pCurrentParticle = pRaw;
         const int nDefinition = m_vInstances[nInstance].nDefinition;
-        RunScript(m_vDefinitions[static_cast<std::size_t>(nDefinition)].sBornPart);
+        RunDefinitionScript(nDefinition, Script_BornPart);
         // The script may have added instances: look this one up again.
         if (!m_pState || nInstance >= m_vInstances.size())
             return;

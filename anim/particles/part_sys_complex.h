@@ -99,9 +99,34 @@ public:
     static int GetProperty(lua_State* L);
     static int SetIndependent(lua_State* L);
 
+    // What makes each player's Lua state (luaL_newstate unless replaced;
+    // null restores it). Tests replace it to see a state that cannot be made.
+    using StateMaker = lua_State* (*)();
+    static void SetStateMaker(StateMaker maker);
+
+    // The metatable name of the natives' upvalue.
+    static const char* const kSelfTypeName;
+
 private:
+    // Script texts of a definition, by their place in its compiled refs.
+    enum EScript : int { Script_BornPart = 0, Script_DiePart, Script_Process, Script_ProcessPart, Script_Count };
+
+    // The player of the running native; raises a script error when the
+    // native's upvalue is not the userdata this player registered.
     static zR_PartSysImpl_Complex* Self(lua_State* L);
-    void RunScript(const std::string& sText);
+    // Compiled once per Lua state; a text that does not compile is not tried
+    // again. Errors are silent and skip the rest of the script.
+    void RunScript(const std::string& sText, int& nRef);
+    void RunDefinitionScript(int nDefinition, EScript nScript);
+    // Runs fn with pArgument under a protected call; on an error the player
+    // logs it and stops with clear, and the answer is false.
+    bool ProtectedCall(int (*fn)(lua_State*), void* pArgument);
+    void FailState(const std::string& sWhat);
+    // The owner's name for log lines, empty without one.
+    std::string LimitName() const;
+    static int SetUpState(lua_State* L);
+    static int PushFrameGlobals(lua_State* L);
+    static int ReadScriptState(lua_State* L);
     void Births(float fCount);
     void CloseState();
     static void SetField(SParticle& particle, long long nIndex, float fValue);
@@ -111,6 +136,10 @@ private:
     std::string m_sSystemScript;
     lua_State* m_pState = nullptr;
     int m_nScriptState = 0;
+    // Registry refs of the compiled scripts: Script_Count per definition,
+    // then the system script. LUA_NOREF before the first run.
+    std::vector<int> m_vScriptRefs;
+    float m_fFrameDt = 0.0f;
     std::vector<SInstance> m_vInstances;
     std::vector<std::unique_ptr<SParticle>> m_vParticles;
     int m_nCurrentInstance = -1;

@@ -40,9 +40,21 @@ void PushPoint(lua_State* L, float fX, float fY)
 
 } // namespace
 
+// The registry key of the genuine upvalue, shared with the player's set-up.
+extern const char g_cParticleSelfKey;
+
 zR_PartSysImpl_Complex* zR_PartSysImpl_Complex::Self(lua_State* L)
 {
-    return static_cast<zR_PartSysImpl_Complex*>(lua_touserdata(L, lua_upvalueindex(1)));
+    // A script can swap the upvalue (debug.setupvalue) or give any userdata
+    // this metatable (debug.setmetatable): only the registry's own userdata
+    // names the player.
+    void* pData = luaL_testudata(L, lua_upvalueindex(1), kSelfTypeName);
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &g_cParticleSelfKey);
+    const bool bGenuine = pData && lua_rawequal(L, -1, lua_upvalueindex(1));
+    lua_pop(L, 1);
+    if (!bGenuine)
+        luaL_error(L, "a particle function was called without its particle system");
+    return *static_cast<zR_PartSysImpl_Complex**>(pData);
 }
 
 int zR_PartSysImpl_Complex::CreateEmitter(lua_State* L)

@@ -124,6 +124,11 @@ zR_SerializableObject* zR_PartSysImpl_Rnd::NewEmitter(zR_SerializableObject* pOw
     auto* pSystem = dynamic_cast<zR_PartSysImpl_Rnd*>(pOwner);
     if (!pSystem)
         return nullptr;
+    // Refusing the element fails the whole read.
+    if (pSystem->m_vEmitters.size() >= static_cast<std::size_t>(zR_ParticleLimits::kMaxDefinitionEmitters)) {
+        LogDefinitionLimit(pSystem->m_sName, zR_ParticleLimits::kMaxDefinitionEmitters, "emitters");
+        return nullptr;
+    }
     pSystem->m_vEmitters.emplace_back(pSystem->m_pResGroup);
     return &pSystem->m_vEmitters.back();
 }
@@ -140,8 +145,26 @@ void zR_PartSysImpl_Rnd::EndRead()
     ParseVersion(m_sVersion, m_nVersionMajor, m_nVersionMinor);
 }
 
+void zR_PartSysImpl_Rnd::ForgetRunState()
+{
+    // A player that was playing starts again from the new warm-up.
+    m_bStartAfterLoad = m_bPlaying || !m_bEmbedded;
+    m_bPlaying = false;
+    m_lActive.clear();
+    m_lPending.clear();
+    m_vSnapshots.clear();
+    m_vInstances.clear();
+    m_nLiveParticles = 0;
+    for (SEmitter& definition : m_vEmitters) {
+        definition.m_pOrigin = nullptr;
+        definition.m_vParticles.clear();
+        definition.m_bActive = false;
+    }
+}
+
 bool zR_PartSysImpl_Rnd::LoadBinary(zR_ByteReader* pReader)
 {
+    ForgetRunState();
     if (!pReader || !pReader->ReadObject(static_cast<zR_SerializableObject*>(this)))
         return false;
     // The group was only needed to resolve the texture names.
@@ -157,7 +180,7 @@ void zR_PartSysImpl_Rnd::AfterLoad()
 {
     ResolveLinkParents();
     Preprocess();
-    if (!m_bEmbedded)
+    if (m_bStartAfterLoad)
         Start();
 }
 
@@ -360,6 +383,7 @@ void zR_PartSysImpl_Rnd::PreprocessStep(float fTime, std::size_t nPreprocessed)
             UpdateParticles(emitter, dt);
         }
     }
+    DropFinishedInstances();
 }
 
 void zR_PartSysImpl_Rnd::SaveSnapshots()

@@ -94,6 +94,9 @@ private:
     // "1.3" gives 1 and 3; a character that is not a digit counts as 0.
     static void ParseVersion(const std::string& sText, int& nMajor, int& nMinor);
     void AfterLoad();
+    // Before a (second) load: the lists, snapshots, instances and particles
+    // point into the emitter block that the load may reallocate.
+    void ForgetRunState();
     void ResolveLinkParents();
     void Preprocess();
     void PreprocessStep(float fTime, std::size_t nPreprocessed);
@@ -104,6 +107,7 @@ private:
     void RestoreSnapshots();
     bool IsHeldBySnapshot(const SEmitter* pEmitter) const;
     void DeleteInstance(SEmitter* pEmitter);
+    void DropFinishedInstances();
     SEmitter* FindDefinition(int nIndex, const std::string& sName);
     SEmitter* FindTop(SEmitter* pEmitter);
     SEmitter* MapEmitter(const zR_PartSysImpl_Rnd& source, const SEmitter* pEmitter);
@@ -138,6 +142,7 @@ private:
     // Spawned instances, owned here; the lists point at them.
     std::vector<std::unique_ptr<SEmitter>> m_vInstances;
     bool m_bPositionSet = false;
+    bool m_bStartAfterLoad = false;
     int m_nPreprocessSteps = 0;
     int m_nLiveParticles = 0;
     bool m_bWarnedParticles = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "anim/particles/part_sys_rnd.h"
 #include "anim/particles/particle_limits.h"
@@ -50,7 +51,38 @@ void zR_PartSysImpl_Rnd::Update(const zR_FrameTime& frameTime)
             emitter.m_fAge >= emitter.m_fLifetime && dt > emitter.m_fLoopTimer)
             TakeSnapshot(pEmitter, true);
     }
+    DropFinishedInstances();
     m_fElapsed += dt;
+}
+
+// A spawned instance whose lifetime is over and whose particles are all gone
+// can never emit again: it leaves the lists and gives its place in the
+// instance limit back. One that a snapshot brings back at Start stays.
+void zR_PartSysImpl_Rnd::DropFinishedInstances()
+{
+    if (m_vInstances.empty())
+        return;
+    const SEmitter* pBegin = m_vEmitters.data();
+    const SEmitter* pEnd = pBegin + m_vEmitters.size();
+    auto isFinished = [&](const SEmitter* pEmitter) {
+        return (pEmitter < pBegin || pEmitter >= pEnd) && !pEmitter->m_bActive && pEmitter->m_vParticles.empty() &&
+               !IsHeldBySnapshot(pEmitter);
+    };
+    std::vector<const SEmitter*> vFinished;
+    m_lActive.remove_if([&](SEmitter* pEmitter) {
+        if (!isFinished(pEmitter))
+            return false;
+        vFinished.push_back(pEmitter);
+        return true;
+    });
+    if (vFinished.empty())
+        return;
+    std::sort(vFinished.begin(), vFinished.end());
+    m_vInstances.erase(std::remove_if(m_vInstances.begin(), m_vInstances.end(),
+                                      [&](const std::unique_ptr<SEmitter>& p) {
+                                          return std::binary_search(vFinished.begin(), vFinished.end(), p.get());
+                                      }),
+                       m_vInstances.end());
 }
 
 float zR_PartSysImpl_Rnd::BaseX(const SEmitter& emitter) const
@@ -106,6 +138,9 @@ void zR_PartSysImpl_Rnd::UpdateEmitter(SEmitter& emitter, const zR_FrameTime& fr
     const float fSx = c[RndCurve_ScopeX].Evaluate(u);
     const float fSy = c[RndCurve_ScopeY].Evaluate(u);
 
+    // Without a lifetime there is no time to spread the count over.
+    if (!(emitter.m_fLifetime > 0.0f))
+        return;
     emitter.m_fEmissionTimer += dt;
     const float fDelay = curve(RndCurve_Delay);
     if (fDelay > emitter.m_fEmissionTimer)
@@ -187,7 +222,7 @@ void zR_PartSysImpl_Rnd::EmitParticle(SEmitter& emitter, float fEx, float fEy, f
         emitter.m_bMasked = false;
         float fMx = 0.0f;
         float fMy = 0.0f;
-        if (emitter.m_mask.m_pTexture && SampleMaskPoint(*emitter.m_mask.m_pTexture, fMx, fMy)) {
+        if (SampleMaskPoint(emitter.m_mask.m_pTexture, fMx, fMy)) {
             const zR_Vector3 point = emitter.m_mask.GetMatrix().TransformPoint(zR_Vector3(fMx, fMy, 0.0f));
             fOx = point.x;
             fOy = point.y;

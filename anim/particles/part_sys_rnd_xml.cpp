@@ -3,8 +3,10 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <string>
 
 #include "anim/particles/part_sys_rnd.h"
+#include "anim/particles/particle_limits.h"
 
 namespace {
 
@@ -42,7 +44,28 @@ std::string ReadString(const XMLElement* pElement, const char* szName)
     return szValue ? szValue : std::string();
 }
 
-bool ReadCurve(SParam& curve, const char* szName, const XMLElement* pParent)
+// What one XML load has read so far against the limits, and whether it said
+// so; each limit is logged once per load.
+struct SReadLimits {
+    std::string sName;
+    int nKeys = 0;
+    bool bEmitters = false;
+    bool bLinks = false;
+    bool bCurveKeys = false;
+    bool bKeys = false;
+
+    bool Allow(bool bWithin, bool& bSaid, int nLimit, const char* szWhat)
+    {
+        if (bWithin)
+            return true;
+        if (!bSaid)
+            LogDefinitionLimit(sName, nLimit, szWhat);
+        bSaid = true;
+        return false;
+    }
+};
+
+bool ReadCurve(SParam& curve, const char* szName, const XMLElement* pParent, SReadLimits& limits)
 {
     const XMLElement* pElement = pParent->FirstChildElement(szName);
     if (!pElement)
@@ -53,6 +76,12 @@ bool ReadCurve(SParam& curve, const char* szName, const XMLElement* pParent)
     curve.m_bLoop = ReadFlag(pElement, "loop");
     for (const XMLElement* pPoint = pElement->FirstChildElement("p"); pPoint;
          pPoint = pPoint->NextSiblingElement("p")) {
+        using namespace zR_ParticleLimits;
+        if (!limits.Allow(curve.m_vPoints.size() < static_cast<std::size_t>(kMaxCurveKeys), limits.bCurveKeys,
+                          kMaxCurveKeys, "keys in one curve") ||
+            !limits.Allow(limits.nKeys < kMaxDefinitionKeys, limits.bKeys, kMaxDefinitionKeys, "keys"))
+            break;
+        ++limits.nKeys;
         SPoint point;
         ReadReal(pPoint, "t", point.m_fT);
         ReadReal(pPoint, "v", point.m_fV);
@@ -81,6 +110,7 @@ void zR_PartSysImpl_Rnd::LoadXml(const XMLElement* pRoot)
 {
     if (!pRoot)
         return;
+    ForgetRunState();
     if (const char* szName = Text(pRoot, "name"))
         m_sName = szName;
     const char* szVersion = Text(pRoot, "ver");
@@ -91,7 +121,12 @@ void zR_PartSysImpl_Rnd::LoadXml(const XMLElement* pRoot)
     if (Text(pRoot, "free"))
         m_bFree = ReadFlag(pRoot, "free");
 
+    SReadLimits limits;
+    limits.sName = m_sName;
     for (const XMLElement* pEmit = pRoot->FirstChildElement("emit"); pEmit; pEmit = pEmit->NextSiblingElement("emit")) {
+        if (!limits.Allow(m_vEmitters.size() < static_cast<std::size_t>(zR_ParticleLimits::kMaxDefinitionEmitters),
+                          limits.bEmitters, zR_ParticleLimits::kMaxDefinitionEmitters, "emitters"))
+            break;
         SEmitter emitter;
         emitter.m_nIndex = -1;
         emitter.m_bPlaying = ReadFlag(pEmit, "playing");
@@ -121,7 +156,7 @@ void zR_PartSysImpl_Rnd::LoadXml(const XMLElement* pRoot)
             mask.m_bMatrixDirty = true;
         }
         for (int i = 0; i < RndCurve_FirstParticle; ++i)
-            ReadCurve(emitter.m_aCurves[i], kRndCurveNames[i], pEmit);
+            ReadCurve(emitter.m_aCurves[i], kRndCurveNames[i], pEmit, limits);
         if (bOldFormat) {
             for (SPoint& point : emitter.m_aCurves[RndCurve_PartCount].m_vPoints) {
                 point.m_fV *= emitter.m_fLifetime;
@@ -132,6 +167,9 @@ void zR_PartSysImpl_Rnd::LoadXml(const XMLElement* pRoot)
         if (const XMLElement* pParticles = pEmit->FirstChildElement("particles")) {
             for (const XMLElement* pLink = pParticles->FirstChildElement("emit_link"); pLink;
                  pLink = pLink->NextSiblingElement("emit_link")) {
+                if (!limits.Allow(emitter.m_vLinks.size() < static_cast<std::size_t>(zR_ParticleLimits::kMaxEmitterLinks),
+                                  limits.bLinks, zR_ParticleLimits::kMaxEmitterLinks, "links in one emitter"))
+                    break;
                 SEmitterLink link;
                 link.m_nTargetIndex = -1;
                 link.m_sTargetName = ReadString(pLink, "name");
@@ -145,7 +183,7 @@ void zR_PartSysImpl_Rnd::LoadXml(const XMLElement* pRoot)
                 if (bOldFormat && i == RndCurve_SpeedY)
                     continue;
                 const char* szName = bOldFormat && i == RndCurve_SpeedX ? "speed" : kRndCurveNames[i];
-                ReadCurve(emitter.m_aCurves[i], szName, pParticles);
+                ReadCurve(emitter.m_aCurves[i], szName, pParticles, limits);
             }
             if (bOldFormat)
                 emitter.m_aCurves[RndCurve_SpeedY] = emitter.m_aCurves[RndCurve_SpeedX];

@@ -132,8 +132,14 @@ void zR_PartSysImpl_Vell::LoadXml(const tinyxml2::XMLElement* pRoot)
     if (!pRoot)
         return;
     for (const tinyxml2::XMLElement* pEmit = pRoot->FirstChildElement("emit"); pEmit;
-         pEmit = pEmit->NextSiblingElement("emit"))
+         pEmit = pEmit->NextSiblingElement("emit")) {
+        if (m_vEmitters.size() >= static_cast<std::size_t>(zR_ParticleLimits::kMaxDefinitionEmitters)) {
+            LogDefinitionLimit(m_pOwner ? m_pOwner->GetName() : std::string(),
+                               zR_ParticleLimits::kMaxDefinitionEmitters, "emitters");
+            break;
+        }
         m_vEmitters.push_back(ReadEmitter(pEmit));
+    }
     Start();
 }
 

@@ -17,19 +17,31 @@ constexpr int kMaxParticles = 100000;
 constexpr int kMaxEmitters = 10000;
 // Simulation steps of one warm-up.
 constexpr int kMaxPreprocessSteps = 1440;
-// Tries at a random mask pixel before the emitter point is used instead.
-constexpr int kMaxMaskAttempts = 256;
+// Emitter definitions of one effect file (any player), emit links of one
+// emitter and keys of one curve, as read from a file. A file past one of
+// them is cut there with one "Error:" line (XML) or refused (".prst").
+constexpr int kMaxDefinitionEmitters = 256;
+constexpr int kMaxEmitterLinks = 64;
+constexpr int kMaxCurveKeys = 1024;
+// Keys of all curves of one effect file together.
+constexpr int kMaxDefinitionKeys = 65536;
 
 } // namespace zR_ParticleLimits
+
+// Logs "Error: particle definition '<name>' has more than <n> <what>"
+// ("Error: a particle definition has ..." without a name).
+void LogDefinitionLimit(const std::string& sName, int nLimit, const char* szWhat);
 
 // Logs "Warning: particle system '<name>' reached its limit of <n> <what>"
 // the first time for each flag.
 void WarnParticleLimit(bool& bWarned, const std::string& sName, int nLimit, const char* szWhat);
 
 // A random point of the texture that passes its hit test, relative to the
-// texture's centre. False, with (0, 0), for a texture narrower or lower than
-// one pixel or when no solid pixel turned up within the attempt bound.
-bool SampleMaskPoint(const zR_Texture& texture, float& fX, float& fY);
+// texture's centre, uniform over the solid pixels: one random pixel is tried,
+// and after a miss the point is chosen among the solid pixels, which are
+// found once per texture. False, with (0, 0), for a texture narrower or
+// lower than one pixel or without a solid pixel.
+bool SampleMaskPoint(const zR_TexturePtr& pTexture, float& fX, float& fY);
 
 // A mask point of an object's picture placed by the object's own transform
 // (its draw state against an identity parent). (0, 0) without a picture or

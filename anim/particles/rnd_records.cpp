@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "anim/particles/particle_limits.h"
 #include "core/streams/serializable_res_object_group.h"
 
 const char* const kRndCurveNames[RndCurve_Count] = {
@@ -148,6 +149,10 @@ zR_SerializableObject* SParam::NewPoint(zR_SerializableObject* pOwner)
     auto* pParam = dynamic_cast<SParam*>(pOwner);
     if (!pParam)
         return nullptr;
+    if (pParam->m_vPoints.size() >= static_cast<std::size_t>(zR_ParticleLimits::kMaxCurveKeys)) {
+        LogDefinitionLimit(std::string(), zR_ParticleLimits::kMaxCurveKeys, "keys in one curve");
+        return nullptr;
+    }
     pParam->m_vPoints.emplace_back(pParam->m_fDefault);
     return &pParam->m_vPoints.back();
 }
@@ -291,6 +296,10 @@ zR_SerializableObject* SEmitter::NewLink(zR_SerializableObject* pOwner)
     auto* pEmitter = dynamic_cast<SEmitter*>(pOwner);
     if (!pEmitter)
         return nullptr;
+    if (pEmitter->m_vLinks.size() >= static_cast<std::size_t>(zR_ParticleLimits::kMaxEmitterLinks)) {
+        LogDefinitionLimit(std::string(), zR_ParticleLimits::kMaxEmitterLinks, "links in one emitter");
+        return nullptr;
+    }
     pEmitter->m_vLinks.emplace_back();
     pEmitter->m_vLinks.back().m_nTargetIndex = 0xFFFF;
     return &pEmitter->m_vLinks.back();

@@ -279,3 +279,100 @@ TEST_F(ComplexDrawTest, AllParticlesInOneCallWithTheFirstTexture)
 }
 
 } // namespace
+
+namespace {
+
+// Each native that finds its player, called after a script swapped its
+// upvalue for something else: a script error, never a write through it.
+TEST(ComplexPlayer, ANativeWithAReplacedUpvalueRaisesAScriptError)
+{
+    const char* const kNatives[] = {"CreateEmitter", "CreateParticles", "DieAfter",     "Animate",
+                                    "DeleteMe",      "ObjGet",          "GetPosFromMask", "SetProperty",
+                                    "GetProperty",   "SetIndependent"};
+    // A userdata of another type, one made to look like ours, a light
+    // userdata, a number and nothing.
+    const char* const kReplacements[] = {
+        "io.stdout",
+        "(function() debug.setmetatable(io.stdout, debug.getmetatable(select(2, debug.getupvalue(Random, 1)))) "
+        "return io.stdout end)()",
+        "pointer", "12345", "nil"};
+    for (const char* szNative : kNatives) {
+        for (const char* szReplacement : kReplacements) {
+            const std::string sBorn = std::string("DieAfter(5) local f = ") + szNative + " debug.setupvalue(f, 1, " +
+                                      szReplacement + ") ok, err = pcall(f, 1, {0, 1}) err = tostring(err)";
+            auto pPlayer = LoadComplex(Spark(kOnce, "if not done then CreateParticles(1) done = true end", sBorn));
+            RunFrames(*pPlayer, 2);
+            ASSERT_TRUE(pPlayer->GetLuaState()) << szNative << " " << szReplacement;
+            lua_State* L = pPlayer->GetLuaState();
+            lua_getglobal(L, "ok");
+            EXPECT_TRUE(lua_isboolean(L, -1) && !lua_toboolean(L, -1)) << szNative << " " << szReplacement;
+            lua_getglobal(L, "err");
+            const std::string sError = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+            EXPECT_NE(sError.find("without its particle system"), std::string::npos) << szNative << ": " << sError;
+            lua_pop(L, 2);
+            ASSERT_EQ(pPlayer->GetParticleCount(), 1) << szNative << " " << szReplacement;
+            EXPECT_FLOAT_EQ(pPlayer->GetParticle(0)->fLifetime, 5.0f) << szNative << " " << szReplacement;
+        }
+    }
+}
+
+// The engine's own reads and writes of the state's globals are protected:
+// a script that makes them fail stops its system with one line.
+TEST(ComplexPlayer, AGlobalTableThatRefusesTheEngineStopsTheSystem)
+{
+    const char* const kScripts[] = {
+        "setmetatable(_G, {__newindex = function() error('no') end}) ps_state = nil",
+        "ps_state = nil setmetatable(_G, {__index = function() error('no') end})",
+        "ps_dt = nil setmetatable(_G, {__newindex = function() error('no') end})",
+    };
+    for (const char* szScript : kScripts) {
+        LogCapture log;
+        zR_ParticleSystem owner("guarded");
+        auto pPlayer = LoadComplex(Spark(szScript, "", ""), &owner);
+        RunFrames(*pPlayer, 3);
+        EXPECT_FALSE(pPlayer->IsPlaying()) << szScript;
+        EXPECT_FALSE(pPlayer->GetLuaState()) << szScript;
+        ASSERT_EQ(log.Lines().size(), 1u) << szScript;
+        EXPECT_EQ(log.Lines()[0].rfind("Error: particle system 'guarded' stopped - lua error: ", 0), 0u)
+            << log.Lines()[0];
+        EXPECT_NE(log.Lines()[0].find("no"), std::string::npos) << log.Lines()[0];
+        // A later start begins again from a fresh state.
+        pPlayer->Start();
+        EXPECT_TRUE(pPlayer->IsPlaying());
+        EXPECT_TRUE(pPlayer->GetLuaState());
+    }
+}
+
+TEST(ComplexPlayer, AStateThatCannotBeMadeStopsTheSystemWithALine)
+{
+    LogCapture log;
+    Complex::SetStateMaker([]() -> lua_State* { return nullptr; });
+    auto pPlayer = std::make_unique<Complex>();
+    Complex::SetStateMaker(nullptr);
+    EXPECT_FALSE(pPlayer->IsPlaying());
+    EXPECT_FALSE(pPlayer->GetLuaState());
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "Error: particle system '' stopped - no memory for its script state"}));
+    RunFrames(*pPlayer, 2);
+    EXPECT_EQ(pPlayer->GetParticleCount(), 0);
+    pPlayer->Start();
+    EXPECT_TRUE(pPlayer->GetLuaState());
+}
+
+// Each text is compiled once: every run of it is the same function.
+TEST(ComplexPlayer, EachScriptTextIsCompiledOncePerState)
+{
+    const char* const kCount = "local f = debug.getinfo(1, 'f').func if not seen[f] then seen[f] = true n = n + 1 end";
+    auto pPlayer = LoadComplex(Spark(std::string("seen = seen or {} n = n or 0 ") + kOnce, "CreateParticles(3)",
+                                     std::string("DieAfter(0.05) ") + kCount, kCount, kCount));
+    RunFrames(*pPlayer, 10);
+    EXPECT_GT(pPlayer->GetParticleCount(), 3);
+    // The born, process part and die part texts, one function each.
+    EXPECT_EQ(Global(*pPlayer, "n"), 3.0f);
+    pPlayer->Stop(true);
+    pPlayer->Start();
+    RunFrames(*pPlayer, 1);
+    EXPECT_EQ(Global(*pPlayer, "n"), 2.0f) << "a fresh state compiles again (no deaths yet)";
+}
+
+} // namespace
