@@ -182,6 +182,9 @@ TEST_F(ParticleSystemTest, PlayingFalseClearsUnlessToldNotTo)
         std::function<void(zR_DataTable&)> fill;
         bool bPlaying;
         bool bParticles;
+        // Stopped (keeping the particles) before the table is read, so that a
+        // start must come from the table itself.
+        bool bStoppedFirst = false;
     };
     const std::vector<Case> vCases = {
         {"playing 0, no clear", [](zR_DataTable& t) { t.SetInt("playing", 0); }, false, false},
@@ -191,14 +194,21 @@ TEST_F(ParticleSystemTest, PlayingFalseClearsUnlessToldNotTo)
              t.SetInt("clear", 0);
          },
          false, true},
-        {"playing as text", [](zR_DataTable& t) { t.SetString("playing", "1"); }, true, true},
+        // A start clears what a stop kept: this effect has no warm-up.
+        {"playing as text", [](zR_DataTable& t) { t.SetString("playing", "1"); }, true, false, true},
+        {"playing 1 as a number", [](zR_DataTable& t) { t.SetInt("playing", 1); }, true, false, true},
         {"playing as a table", [](zR_DataTable& t) { t.AddTable("playing"); }, true, true},
+        {"playing as a table, stopped", [](zR_DataTable& t) { t.AddTable("playing"); }, false, true, true},
     };
     for (const Case& c : vCases) {
         auto pObject = Load("assets/fx");
         ASSERT_TRUE(pObject->GetPlayer());
         RunFrames(*pObject->GetPlayer(), 10);
         ASSERT_GT(pObject->GetPlayer()->GetParticleCount(), 0);
+        if (c.bStoppedFirst) {
+            pObject->GetPlayer()->Stop(false);
+            ASSERT_FALSE(pObject->GetPlayer()->IsPlaying());
+        }
         zR_DataTable table;
         c.fill(table);
         m_sandbox.Log().Clear();
