@@ -212,6 +212,11 @@ int main()
     std::printf("conversion alone:                             %8.2f ms/frame\n", fConvert);
     if (fBare > 0.0 && fPlayer > 0.0 && fDecodeOnly > 0.0) {
         std::printf("player / bare libtheora:                      %8.2f\n", fPlayer / fBare);
+        // Time per frame, ours over the reference's: below 1.25 the player keeps
+        // up with bare decoding to within a quarter.
+        std::printf("video %dx%d with alpha: player decode+convert %.3f ms/frame  bare libtheora decode %.3f "
+                    "ms/frame  ratio %5.2f\n",
+                    kWidth, kHeight, 1000.0 / fPlayer, 1000.0 / fBare, fBare / fPlayer);
         std::printf("conversion share of a shown frame:            %7.1f %%\n",
                     100.0 * (1.0 / fPlayer - 1.0 / fDecodeOnly) / (1.0 / fPlayer));
     }

@@ -36,5 +36,10 @@ struct zR_AlphaSource {
 // previous one. A pixel whose alpha is 0 gets only its alpha byte: its colour
 // bytes keep what the destination held. Nothing is written (false) when the
 // colour picture has no data or either format is not 4:2:0, 4:2:2 or 4:4:4.
+// Eight pixels at a time where the processor allows, bit for bit the result
+// of the per-pixel table look-ups of ConvertYCbCrToBgraReference.
 bool ConvertYCbCrToBgra(const th_img_plane* pColour, int nPixelFormat, const zR_AlphaSource& alpha, int nRows,
                         int nColumns, std::uint8_t* pDestination, int nStride);
+// The same with one table look-up per channel and pixel: the reference.
+bool ConvertYCbCrToBgraReference(const th_img_plane* pColour, int nPixelFormat, const zR_AlphaSource& alpha,
+                                 int nRows, int nColumns, std::uint8_t* pDestination, int nStride);

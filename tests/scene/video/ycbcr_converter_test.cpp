@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "scene/video/ycbcr_converter.h"
@@ -175,3 +176,83 @@ TEST(YCbCrConverterTest, RowsStartAStrideApart)
 }
 
 } // namespace
+
+namespace {
+
+// Planes of random bytes at a size and format, rows padded past their width
+// as the decoder's are.
+struct RandomPicture {
+    RandomPicture(int nPixelFormat, int nWidth, int nHeight, std::mt19937& random)
+    {
+        int nHs = 0;
+        int nVs = 0;
+        GetChromaShifts(nPixelFormat, nHs, nVs);
+        for (int p = 0; p < 3; ++p) {
+            const int nW = p == 0 ? nWidth : (nWidth + nHs) >> nHs;
+            const int nH = p == 0 ? nHeight : (nHeight + nVs) >> nVs;
+            const int nStride = nW + 5;
+            vBytes[p].resize(static_cast<std::size_t>(nStride) * nH);
+            for (std::uint8_t& b : vBytes[p])
+                b = static_cast<std::uint8_t>(random());
+            planes[p].width = nW;
+            planes[p].height = nH;
+            planes[p].stride = nStride;
+            planes[p].data = vBytes[p].data();
+        }
+    }
+
+    std::array<std::vector<std::uint8_t>, 3> vBytes;
+    th_ycbcr_buffer planes = {};
+};
+
+} // namespace
+
+TEST(YCbCrConverterTest, TheFastConversionIsBitForBitTheTableOne)
+{
+    std::mt19937 random(20261219);
+    const int aFormats[] = {TH_PF_420, TH_PF_422, TH_PF_444};
+    // Widths below, at and past the eight pixels the vector path takes at once.
+    const int aWidths[] = {1, 7, 8, 13, 16, 64, 131};
+    enum { Opaque, Plane, Video420, Video422, Video444 };
+    int nCompared = 0;
+    for (const int nFormat : aFormats) {
+        for (const int nWidth : aWidths) {
+            for (int nAlpha = Opaque; nAlpha <= Video444; ++nAlpha) {
+                SCOPED_TRACE(testing::Message() << "format " << nFormat << ", width " << nWidth << ", alpha " << nAlpha);
+                constexpr int kHeight = 9;
+                const RandomPicture colour(nFormat, nWidth, kHeight, random);
+                std::vector<std::uint8_t> vPlane(static_cast<std::size_t>(nWidth) * kHeight);
+                // A third fully transparent, so that kept colour bytes are compared too.
+                for (std::uint8_t& b : vPlane)
+                    b = random() % 3 == 0 ? 0 : static_cast<std::uint8_t>(random());
+                const int nVideoFormat = nAlpha == Video420 ? TH_PF_420 : nAlpha == Video422 ? TH_PF_422 : TH_PF_444;
+                RandomPicture alphaVideo(nVideoFormat, nWidth, kHeight, random);
+                // Dark rows give a red channel of 0 (transparent) in places.
+                for (std::size_t i = 0; i < alphaVideo.vBytes[0].size(); i += 2)
+                    alphaVideo.vBytes[0][i] = static_cast<std::uint8_t>(random() % 40);
+                zR_AlphaSource alpha;
+                if (nAlpha == Plane)
+                    alpha.pPlane = vPlane.data();
+                if (nAlpha >= Video420) {
+                    alpha.pVideo = alphaVideo.planes;
+                    alpha.nVideoFormat = nVideoFormat;
+                }
+                for (const int nStride : {0, nWidth + 3}) {
+                    const int nRowPixels = nStride == 0 ? nWidth : nStride;
+                    std::vector<std::uint8_t> vBefore(static_cast<std::size_t>(nRowPixels) * kHeight * 4);
+                    for (std::uint8_t& b : vBefore)
+                        b = static_cast<std::uint8_t>(random());
+                    std::vector<std::uint8_t> vFast = vBefore;
+                    std::vector<std::uint8_t> vReference = vBefore;
+                    ASSERT_TRUE(ConvertYCbCrToBgra(colour.planes, nFormat, alpha, kHeight, nWidth, vFast.data(), nStride));
+                    ASSERT_TRUE(ConvertYCbCrToBgraReference(colour.planes, nFormat, alpha, kHeight, nWidth,
+                                                            vReference.data(), nStride));
+                    ASSERT_EQ(vFast, vReference);
+                    EXPECT_NE(vReference, vBefore);
+                    ++nCompared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nCompared, 3 * 7 * 5 * 2);
+}
