@@ -19,6 +19,23 @@ constexpr float kDragThreshold = 2.0f;
 
 } // namespace
 
+// Marks a walk of the tree; the deletes asked for during the outermost walk
+// happen when it ends.
+class zR_ObjectHub::WalkScope {
+public:
+    explicit WalkScope(zR_ObjectHub& hub) : m_hub(hub) { ++m_hub.m_nWalkDepth; }
+    ~WalkScope()
+    {
+        if (--m_hub.m_nWalkDepth == 0)
+            m_hub.DeletePending();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+private:
+    zR_ObjectHub& m_hub;
+};
+
 zR_ObjectHub::zR_ObjectHub()
 {
     s_pInstance = this;
@@ -29,9 +46,7 @@ zR_ObjectHub::zR_ObjectHub()
 
 zR_ObjectHub::~zR_ObjectHub()
 {
-    for (zR_Object* pObject : m_vDeleteAfterUpdate)
-        delete pObject;
-    m_vDeleteAfterUpdate.clear();
+    DeletePending();
     delete m_pOrigin;
     m_pOrigin = nullptr;
     delete m_pStorage;
@@ -69,6 +84,20 @@ bool zR_ObjectHub::CheckNotRoot(const zR_Object* pObject, const char* szAction)
     return false;
 }
 
+bool zR_ObjectHub::CheckNotRootName(const zR_Object* pObject, const std::string& sName)
+{
+    if (!s_pInstance)
+        return true;
+    for (const zR_Object* pRoot : {s_pInstance->m_pOrigin, s_pInstance->m_pStorage}) {
+        // A root being made has no pointer yet; its own name is its to take.
+        if (pRoot && pRoot != pObject && pRoot->GetName() == sName) {
+            LogPrintf("Error: Can not give the name '%s' of a root object to another object", sName.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void zR_ObjectHub::OnInput(const zR_InputEvent& event)
 {
     if (event.type == zR_Input_PointerDown || event.type == zR_Input_PointerUp || event.type == zR_Input_PointerMove) {
@@ -76,7 +105,12 @@ void zR_ObjectHub::OnInput(const zR_InputEvent& event)
         m_fPointerY = event.y;
     }
 
+    // The whole routing is one walk: the hit may be an object deleted from
+    // inside the walk, and it must stay alive until the routing is done.
+    const WalkScope walk(*this);
     zR_Object* pHit = m_pOrigin->HandleInput(event, nullptr, zR_DrawState());
+    if (IsPendingDelete(pHit))
+        pHit = nullptr;
 
     switch (event.type) {
     case zR_Input_PointerDown:
@@ -144,16 +178,30 @@ void zR_ObjectHub::Update(const zR_FrameTime& frameTime)
                 s_pHovered->QueueEvent(zR_Event_MouseEnter);
         }
     }
-    ++m_nUpdateDepth;
+    const WalkScope walk(*this);
     m_pOrigin->Update(frameTime);
-    --m_nUpdateDepth;
-    if (m_nUpdateDepth == 0) {
-        // A deleted object's destructor may delete more (through its scripts).
-        while (!m_vDeleteAfterUpdate.empty()) {
-            zR_Object* pObject = m_vDeleteAfterUpdate.back();
-            m_vDeleteAfterUpdate.pop_back();
-            delete pObject;
+}
+
+bool zR_ObjectHub::IsPendingDelete(const zR_Object* pObject) const
+{
+    if (!pObject)
+        return false;
+    for (const zR_Object* pPending : m_vDeleteAfterWalk) {
+        for (const zR_Object* pUp = pObject; pUp; pUp = pUp->GetParent()) {
+            if (pUp == pPending)
+                return true;
         }
+    }
+    return false;
+}
+
+void zR_ObjectHub::DeletePending()
+{
+    // A deleted object's destructor may delete more (through its scripts).
+    while (!m_vDeleteAfterWalk.empty()) {
+        zR_Object* pObject = m_vDeleteAfterWalk.back();
+        m_vDeleteAfterWalk.pop_back();
+        delete pObject;
     }
 }
 
@@ -172,17 +220,15 @@ void zR_ObjectHub::DeleteObject(zR_Object* pObject)
 {
     if (!pObject || !CheckNotRoot(pObject, "delete"))
         return;
-    if (m_nUpdateDepth == 0) {
+    if (m_nWalkDepth == 0) {
         delete pObject;
         return;
     }
-    for (const zR_Object* pPending : m_vDeleteAfterUpdate) {
-        if (pPending == pObject)
-            return;
-    }
+    if (IsPendingDelete(pObject))
+        return;
     pObject->DetachFromParent();
     ReleaseNames(pObject);
-    m_vDeleteAfterUpdate.push_back(pObject);
+    m_vDeleteAfterWalk.push_back(pObject);
 }
 
 void zR_ObjectHub::StartDrag(zR_Object* pObject)
@@ -243,10 +289,12 @@ void zR_ObjectHub::ForgetObject(zR_Object* pObject)
 
 void zR_ObjectHub::DrawScene(zR_Render* pRender)
 {
+    const WalkScope walk(*this);
     m_pOrigin->Draw(pRender, zR_DrawState());
 }
 
 void zR_ObjectHub::UpdateSceneTextures()
 {
+    const WalkScope walk(*this);
     m_pOrigin->UpdateTextures(true);
 }

@@ -37,11 +37,17 @@ public:
     // For the script calls that delete or re-parent objects: answers false and
     // logs "Error: Can not <szAction> the root object '<name>'" for a root.
     static bool CheckNotRoot(const zR_Object* pObject, const char* szAction);
+    // For anything that names an object: answers false and logs "Error: Can
+    // not give the name '<name>' of a root object to another object" when the
+    // name is a root's of the running hub and the object is not that root.
+    // Another object under that name would hide the root for the rest of the run.
+    static bool CheckNotRootName(const zR_Object* pObject, const std::string& sName);
 
-    // Deletes the object with its subtree; a root is refused. During the
-    // scene's update the object leaves its tree and its names at once and is
-    // freed when the update is done: the walk (or a message sent from inside
-    // it) never returns into a freed object.
+    // Deletes the object with its subtree; a root is refused. During any walk
+    // of the tree (update, input and its hit test, draw, texture update) the
+    // object leaves its tree and its names at once and is freed when the walk
+    // is done: the walk (or a message sent from inside it) never returns into
+    // a freed object.
     void DeleteObject(zR_Object* pObject);
 
     void OnInput(const zR_InputEvent& event);
@@ -93,6 +99,11 @@ private:
     bool m_bDropPending = false;
     bool m_bDoNotDrop = false;
     std::map<std::string, zR_DataScriptFunction> m_mWaitForMouseUp;
-    int m_nUpdateDepth = 0;
-    std::vector<zR_Object*> m_vDeleteAfterUpdate;
+    class WalkScope;
+
+    bool IsPendingDelete(const zR_Object* pObject) const;
+    void DeletePending();
+
+    int m_nWalkDepth = 0;
+    std::vector<zR_Object*> m_vDeleteAfterWalk;
 };

@@ -70,7 +70,8 @@ void ModLoadInstance(zR_DataArray& args, void*, zR_DataArray& results)
     std::string sPrefix;
     if (const zR_Data* pPrefix = At(args, 2)) {
         const int nType = pPrefix->GetType();
-        if (nType >= Data_Int && nType <= Data_String)
+        if (nType == Data_Int || nType == Data_Long || nType == Data_Float || nType == Data_Bool ||
+            nType == Data_String)
             sPrefix = pPrefix->GetString();
     }
     const zR_DataScriptFunction instance = LoadModuleInstance(String(args, 0), bAttach, sPrefix);

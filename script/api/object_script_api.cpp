@@ -115,7 +115,8 @@ void ObjIntersect(zR_DataArray& args, void*, zR_DataArray& results)
 void ObjAnimate(zR_DataArray& args, void*, zR_DataArray&)
 {
     zR_Object* pObject = Object(args, 0);
-    if (!pObject)
+    // A call without a property names no animator: it changes nothing.
+    if (!pObject || !Has(args, 1))
         return;
     const AnimatorProperty property = PropertyOf(args, 1);
     const bool bLoop = Int(args, 2) != 0;
@@ -168,10 +169,13 @@ void ObjCreate(zR_DataArray& args, void*, zR_DataArray&)
     const std::string sKind = String(args, 1);
     if (!pHub || !Has(args, 0) || !zR_ObjectFactory::IsRegistered(sKind))
         return;
+    const std::string sName = String(args, 0);
+    if (!zR_ObjectHub::CheckNotRootName(nullptr, sName))
+        return;
     zR_Object* pObject = zR_ObjectFactory::Create(sKind);
     if (!pObject)
         return;
-    pObject->SetName(String(args, 0));
+    pObject->SetName(sName);
     pHub->GetStorage()->Attach(pObject);
 }
 
@@ -200,7 +204,7 @@ void ObjGetRelations(zR_DataArray& args, void*, zR_DataArray& results)
 void ObjClone(zR_DataArray& args, void*, zR_DataArray&)
 {
     zR_Object* pSource = Object(args, 0);
-    if (!pSource)
+    if (!pSource || !zR_ObjectHub::CheckNotRootName(nullptr, pSource->GetName() + String(args, 1)))
         return;
     zR_Object* pClone = CloneObject(pSource, String(args, 1), Int(args, 2) == 1);
     if (!pClone)

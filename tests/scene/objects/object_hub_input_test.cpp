@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/object_hub_support.h"
@@ -143,5 +145,134 @@ TEST_F(ObjectHubWaitTest, WaitingScriptsRunAtAReleaseNotOverTheirObject)
     Release(500.0f, 500.0f);
     EXPECT_TRUE(m_events.Take().empty());
 }
+
+// Deletes an object (its own group) from inside one of the tree's walks, as a
+// script subscribed to a message sent from inside the walk would.
+enum class Walk { Update, KeyInput, PointerTest, Draw, Textures };
+
+class DeletingObject : public TracedObject {
+public:
+    DeletingObject(Walk walk, std::vector<std::string>* pJournal)
+        : TracedObject("deleter", pJournal), m_walk(walk), m_pJournalOut(pJournal)
+    {
+        SetInputRect(zR_Rect(0.0f, 0.0f, 100.0f, 100.0f));
+    }
+    zR_Object* m_pTarget = nullptr;
+
+    void Process(const zR_FrameTime& frameTime) override
+    {
+        DeleteIn(Walk::Update);
+        TracedObject::Process(frameTime);
+    }
+    bool OnInput(const zR_InputEvent& event, zR_Object* pCurrentHit, const zR_DrawState& state) override
+    {
+        if (event.type == zR_Input_KeyDown)
+            DeleteIn(Walk::KeyInput);
+        return TracedObject::OnInput(event, pCurrentHit, state);
+    }
+    bool ContainsPoint(float fX, float fY, const zR_DrawState& state) override
+    {
+        DeleteIn(Walk::PointerTest);
+        return TracedObject::ContainsPoint(fX, fY, state);
+    }
+    void DrawSelf(zR_Render* pRender, const zR_DrawState& state) override
+    {
+        DeleteIn(Walk::Draw);
+        TracedObject::DrawSelf(pRender, state);
+    }
+    void UpdateTextures(bool bRecursive) override
+    {
+        DeleteIn(Walk::Textures);
+        TracedObject::UpdateTextures(bRecursive);
+    }
+
+private:
+    void DeleteIn(Walk walk)
+    {
+        if (walk != m_walk || !m_pTarget)
+            return;
+        zR_Object* pTarget = std::exchange(m_pTarget, nullptr);
+        zR_ObjectHub::GetInstance()->DeleteObject(pTarget);
+        // Still alive (and this object with it) until the walk ends.
+        m_pJournalOut->push_back(GetName() + " asked");
+    }
+
+    Walk m_walk;
+    std::vector<std::string>* m_pJournalOut;
+};
+
+struct DeleteDuringWalkCase {
+    const char* szName;
+    Walk walk;
+};
+
+class ObjectHubDeleteDuringWalkTest : public HubTest, public ::testing::WithParamInterface<DeleteDuringWalkCase> {
+};
+
+TEST_P(ObjectHubDeleteDuringWalkTest, TheDeleteWaitsForTheWalkToEnd)
+{
+    Events journal;
+    // Under the group: the input walk reaches it after the group's subtree.
+    AddBox("stays", 0.0f, 0.0f, 100.0f, 100.0f);
+    auto* pGroup = new TracedObject("group", &journal);
+    pGroup->SetInputRect(zR_Rect(0.0f, 0.0f, 100.0f, 100.0f));
+    auto* pBefore = new TracedObject("before", &journal);
+    auto* pDeleter = new DeletingObject(GetParam().walk, &journal);
+    auto* pAfter = new TracedObject("after", &journal);
+    pGroup->Attach(pBefore);
+    pGroup->Attach(pDeleter);
+    pGroup->Attach(pAfter);
+    m_hub.AttachToOrigin(pGroup);
+    pDeleter->m_pTarget = pGroup;
+    journal.clear();
+
+    ClipRecordingRender render;
+    switch (GetParam().walk) {
+    case Walk::Update:
+        Tick();
+        break;
+    case Walk::KeyInput:
+        m_hub.OnInput(zR_InputEvent(zR_Input_KeyDown, 65, 0, 0.0f, 0.0f));
+        break;
+    case Walk::PointerTest:
+        Move(50.0f, 50.0f);
+        break;
+    case Walk::Draw:
+        m_hub.DrawScene(&render);
+        break;
+    case Walk::Textures:
+        m_hub.UpdateSceneTextures();
+        break;
+    }
+
+    Events deaths;
+    for (const std::string& sLine : journal) {
+        if (sLine.find("deleted") != std::string::npos || sLine.find("asked") != std::string::npos)
+            deaths.push_back(sLine);
+    }
+    ASSERT_FALSE(deaths.empty());
+    EXPECT_EQ(deaths.front(), "deleter asked");
+    EXPECT_EQ(std::count(deaths.begin(), deaths.end(), "group deleted"), 1);
+    EXPECT_EQ(deaths.size(), 5u);
+    EXPECT_EQ(m_hub.FindObject("group"), nullptr);
+    EXPECT_EQ(m_hub.FindObject("after"), nullptr);
+    ASSERT_EQ(m_hub.GetOrigin()->GetChildCount(false), 1u);
+    EXPECT_EQ(m_hub.GetOrigin()->GetChild(0)->GetName(), "stays");
+    // The deleted group is never the hovered object, and the next walk runs on.
+    EXPECT_NE(zR_ObjectHub::GetHoveredObject(), pGroup);
+    Move(60.0f, 60.0f);
+    Tick();
+    m_hub.DrawScene(&render);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWalk, ObjectHubDeleteDuringWalkTest,
+                         ::testing::Values(DeleteDuringWalkCase{"Update", Walk::Update},
+                                           DeleteDuringWalkCase{"KeyInput", Walk::KeyInput},
+                                           DeleteDuringWalkCase{"PointerTest", Walk::PointerTest},
+                                           DeleteDuringWalkCase{"Draw", Walk::Draw},
+                                           DeleteDuringWalkCase{"Textures", Walk::Textures}),
+                         [](const ::testing::TestParamInfo<DeleteDuringWalkCase>& info) {
+                             return std::string(info.param.szName);
+                         });
 
 } // namespace

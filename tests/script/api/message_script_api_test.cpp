@@ -71,6 +71,15 @@ TEST_F(ScriptApiTest, ModulesLoadAndInstancesTakeTheirFlags)
     EXPECT_EQ(ParentOf("b_item"), "zr_storage");
     Run("zr.mod.LoadInstance('assets/m', true, 7)");
     EXPECT_EQ(ParentOf("7item"), "zr_storage");
+    Run("zr.mod.LoadInstance('assets/m', true, 0.5) zr.mod.LoadInstance('assets/m', true, false)");
+    EXPECT_EQ(ParentOf("0.5item"), "zr_storage");
+    EXPECT_EQ(ParentOf("0item"), "zr_storage") << "false as its text";
+    // A negative fraction arrives as a double, which gives no prefix.
+    zR_Object* pPlain = Find("item");
+    Run("zr.mod.LoadInstance('assets/m', true, -0.5)");
+    EXPECT_EQ(Find("-0.5item"), nullptr);
+    EXPECT_NE(Find("item"), pPlain) << "the instance's objects take their plain names";
+    EXPECT_EQ(ParentOf("item"), "zr_storage");
 
     file_test::WriteHostFile(m_sandbox.Install() / "assets" / "bad.lua", "error('boom')");
     LogCapture log;

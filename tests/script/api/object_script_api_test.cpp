@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/messages/message_names.h"
+#include "scene/objects/object_animator.h"
 #include "scene/objects/object_animator_base.h"
 #include "scene/objects/object_factory.h"
 #include "support/log_support.h"
@@ -80,6 +81,15 @@ struct AnimateCase {
     std::string key;
 };
 
+// The flags and the finish script of one call, with what the finish script
+// captures when it runs ("" for an empty script).
+struct AnimateCall {
+    int loop;
+    int relative;
+    std::string finish;
+    std::string captured;
+};
+
 TEST_F(ScriptApiTest, AnimatePropertyCodes)
 {
     const std::vector<AnimateCase> cases = {
@@ -88,17 +98,83 @@ TEST_F(ScriptApiTest, AnimatePropertyCodes)
         {"'color_r'", 9, ""},    {"'color_g'", 10, ""},    {"'color_b'", 11, ""},    {"'color_rgb'", 12, ""},
         {"'text'", 13, "text"},  {"2", 2, ""},             {"13", 13, ""},           {"'2'", 13, "2"},
     };
+    const std::vector<AnimateCall> calls = {
+        {0, 1, "''", ""},
+        {1, 0, "'Capture(7)'", "[int:7]"},
+        {2, 3, "function() Capture('fn') end", "[str:fn]"},
+    };
+    const std::vector<float> vList = {0.0f, 0.0f, 1.5f, 2.5f, 0.0f, 3.5f};
     Run("ObjCreate('a', 'obj')");
     zR_Object* pObject = Find("a");
     for (const AnimateCase& c : cases) {
-        Run("ObjAnimate('a', " + c.property + ", 0, 1, '', {0, 0, 1, 1, 0, 2})");
-        ASSERT_EQ(pObject->GetAnimatorCount(), 1u) << c.property;
-        EXPECT_EQ(pObject->GetAnimator(0)->GetCode(), c.code) << c.property;
-        EXPECT_EQ(pObject->GetAnimator(0)->GetKey(), c.key) << c.property;
+        for (const AnimateCall& call : calls) {
+            const std::string sWhere = c.property + " loop " + std::to_string(call.loop);
+            Run("ObjAnimate('a', " + c.property + ", " + std::to_string(call.loop) + ", " +
+                std::to_string(call.relative) + ", " + call.finish + ", {0, 0, 1.5, 2.5, 0, 3.5})");
+            ASSERT_EQ(pObject->GetAnimatorCount(), 1u) << sWhere;
+            const auto* pAnimator = dynamic_cast<const zR_ObjectAnimator*>(pObject->GetAnimator(0));
+            ASSERT_NE(pAnimator, nullptr) << sWhere;
+            EXPECT_EQ(pAnimator->GetCode(), c.code) << sWhere;
+            EXPECT_EQ(pAnimator->GetKey(), c.key) << sWhere;
+            // A key animator is never relative.
+            EXPECT_EQ(pAnimator->IsRelative(), call.relative != 0 && c.code != 13) << sWhere;
+
+            const zR_KeyframeTrack* pTrack = pAnimator->GetTrack();
+            ASSERT_NE(pTrack, nullptr) << sWhere;
+            EXPECT_EQ(pTrack->IsLoop(), call.loop != 0) << sWhere;
+            const int nPerKey = zR_ObjectAnimator::GetValueCount(c.code);
+            ASSERT_EQ(pTrack->GetValuesPerKey(), nPerKey) << sWhere;
+            ASSERT_EQ(pTrack->GetKeyCount(), static_cast<int>(vList.size()) / (nPerKey + 2)) << sWhere;
+            for (int k = 0; k < pTrack->GetKeyCount(); ++k) {
+                const zR_KeyframeTrack::Key& key = pTrack->GetKeys()[static_cast<size_t>(k)];
+                const size_t nBase = static_cast<size_t>(k * (nPerKey + 2));
+                EXPECT_FLOAT_EQ(key.m_fTime, vList[nBase]) << sWhere << " key " << k;
+                for (int j = 0; j < nPerKey; ++j)
+                    EXPECT_FLOAT_EQ(key.m_afValues[j], vList[nBase + 2 + static_cast<size_t>(j)]) << sWhere;
+            }
+
+            const zR_DataScriptFunction finish = pAnimator->GetFinishScript();
+            EXPECT_EQ(finish.IsEmpty(), call.captured.empty()) << sWhere;
+            m_vCaptured.clear();
+            if (!finish.IsEmpty())
+                m_pHub->CallFunction(finish, nullptr);
+            EXPECT_EQ(Captured(), call.captured.empty() ? Texts{} : Texts{call.captured}) << sWhere;
+        }
         Run("ObjStopAnimate('a', " + c.property + ")");
         EXPECT_EQ(pObject->GetAnimatorCount(), 0u) << c.property;
     }
     Run("ObjAnimate('absent', 'pos_x', 0, 0, '', {0, 0, 1})");
+}
+
+TEST_F(ScriptApiTest, AnimateWithoutAPropertyChangesNothing)
+{
+    Run("ObjCreate('a', 'obj') ObjAnimate('a', 'alp', 0, 0, '', {0, 0, 1})");
+    ASSERT_EQ(Find("a")->GetAnimatorCount(), 1u);
+    for (const char* call : {"ObjAnimate('a')", "ObjAnimate('a', nil, 0, 1, '', {0, 0, 5})"}) {
+        Run(call);
+        ASSERT_EQ(Find("a")->GetAnimatorCount(), 1u) << call;
+        EXPECT_EQ(Find("a")->GetAnimator(0)->GetCode(), 8) << call;
+    }
+}
+
+TEST_F(ScriptApiTest, NoObjectTakesTheNameOfARoot)
+{
+    Run("ObjCreate('box', 'obj') ObjCreate('zr_', 'obj')");
+    LogCapture log;
+    Run("ObjCreate('zr_origin', 'spr') ObjSet('box', {name = 'zr_storage', pos_x = 3}) ObjClone('zr_', 'origin', 0, "
+        "'zr_storage')");
+    EXPECT_EQ(log.Lines(), (Texts{"Error: Can not give the name 'zr_origin' of a root object to another object",
+                                  "Error: Can not give the name 'zr_storage' of a root object to another object",
+                                  "Error: Can not give the name 'zr_origin' of a root object to another object"}));
+    EXPECT_EQ(Find("zr_origin"), m_objects.GetOrigin());
+    EXPECT_EQ(Find("zr_storage"), m_objects.GetStorage());
+    ASSERT_NE(Find("box"), nullptr) << "the refused rename keeps the old name";
+    EXPECT_FLOAT_EQ(Find("box")->GetPosX(), 3.0f) << "and the rest of the table still applies";
+    EXPECT_EQ(m_objects.GetStorage()->GetChildCount(false), 2u) << "nothing was created or cloned";
+    // The roots keep their own names when a script sets them.
+    log.Clear();
+    Run("ObjSet('zr_origin', {name = 'zr_origin'})");
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(ScriptApiTest, UnloadGraphicLocksUntilLoadGraphic)
@@ -153,7 +229,14 @@ TEST_F(ScriptApiTest, DragAndWaitForMouseUp)
 TEST_F(ScriptApiTest, IntersectNeedsBothObjects)
 {
     Run("ObjCreate('a', 'obj') ObjCreate('b', 'obj')");
-    EXPECT_EQ(Eval("Capture(ObjIntersect('a', 'absent'), ObjIntersect())"), Texts{"[bool:false,bool:false]"});
+    Run("ObjSet('a', {inputrect_init = true, inputrect_w = 10, inputrect_h = 10}) "
+        "ObjSet('b', {pos_x = 5, inputrect_init = true, inputrect_w = 10, inputrect_h = 10})");
+    EXPECT_EQ(Eval("Capture(ObjIntersect('a', 'b'), ObjIntersect('b', 'a'))"), Texts{"[bool:true,bool:true]"});
+    EXPECT_EQ(Eval("Capture(ObjIntersect('a', 'absent'), ObjIntersect('absent', 'a'), ObjIntersect('a'), "
+                   "ObjIntersect())"),
+              Texts{"[bool:false,bool:false,bool:false,bool:false]"});
+    Run("ObjSet('b', {pos_x = 50})");
+    EXPECT_EQ(Eval("Capture(ObjIntersect('a', 'b'), ObjIntersect('b', 'a'))"), Texts{"[bool:false,bool:false]"});
 }
 
 // An object whose update sends a message, as a video sends its subtitles.
@@ -181,6 +264,40 @@ TEST_F(ScriptApiTest, AnObjectDeletedFromInsideTheUpdateIsFreedAfterIt)
     EXPECT_EQ(Find("v"), nullptr);
     EXPECT_EQ(m_objects.GetOrigin()->GetChildCount(false), 1u);
     m_objects.Update(zR_FrameTime{});
+    EXPECT_EQ(Captured().size(), 1u) << "a deleted object sends nothing more";
+}
+
+// An object whose input handling sends a message, as the level sends its
+// cheat keys from inside the input walk.
+class KeyMessageObject : public zR_Object {
+public:
+    std::string GetTypeName() const override { return "keysender"; }
+    bool OnInput(const zR_InputEvent& event, zR_Object* pCurrentHit, const zR_DrawState& state) override
+    {
+        if (event.type == zR_Input_KeyDown) {
+            zR_DataTable payload;
+            payload.SetInt("key", event.key);
+            zR_Mediator::GetInstance()->Send(zR_Mediator::GetInstance()->GetMessageId("Event_Test_Key"), &payload);
+        }
+        return zR_Object::OnInput(event, pCurrentHit, state);
+    }
+};
+
+TEST_F(ScriptApiTest, AnObjectDeletedFromInsideTheInputWalkIsFreedAfterIt)
+{
+    zR_ObjectFactory::Register("keysender", MakerOf<KeyMessageObject>());
+    // The walk goes from the last child to the first: "before" is reached after the sender.
+    Run("ObjCreate('before', 'obj') ObjCreate('inner', 'obj') ObjAttach('inner', 'before') ObjCreate('k', "
+        "'keysender') ObjAttach('before', 'zr_origin') ObjAttach('k', 'zr_origin') "
+        "zr.msg.Subscribe('Event_Test_Key', function(name, t) ObjDelete('before') ObjDelete('k') Capture(t.key, "
+        "ObjGetRelations('before')) end)");
+    m_objects.OnInput(zR_InputEvent(zR_Input_KeyDown, 65, 0, 0.0f, 0.0f));
+    EXPECT_EQ(Captured(), Texts{"[int:65,{}]"});
+    EXPECT_EQ(Find("before"), nullptr);
+    EXPECT_EQ(Find("inner"), nullptr);
+    EXPECT_EQ(Find("k"), nullptr);
+    EXPECT_EQ(m_objects.GetOrigin()->GetChildCount(false), 0u);
+    m_objects.OnInput(zR_InputEvent(zR_Input_KeyDown, 66, 0, 0.0f, 0.0f));
     EXPECT_EQ(Captured().size(), 1u) << "a deleted object sends nothing more";
 }
 
