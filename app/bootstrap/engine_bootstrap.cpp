@@ -94,7 +94,11 @@ struct Bootstrap {
     zR_FontLibraryOwner fontLibraryOwner;
 };
 
-std::unique_ptr<Bootstrap> g_pBootstrap;
+// Not a static owner: exit() from a script (os.exit) runs the statics'
+// destructors while the engine is live, in an order no teardown can follow.
+// Only DestroyEngine frees it; a process that ends without it leaves it to the
+// system.
+Bootstrap* g_pBootstrap = nullptr;
 
 } // namespace
 
@@ -102,7 +106,7 @@ Zerova* CreateEngine(zR_Platform& platform, const std::string& sConfigName)
 {
     if (g_pBootstrap)
         return g_pBootstrap->pEngine.get();
-    g_pBootstrap = std::make_unique<Bootstrap>();
+    g_pBootstrap = new Bootstrap();
     Bootstrap& b = *g_pBootstrap;
 
     // Its result is not checked: a font that finds no library logs that itself.
@@ -166,5 +170,6 @@ void DestroyEngine()
     // FreeType stops once the last font made with it is gone too.
     b.pFreeType.reset();
     zR_FontLibrary::Release();
-    g_pBootstrap.reset();
+    delete g_pBootstrap;
+    g_pBootstrap = nullptr;
 }
