@@ -31,8 +31,16 @@ public:
     // Makes the folder and its parents; an existing folder is fine.
     virtual bool MakeFolders(const std::string& sFolder) = 0;
     // Copies a file or a whole folder to the target path, replacing what is
-    // there. False (and a diagnostic) when anything could not be copied.
+    // there. Links inside a folder are left out (with a diagnostic), never
+    // followed or copied as links. False (and a diagnostic) when anything
+    // could not be copied.
     virtual bool CopyPath(const std::string& sSource, const std::string& sTarget) = 0;
+    // Makes an empty file where there is none; an existing plain file is kept
+    // as it is. Never opens through a link: false for a link or anything but a
+    // plain file at the path.
+    virtual bool MakeEmptyFile(const std::string& sPath) = 0;
+    // The path with every link on it resolved; empty when it does not exist.
+    virtual std::string ResolvePath(const std::string& sPath) = 0;
     // Removes a file or a folder with everything in it.
     virtual bool RemovePath(const std::string& sPath) = 0;
     virtual bool IsFolder(const std::string& sPath) = 0;
@@ -43,7 +51,8 @@ public:
     // Whether a program of that name is found on the search path.
     virtual bool HasProgram(const std::string& sName) = 0;
     // Starts a program with exactly these arguments (argv[0] is looked up on
-    // the search path); no shell sees them. The child is reaped, without
+    // the search path as HasProgram looks it up, and the program found there
+    // is started by its full path); no shell sees them. The child is reaped, without
     // waiting for it when bWait is false. False when it could not be started,
     // or, when waiting, when it did not exit with 0.
     virtual bool RunProgram(const std::vector<std::string>& vArgs, bool bWait) = 0;

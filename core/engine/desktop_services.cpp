@@ -4,7 +4,6 @@
 #include "core/engine/desktop_services.h"
 
 #include <cctype>
-#include <cstdio>
 #include <vector>
 
 #include "core/engine/zerova_impl.h"
@@ -18,6 +17,13 @@ namespace {
 zR_ScreenMode ToScreenMode(const zR_DesktopMode& mode)
 {
     return {static_cast<float>(mode.nWidth), static_cast<float>(mode.nHeight), static_cast<float>(mode.nOrientation)};
+}
+
+// True when the path lies below the folder (both resolved, neither empty).
+bool IsBelow(const std::string& sPath, const std::string& sFolder)
+{
+    return !sFolder.empty() && sPath.size() > sFolder.size() + 1 && sPath.compare(0, sFolder.size(), sFolder) == 0 &&
+           sPath[sFolder.size()] == '/';
 }
 
 std::string AfterLastSlash(const std::string& sPath)
@@ -114,7 +120,16 @@ bool CopyIntoDocuments(zR_Desktop& desktop, const char* szCaller, const std::str
     }
     const std::string folder = documents + "/" + sFolderName;
     sTarget = folder + "/" + AfterLastSlash(sPath);
-    const std::string source = desktop.GetWorkingFolder() + "/" + sPath;
+    std::string source = desktop.GetWorkingFolder() + "/" + sPath;
+    // A link anywhere on the path may lead out of the game's folder: the
+    // copy is made from where the path really ends, and only inside it.
+    if (const std::string resolved = desktop.ResolvePath(source); !resolved.empty()) {
+        if (!IsBelow(resolved, desktop.ResolvePath(desktop.GetWorkingFolder() + "/assets"))) {
+            LogPrintf("Error: %s: refused path %s: it leads out of the assets folder.", szCaller, sPath.c_str());
+            return false;
+        }
+        source = resolved;
+    }
     if (!desktop.MakeFolders(folder)) {
         LogPrintf("Warning: %s: can not make the folder %s.", szCaller, folder.c_str());
         return false;
@@ -133,10 +148,8 @@ bool CopyIntoDocuments(zR_Desktop& desktop, const char* szCaller, const std::str
         LogPrintf("Warning: %s: could not copy %s to %s.", szCaller, sPath.c_str(), sTarget.c_str());
         return false;
     }
-    if (bFolder) {
-        if (std::FILE* marker = std::fopen((sTarget + "/" + g_szDesktopCopyMarker).c_str(), "wb"))
-            std::fclose(marker);
-    }
+    if (bFolder && !desktop.MakeEmptyFile(sTarget + "/" + g_szDesktopCopyMarker))
+        LogPrintf("Warning: %s: could not mark %s as the game's copy.", szCaller, sTarget.c_str());
     return true;
 }
 
@@ -153,18 +166,51 @@ void SetDesktopWallpaper(zR_Desktop& desktop, const std::string& sPicture)
         desktop.RunProgram({"gsettings", "set", "org.gnome.desktop.background", key, uri}, true);
 }
 
+std::string EncodeWebAddress(const std::string& sUrl)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    // RFC 3986's characters without the quote and ';', which a program that
+    // hands the address on may read as its own syntax.
+    static const std::string kKept = "-._~:/?#[]@!$&()*+,=";
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string encoded;
+    for (size_t i = 0; i < sUrl.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(sUrl[i]);
+        const bool bEscape = c == '%' && i + 2 < sUrl.size() && isHex(sUrl[i + 1]) && isHex(sUrl[i + 2]);
+        if ((c < 0x80 && std::isalnum(c)) || kKept.find(static_cast<char>(c)) != std::string::npos || bEscape) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return encoded;
+}
+
 void OpenWebPage(zR_Desktop& desktop, const std::string& sUrl)
 {
+    if (sUrl.size() > kMaxWebAddressBytes) {
+        LogPrintf("Error: OpenBrowser: refused an address of %zu bytes: at most %zu are opened.", sUrl.size(),
+                  kMaxWebAddressBytes);
+        return;
+    }
     if (!IsWebAddress(sUrl)) {
         LogPrintf("Error: OpenBrowser: refused %s: only http and https addresses are opened.", sUrl.c_str());
         return;
     }
-    if (!desktop.HasProgram("xdg-open")) {
-        LogPrintf("Warning: OpenBrowser: this desktop has no xdg-open to open %s.", sUrl.c_str());
+    const std::string url = EncodeWebAddress(sUrl);
+    if (url.size() > kMaxWebAddressBytes) {
+        LogPrintf("Error: OpenBrowser: refused an address of %zu bytes: at most %zu are opened.", url.size(),
+                  kMaxWebAddressBytes);
         return;
     }
-    if (!desktop.RunProgram({"xdg-open", sUrl}, false))
-        LogPrintf("Warning: OpenBrowser: xdg-open could not be started for %s.", sUrl.c_str());
+    if (!desktop.HasProgram("xdg-open")) {
+        LogPrintf("Warning: OpenBrowser: this desktop has no xdg-open to open %s.", url.c_str());
+        return;
+    }
+    if (!desktop.RunProgram({"xdg-open", url}, false))
+        LogPrintf("Warning: OpenBrowser: xdg-open could not be started for %s.", url.c_str());
 }
 
 zR_ScreenMode Zerova_Impl::GetDesktopMode()

@@ -2,6 +2,7 @@
 // apply before anything reaches the desktop layer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class zR_Desktop;
@@ -31,6 +32,12 @@ bool CopyIntoDocuments(zR_Desktop& desktop, const char* szCaller, const std::str
                        const std::string& sFolderName, std::string& sTarget);
 // The picture at the full path becomes the wallpaper, through gsettings.
 void SetDesktopWallpaper(zR_Desktop& desktop, const std::string& sPicture);
-// Web pages only (IsWebAddress), opened with xdg-open; anything else is
-// refused with a line.
+// The longest address handed to the desktop, encoded.
+constexpr size_t kMaxWebAddressBytes = 8192;
+// The address with every byte outside the URL characters percent-encoded
+// (spaces, quotes, ';', bytes of non-ASCII characters such as bidi
+// overrides); a '%' that starts an escape is kept.
+std::string EncodeWebAddress(const std::string& sUrl);
+// Web pages only (IsWebAddress), at most kMaxWebAddressBytes once encoded,
+// opened with xdg-open; anything else is refused with a line.
 void OpenWebPage(zR_Desktop& desktop, const std::string& sUrl);

@@ -1,6 +1,8 @@
 #include "platform/posix/posix_desktop.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,14 +118,68 @@ bool zR_PosixDesktop::CopyPath(const std::string& sSource, const std::string& sT
         ReportPlatformError("zR_PosixDesktop: can not replace %s: %s", sTarget.c_str(), error.message().c_str());
         return false;
     }
-    // Links inside a copied folder are copied as links, never followed out of it.
-    fs::copy(sSource, sTarget, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    if (error) {
-        ReportPlatformError("zR_PosixDesktop: can not copy %s to %s: %s", sSource.c_str(), sTarget.c_str(),
-                           error.message().c_str());
+    const auto fail = [&](const fs::path& from) {
+        ReportPlatformError("zR_PosixDesktop: can not copy %s to %s: %s", from.c_str(), sTarget.c_str(),
+                            error.message().c_str());
         return false;
+    };
+    if (fs::is_regular_file(status)) {
+        fs::copy_file(sSource, sTarget, error);
+        return error ? fail(sSource) : true;
+    }
+    if (!fs::create_directory(sTarget, error) && error)
+        return fail(sSource);
+    // The walk does not enter linked folders; a link of any kind is left out,
+    // so nothing outside the copied folder is read or pointed at.
+    fs::recursive_directory_iterator it(sSource, error);
+    if (error)
+        return fail(sSource);
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            return fail(sSource);
+        const fs::path from = it->path();
+        const fs::path to = fs::path(sTarget) / fs::relative(from, sSource, error);
+        if (error)
+            return fail(from);
+        const fs::file_status entry = it->symlink_status(error);
+        if (error)
+            return fail(from);
+        if (fs::is_symlink(entry)) {
+            ReportPlatformError("zR_PosixDesktop: %s is a link and is not copied", from.c_str());
+        } else if (fs::is_directory(entry)) {
+            if (!fs::create_directory(to, error) && error)
+                return fail(from);
+        } else if (fs::is_regular_file(entry)) {
+            if (!fs::copy_file(from, to, error))
+                return fail(from);
+        } else {
+            ReportPlatformError("zR_PosixDesktop: %s is not a file or folder and is not copied", from.c_str());
+        }
     }
     return true;
+}
+
+bool zR_PosixDesktop::MakeEmptyFile(const std::string& sPath)
+{
+    // Non-blocking: a pipe of that name must not hang the game.
+    const int fd = open(sPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        ReportPlatformError("zR_PosixDesktop: can not make %s: %s", sPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    const bool bPlain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    if (!bPlain)
+        ReportPlatformError("zR_PosixDesktop: can not make %s: something else is there", sPath.c_str());
+    return bPlain;
+}
+
+std::string zR_PosixDesktop::ResolvePath(const std::string& sPath)
+{
+    std::error_code error;
+    const fs::path resolved = fs::canonical(sPath, error);
+    return error ? std::string() : resolved.string();
 }
 
 bool zR_PosixDesktop::RemovePath(const std::string& sPath)
@@ -151,20 +207,27 @@ std::string zR_PosixDesktop::GetWorkingFolder()
     return WithoutTrailingSlash(fs::current_path(error).string());
 }
 
-bool zR_PosixDesktop::HasProgram(const std::string& sName)
+std::string FindProgram(const std::string& sName, const std::string& sSearchPath)
 {
     if (sName.empty() || sName.find('/') != std::string::npos)
-        return false;
-    std::istringstream path(EnvOr("PATH", "/usr/bin:/bin"));
+        return {};
+    std::istringstream path(sSearchPath);
     std::string folder;
     while (std::getline(path, folder, ':')) {
-        if (folder.empty())
+        // An empty entry, or a relative one, would search the working folder: the game's own.
+        if (folder.empty() || folder.front() != '/')
             continue;
         const std::string candidate = folder + "/" + sName;
-        if (access(candidate.c_str(), X_OK) == 0 && !IsFolder(candidate))
-            return true;
+        std::error_code error;
+        if (access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate, error))
+            return candidate;
     }
-    return false;
+    return {};
+}
+
+bool zR_PosixDesktop::HasProgram(const std::string& sName)
+{
+    return !FindProgram(sName, EnvOr("PATH", "/usr/bin:/bin")).empty();
 }
 
 bool zR_PosixDesktop::RunProgram(const std::vector<std::string>& vArgs, bool bWait)
@@ -172,12 +235,18 @@ bool zR_PosixDesktop::RunProgram(const std::vector<std::string>& vArgs, bool bWa
     ReapFinished();
     if (vArgs.empty() || vArgs[0].empty())
         return false;
+    const std::string program = FindProgram(vArgs[0], EnvOr("PATH", "/usr/bin:/bin"));
+    if (program.empty()) {
+        ReportPlatformError("zR_PosixDesktop: can not start %s: not found on the search path", vArgs[0].c_str());
+        return false;
+    }
     std::vector<char*> argv;
     for (const std::string& arg : vArgs)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int result = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    // By its full path: posix_spawnp would search again, empty entries included.
+    const int result = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (result != 0) {
         ReportPlatformError("zR_PosixDesktop: can not start %s: %s", argv[0], std::strerror(result));
         return false;

@@ -18,6 +18,8 @@ public:
     std::string GetDocumentsFolder() override;
     bool MakeFolders(const std::string& sFolder) override;
     bool CopyPath(const std::string& sSource, const std::string& sTarget) override;
+    bool MakeEmptyFile(const std::string& sPath) override;
+    std::string ResolvePath(const std::string& sPath) override;
     bool RemovePath(const std::string& sPath) override;
     bool IsFolder(const std::string& sPath) override;
     bool Exists(const std::string& sPath) override;
@@ -34,3 +36,8 @@ private:
 // The Documents folder named by the user-dirs.dirs text (its XDG_DOCUMENTS_DIR
 // line, "$HOME" expanded), else home + "/Documents". Exposed for tests.
 std::string FindDocumentsFolder(const std::string& sHome, const std::string& sUserDirsText);
+
+// The full path of the program as found in the folders of the search path
+// text (empty entries, which would mean the working folder, skipped); empty
+// when none has it. Exposed for tests.
+std::string FindProgram(const std::string& sName, const std::string& sSearchPath);

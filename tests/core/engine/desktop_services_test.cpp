@@ -110,11 +110,69 @@ TEST_F(DesktopServicesTest, NoGameNameCopiesNothing)
     seams.pConfig = &noGame;
     m_pEngine = std::make_unique<Zerova_Impl>(m_platform, seams);
     WriteHostFile(m_sandbox.Assets() / "a.txt", "a");
-    // The engine falls back to its default game name only when the key is absent.
-    if (m_pEngine->GetGameName().empty()) {
-        EXPECT_EQ(m_pEngine->CopyFileToMyDocs("assets/a.txt"), "");
-        EXPECT_FALSE(fs::exists(Documents()));
+    WriteHostFile(m_sandbox.Assets() / "saver" / "fish.scr", "v1");
+    m_platform.m_desktop.AddProgram("gsettings");
+    // The engine falls back to its default game name only when the key is
+    // absent: an empty value stays empty.
+    ASSERT_EQ(m_pEngine->GetGameName(), "");
+    EXPECT_EQ(m_pEngine->CopyFileToMyDocs("assets/a.txt"), "");
+    m_pEngine->SetWallpaper("assets/a.txt");
+    m_pEngine->SetScreensaver("assets/saver/fish.scr");
+    EXPECT_FALSE(fs::exists(Documents()));
+    EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(DesktopServicesTest, LinksOutOfTheAssetsAreRefused)
+{
+    WriteHostFile(m_sandbox.Root() / "outside" / "passwd", "secret");
+    fs::create_directory_symlink(m_sandbox.Root() / "outside", m_sandbox.Assets() / "link_dir");
+    fs::create_symlink(m_sandbox.Root() / "outside" / "passwd", m_sandbox.Assets() / "link_file");
+    WriteHostFile(m_sandbox.Assets() / "extras" / "pic.jpg", "pic");
+    fs::create_symlink(m_sandbox.Assets() / "extras" / "pic.jpg", m_sandbox.Assets() / "alias.jpg");
+    m_platform.m_desktop.AddProgram("gsettings");
+
+    LogCapture log;
+    for (const char* path : {"assets/link_dir/passwd", "assets/link_file"}) {
+        EXPECT_EQ(m_pEngine->CopyFileToMyDocs(path), "") << path;
+        EXPECT_TRUE(log.Contains(std::string("Error: CopyFileToMyDocs: refused path ") + path +
+                                 ": it leads out of the assets folder."))
+            << path;
+        m_pEngine->SetWallpaper(path);
     }
+    EXPECT_FALSE(fs::exists(Documents() + "/Quest/passwd"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Documents() + "/Quest/link_file")));
+    EXPECT_TRUE(Runs().empty());
+
+    // A link that stays inside the assets is copied as the file it names.
+    EXPECT_EQ(m_pEngine->CopyFileToMyDocs("assets/alias.jpg"), Documents() + "/Quest/alias.jpg");
+    EXPECT_FALSE(fs::is_symlink(Documents() + "/Quest/alias.jpg"));
+    EXPECT_EQ(ReadHostFile(Documents() + "/Quest/alias.jpg"), "pic");
+}
+
+TEST_F(DesktopServicesTest, AFolderIsCopiedWithoutItsLinks)
+{
+    WriteHostFile(m_sandbox.Root() / "outside" / "passwd", "secret");
+    WriteHostFile(m_sandbox.Root() / "outside" / "victim", "keep");
+    WriteHostFile(m_sandbox.Assets() / "saver" / "fish.scr", "v1");
+    WriteHostFile(m_sandbox.Assets() / "saver" / "sub" / "fish.dat", "data");
+    fs::create_directory_symlink(m_sandbox.Root() / "outside", m_sandbox.Assets() / "saver" / "outside_dir");
+    fs::create_symlink(m_sandbox.Root() / "outside" / "passwd", m_sandbox.Assets() / "saver" / "secret");
+    fs::create_symlink("fish.scr", m_sandbox.Assets() / "saver" / "alias.scr");
+    // A marker of that name that points out would have the copy write there.
+    fs::create_symlink(m_sandbox.Root() / "outside" / "victim", m_sandbox.Assets() / "saver" / g_szDesktopCopyMarker);
+
+    m_pEngine->SetScreensaver("assets/saver/fish.scr");
+    const std::string copy = Documents() + "/Quest/saver";
+    EXPECT_EQ(ReadHostFile(copy + "/fish.scr"), "v1");
+    EXPECT_EQ(ReadHostFile(copy + "/sub/fish.dat"), "data");
+    for (const char* link : {"outside_dir", "secret", "alias.scr"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(copy + "/" + link))) << link;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy + "/" + g_szDesktopCopyMarker)));
+    EXPECT_EQ(ReadHostFile(m_sandbox.Root() / "outside" / "victim"), "keep");
+    // The marker made the folder the game's: a second install replaces it.
+    WriteHostFile(m_sandbox.Assets() / "saver" / "fish.scr", "v2");
+    m_pEngine->SetScreensaver("assets/saver/fish.scr");
+    EXPECT_EQ(ReadHostFile(copy + "/fish.scr"), "v2");
 }
 
 TEST_F(DesktopServicesTest, TheScreensaverFolderIsCopiedAndNothingIsRun)
@@ -196,8 +254,43 @@ TEST_F(DesktopServicesTest, OnlyWebPagesAreOpened)
                              "opened."));
     m_pEngine->OpenBrowser("HTTPS://Example.org/a b;$(x)");
     ASSERT_EQ(Runs().size(), 1u);
-    EXPECT_EQ(Runs()[0].vArgs, (std::vector<std::string>{"xdg-open", "HTTPS://Example.org/a b;$(x)"}));
+    EXPECT_EQ(Runs()[0].vArgs, (std::vector<std::string>{"xdg-open", "HTTPS://Example.org/a%20b%3B$(x)"}));
     EXPECT_FALSE(Runs()[0].bWait);
+}
+
+TEST_F(DesktopServicesTest, WebAddressesAreEncodedAndBounded)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://a.example/p?q=1&r=a+b#top", "https://a.example/p?q=1&r=a+b#top"},
+        {"http://a.example/it's \"x\"", "http://a.example/it%27s%20%22x%22"},
+        {"https://a.example/a;b<c>{d}|e^`f\\", "https://a.example/a%3Bb%3Cc%3E%7Bd%7D%7Ce%5E%60f%5C"},
+        {"https://a.example/\xE2\x80\xAEtxt.exe", "https://a.example/%E2%80%AEtxt.exe"},
+        {"https://a.example/100%25/50%/%zz", "https://a.example/100%25/50%25/%25zz"},
+        {"https://[::1]:8080/~u/_x-y.z", "https://[::1]:8080/~u/_x-y.z"},
+    };
+    m_platform.m_desktop.AddProgram("xdg-open");
+    for (const auto& [url, encoded] : cases) {
+        EXPECT_EQ(EncodeWebAddress(url), encoded) << url;
+        m_pEngine->OpenBrowser(url);
+        ASSERT_FALSE(Runs().empty()) << url;
+        EXPECT_EQ(Runs().back().vArgs, (std::vector<std::string>{"xdg-open", encoded})) << url;
+    }
+
+    const std::string prefix = "https://a.example/";
+    const std::string longest = prefix + std::string(kMaxWebAddressBytes - prefix.size(), 'a');
+    const size_t nRuns = Runs().size();
+    m_pEngine->OpenBrowser(longest);
+    ASSERT_EQ(Runs().size(), nRuns + 1);
+    EXPECT_EQ(Runs().back().vArgs[1], longest);
+
+    LogCapture log;
+    m_pEngine->OpenBrowser(longest + "a");
+    // Short enough as given, too long once its spaces are encoded.
+    m_pEngine->OpenBrowser(prefix + std::string(3000, ' '));
+    EXPECT_EQ(Runs().size(), nRuns + 1);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "Error: OpenBrowser: refused an address of 8193 bytes: at most 8192 are opened.",
+                               "Error: OpenBrowser: refused an address of 9018 bytes: at most 8192 are opened."}));
 }
 
 TEST_F(DesktopServicesTest, ModesAndOrientation)
@@ -235,6 +328,50 @@ TEST(PosixDesktopTest, RunsProgramsWithArgumentsAndNoShell)
     EXPECT_FALSE(desktop.RunProgram({"no-such-program-zerova"}, false));
     EXPECT_TRUE(desktop.RunProgram({"true"}, false));
     fs::remove_all(folder);
+}
+
+TEST(PosixDesktopTest, TheWorkingFolderIsNeverSearched)
+{
+    Sandbox sandbox;
+    const fs::path probe = sandbox.Install() / "zerova_probe";
+    WriteHostFile(probe, "#!/bin/sh\ntouch ran\n");
+    fs::permissions(probe, fs::perms::owner_all);
+    ScopedEnv path("PATH", "/no-such-folder::zerova_rel:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/bin"));
+    EXPECT_EQ(FindProgram("zerova_probe", "/x::/bin"), "");
+    EXPECT_EQ(FindProgram("zerova_probe", "."), "");
+    EXPECT_EQ(FindProgram("sh", "/x::/bin"), "/bin/sh");
+    EXPECT_EQ(FindProgram("bin/sh", "/"), "");
+
+    zR_PosixDesktop desktop;
+    EXPECT_FALSE(desktop.HasProgram("zerova_probe"));
+    EXPECT_FALSE(desktop.RunProgram({"zerova_probe"}, true));
+    EXPECT_FALSE(fs::exists(sandbox.Install() / "ran"));
+    EXPECT_TRUE(desktop.RunProgram({"sh", "-c", "touch ran_sh"}, true));
+    EXPECT_TRUE(fs::exists(sandbox.Install() / "ran_sh"));
+}
+
+TEST(PosixDesktopTest, AnEmptyFileIsNeverMadeThroughALink)
+{
+    Sandbox sandbox;
+    const fs::path root = sandbox.Root();
+    WriteHostFile(root / "victim", "keep");
+    WriteHostFile(root / "kept", "mine");
+    fs::create_symlink(root / "victim", root / "link");
+    fs::create_symlink(root / "nowhere", root / "dangling");
+    fs::create_directory(root / "folder");
+
+    zR_PosixDesktop desktop;
+    EXPECT_TRUE(desktop.MakeEmptyFile((root / "new").string()));
+    EXPECT_EQ(ReadHostFile(root / "new"), "");
+    EXPECT_TRUE(desktop.MakeEmptyFile((root / "kept").string()));
+    EXPECT_EQ(ReadHostFile(root / "kept"), "mine");
+    for (const char* name : {"link", "dangling", "folder"})
+        EXPECT_FALSE(desktop.MakeEmptyFile((root / name).string())) << name;
+    EXPECT_EQ(ReadHostFile(root / "victim"), "keep");
+    EXPECT_FALSE(fs::exists(root / "nowhere"));
+
+    EXPECT_EQ(desktop.ResolvePath((root / "link").string()), fs::canonical(root / "victim").string());
+    EXPECT_EQ(desktop.ResolvePath((root / "dangling").string()), "");
 }
 
 } // namespace

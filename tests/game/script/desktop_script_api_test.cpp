@@ -146,7 +146,8 @@ TEST_F(DesktopScriptApiTest, OpenBrowserHandsOnlyWebAddressesToXdgOpen)
                      "Error: OpenBrowser: refused https://a.example/\nx: only http and https addresses are opened."}));
     Run("OpenBrowser('https://example.org/guide?a=1&b=$(x) y')");
     ASSERT_EQ(Runs().size(), 1u);
-    EXPECT_EQ(Runs()[0].vArgs, (Texts{"xdg-open", "https://example.org/guide?a=1&b=$(x) y"}));
+    // The space is encoded; no shell ever sees the rest.
+    EXPECT_EQ(Runs()[0].vArgs, (Texts{"xdg-open", "https://example.org/guide?a=1&b=$(x)%20y"}));
     EXPECT_FALSE(Runs()[0].bWait);
 }
 
