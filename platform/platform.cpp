@@ -1,8 +1,24 @@
 #include "platform/platform.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include "platform/null/null_audio_output.h"
 #include "platform/null/null_system_cursor.h"
 #include "platform/recording/recording_desktop.h"
+
+int zR_Platform::EnterFolder(const std::string& sFolder)
+{
+    return chdir(sFolder.c_str()) == 0 ? 0 : errno;
+}
+
+bool zR_Platform::HasFolder(const std::string& sPath)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(sPath, error);
+}
 
 zR_Desktop& zR_Platform::GetDesktop()
 {

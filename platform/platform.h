@@ -26,10 +26,13 @@ public:
     // Null when no device can be made on the window.
     virtual std::unique_ptr<zR_Device> CreateDevice(zR_Window& window, bool bFullscreen, int32_t nWidth,
                                                     int32_t nHeight) = 0;
-    // Makes the program's own folder the working directory, so that "assets"
-    // and "save" are found wherever it was started from. A platform without
-    // a program folder leaves the working directory alone.
-    virtual void EnterProgramFolder() {}
+    // The folder the program file lies in, without a trailing '/'; empty for
+    // a platform without a program folder of its own.
+    virtual std::string GetProgramFolder() { return {}; }
+    // Makes the folder the working directory: 0, or the system's error code.
+    virtual int EnterFolder(const std::string& sFolder);
+    // Whether a folder is at the path (a link to one counts).
+    virtual bool HasFolder(const std::string& sPath);
     // The desktop services of this platform; it lives as long as the platform.
     // A platform without a desktop of its own records what it is asked to run.
     virtual zR_Desktop& GetDesktop();

@@ -3,8 +3,10 @@
 
 class zR_Platform;
 
-// A program started from a desktop launcher without a folder of its own gets
-// the root folder as its working directory: it then works from the folder
-// the program lives in. Any other working directory is kept, so a game runs
-// from the folder it was started in.
+// The working folder is kept when it holds "assets" (the root folder, which a
+// desktop launcher gives, never counts). Otherwise the game is looked for in
+// $ZEROVA_GAME_ROOT, then in the folder the program lies in: the first that
+// holds "assets" becomes the working folder. A failed change shows the
+// player a "Loading Error" box with the system's error code, and the start
+// goes on where it is.
 void FixWorkingDirectory(zR_Platform& platform);

@@ -24,7 +24,9 @@ public:
     {
         return m_pPlatform->CreateDevice(window, bFullscreen, nWidth, nHeight);
     }
-    void EnterProgramFolder() override { m_pPlatform->EnterProgramFolder(); }
+    std::string GetProgramFolder() override { return m_pPlatform->GetProgramFolder(); }
+    int EnterFolder(const std::string& sFolder) override { return m_pPlatform->EnterFolder(sFolder); }
+    bool HasFolder(const std::string& sPath) override { return m_pPlatform->HasFolder(sPath); }
     zR_Desktop& GetDesktop() override { return m_desktop; }
     zR_MessageBox& GetMessageBox() override { return m_pPlatform->GetMessageBox(); }
     std::unique_ptr<zR_AudioOutput> CreateAudioOutput() override { return m_pPlatform->CreateAudioOutput(); }

@@ -1,7 +1,5 @@
 #include "platform/sdl/sdl_platform.h"
 
-#include <unistd.h>
-
 #include <SDL2/SDL.h>
 
 #include "platform/diagnostics.h"
@@ -47,14 +45,16 @@ std::unique_ptr<zR_Device> zR_SdlPlatform::CreateDevice(zR_Window& window, bool,
     return zR_GlDevice::Create(pWindow->GetSdlWindow(), nWidth, nHeight);
 }
 
-void zR_SdlPlatform::EnterProgramFolder()
+std::string zR_SdlPlatform::GetProgramFolder()
 {
     char* szFolder = SDL_GetBasePath();
     if (!szFolder)
-        return;
-    if (chdir(szFolder) != 0)
-        ReportPlatformError("Could not enter the program folder %s", szFolder);
+        return {};
+    std::string sFolder = szFolder;
     SDL_free(szFolder);
+    while (sFolder.size() > 1 && sFolder.back() == '/')
+        sFolder.pop_back();
+    return sFolder;
 }
 
 std::unique_ptr<zR_AudioOutput> zR_SdlPlatform::CreateAudioOutput()

@@ -23,7 +23,8 @@ public:
     // An OpenGL device on a window this platform made.
     std::unique_ptr<zR_Device> CreateDevice(zR_Window& window, bool bFullscreen, int32_t nWidth,
                                             int32_t nHeight) override;
-    void EnterProgramFolder() override;
+    // SDL's base path, which it finds from the running program's file.
+    std::string GetProgramFolder() override;
     zR_Desktop& GetDesktop() override { return m_desktop; }
     zR_MessageBox& GetMessageBox() override { return m_messageBox; }
     std::unique_ptr<zR_AudioOutput> CreateAudioOutput() override;

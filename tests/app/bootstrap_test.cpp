@@ -2,10 +2,13 @@
 // CreateEngine to DestroyEngine, in a working start-up order, and the shutdown
 // copes with scene objects still registered with the engine.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "core/messages/mediator.h"
 #include "core/res_hub.h"
 #include "scene/text/font.h"
+#include "platform/message_box.h"
 #include "platform/null/null_platform.h"
 #include "scene/objects/object.h"
 #include "scene/objects/object_factory.h"
@@ -182,27 +186,85 @@ TEST_F(BootstrapTest, ADrawListenerLeftInStorageFindsNoEngineAtShutdown)
 }
 
 // Records whether the platform was asked to enter the program's folder.
+// A platform whose program folder the test names; it records the folders it
+// is asked to enter and fails with the test's error code.
 class FolderPlatform : public zR_NullPlatform {
 public:
-    void EnterProgramFolder() override { bEntered = true; }
-    bool bEntered = false;
+    std::string GetProgramFolder() override { return sProgramFolder; }
+    int EnterFolder(const std::string& sFolder) override
+    {
+        vEntered.push_back(sFolder);
+        return nError;
+    }
+    zR_MessageBox& GetMessageBox() override { return boxes; }
+
+    std::string sProgramFolder;
+    int nError = 0;
+    std::vector<std::string> vEntered;
+    zR_RecordingMessageBox boxes;
 };
 
-TEST(WorkingDirectory, OnlyTheRootFolderIsLeftForTheProgramsFolder)
+TEST(WorkingDirectory, TheGamesFolderIsTheFirstThatHoldsTheAssets)
 {
     const fs::path previous = fs::current_path();
-    const fs::path temporary = fs::temp_directory_path();
+    char pattern[] = "/tmp/zerova_start_XXXXXX";
+    const fs::path root = fs::canonical(mkdtemp(pattern));
+    for (const char* folder : {"game/assets", "program/assets", "elsewhere", "bare"})
+        fs::create_directories(root / folder);
+
     struct Row {
-        fs::path folder;
-        bool bEnters;
+        const char* szName;
+        fs::path working;
+        const char* szProgram; // below root; "" for none
+        const char* szGameRoot; // below root; null when unset
+        int nError;
+        std::vector<std::string> vEntered;
     };
-    for (const Row& row : {Row{"/", true}, Row{temporary, false}}) {
-        fs::current_path(row.folder);
+    const std::string game = (root / "game").string();
+    const std::string program = (root / "program").string();
+    const std::vector<Row> rows = {
+        {"a working folder with assets is kept", root / "game", "program", nullptr, 0, {}},
+        {"the root folder is left", "/", "program", nullptr, 0, {program}},
+        {"a folder without assets is left", root / "elsewhere", "program", nullptr, 0, {program}},
+        {"the game root comes first", root / "elsewhere", "program", "game", 0, {game}},
+        {"a game root without assets is passed over", root / "elsewhere", "program", "bare", 0, {program}},
+        {"a program folder without assets is not entered", root / "elsewhere", "bare", nullptr, 0, {}},
+        {"no program folder", "/", "", nullptr, 0, {}},
+        {"a failed change is shown", root / "elsewhere", "program", nullptr, 13, {program}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szName);
+        fs::current_path(row.working);
+        std::optional<file_test::ScopedEnv> gameRoot;
+        if (row.szGameRoot)
+            gameRoot.emplace("ZEROVA_GAME_ROOT", (root / row.szGameRoot).string());
+        else
+            gameRoot.emplace("ZEROVA_GAME_ROOT", "");
         FolderPlatform platform;
+        if (*row.szProgram != 0)
+            platform.sProgramFolder = (root / row.szProgram).string();
+        platform.nError = row.nError;
         FixWorkingDirectory(platform);
-        EXPECT_EQ(platform.bEntered, row.bEnters) << row.folder;
+        EXPECT_EQ(platform.vEntered, row.vEntered);
+        if (row.nError == 0) {
+            EXPECT_TRUE(platform.boxes.vShown.empty());
+        } else {
+            ASSERT_EQ(platform.boxes.vShown.size(), 1u);
+            EXPECT_EQ(platform.boxes.vShown[0].sCaption, "Loading Error");
+            EXPECT_EQ(platform.boxes.vShown[0].sText, "Error code: 13");
+        }
     }
     fs::current_path(previous);
+
+    // The platform's own change of folder answers the system's error code.
+    zR_NullPlatform platform;
+    EXPECT_EQ(platform.EnterFolder((root / "missing").string()), ENOENT);
+    EXPECT_TRUE(platform.HasFolder((root / "game" / "assets").string()));
+    EXPECT_FALSE(platform.HasFolder((root / "missing").string()));
+    EXPECT_EQ(platform.EnterFolder(game), 0);
+    EXPECT_EQ(fs::current_path(), root / "game");
+    fs::current_path(previous);
+    fs::remove_all(root);
 }
 
 } // namespace

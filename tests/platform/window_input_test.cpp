@@ -44,7 +44,7 @@ public:
         return std::make_unique<zR_NullDevice>();
     }
     // The test program's working directory stays where it is.
-    void EnterProgramFolder() override {}
+    std::string GetProgramFolder() override { return {}; }
 
     zR_Window* m_pWindow = nullptr;
 };
@@ -489,7 +489,8 @@ TEST(WindowProgramFolder, TheProgramsFolderBecomesTheWorkingDirectory)
     ASSERT_EQ(chdir("/"), 0);
 
     zR_SdlPlatform platform;
-    platform.EnterProgramFolder();
+    EXPECT_EQ(platform.GetProgramFolder(), sFolder);
+    EXPECT_EQ(platform.EnterFolder(platform.GetProgramFolder()), 0);
     char szAfter[PATH_MAX] = {};
     ASSERT_NE(getcwd(szAfter, sizeof(szAfter)), nullptr);
     EXPECT_EQ(std::string(szAfter), sFolder);
