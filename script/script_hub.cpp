@@ -213,10 +213,11 @@ void DisarmStepHook(lua_State* L, lua_Hook stepHook)
 }
 
 // A module's script as the body of a function with the locals public and
-// private, which it returns. The script's first line is the wrapper's fourth.
+// private, which it returns. The head takes no line of its own: the script's
+// lines keep their numbers in every error and traceback.
 std::string WrapModule(const std::string& sHead, const std::string& sText, const std::string& sTail)
 {
-    return sHead + "local public = {};\nlocal private = {};\n" + sText + "\nreturn public;\nend;\n" + sTail;
+    return sHead + " local public = {}; local private = {}; " + sText + "\nreturn public;\nend;\n" + sTail;
 }
 
 // Loads a module wrapper; logs the compile error and answers false.
@@ -279,7 +280,7 @@ void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string&
     lua_State* L = m_pState;
     const int nTop = lua_gettop(L);
     const std::string sInit = QuoteLuaString("__" + sModuleName + "_init");
-    const std::string sSource = WrapModule("_ENV[" + sInit + "] = function ()\n", sText,
+    const std::string sSource = WrapModule("_ENV[" + sInit + "] = function ()", sText,
                                            "_ENV[" + QuoteLuaString(sModuleName) + "] = _ENV[" + sInit + "] ()\n");
     if (LoadModuleChunk(L, sSource, sModuleName)) {
         lua_pcall(L, 0, 0, 0);
@@ -293,7 +294,7 @@ zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& 
 {
     lua_State* L = m_pState;
     const int nTop = lua_gettop(L);
-    const std::string sSource = WrapModule("function __LoadLuaModuleToTable_init ()\n", sText,
+    const std::string sSource = WrapModule("function __LoadLuaModuleToTable_init ()", sText,
                                            "return __LoadLuaModuleToTable_init ();\n");
     zR_DataScriptFunction result;
     if (LoadModuleChunk(L, sSource, sModuleName)) {

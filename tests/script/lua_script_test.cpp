@@ -120,10 +120,9 @@ TEST_F(LuaScriptTest, ModuleScriptErrors)
     ScriptHubTest::m_mediator.SubscribeScript("Event_Zerova_ScriptHub_Script_Error",
                                               m_pHub->CompileFunction("Capture('report')"));
     LogCapture log;
-    // The script's first line is the wrapper's fourth.
     m_pHub->LoadModuleScript("public.v = \n = 2", "broken");
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error: module broken try to compile - lua error: "
-                                                     "[string \"broken\"]:5: unexpected symbol near '='"}));
+                                                     "[string \"broken\"]:2: unexpected symbol near '='"}));
     log.Clear();
     m_pHub->LoadModuleScript("public.v = 1\nerror('top level')", "failing");
     const zR_DataScriptFunction instance = m_pHub->LoadModuleInstanceScript("error('top level')", "inst");
@@ -146,6 +145,54 @@ TEST_F(LuaScriptTest, AModuleInstanceIsItsPublicTableWithoutAGlobal)
     zR_ScriptHub::SetGlobal(&instances, "instances", L());
     ASSERT_TRUE(Run("Capture(instances[1].n, instances[2].n, door)"));
     EXPECT_EQ(Captured(), (std::vector<std::string>{"[int:1,int:2,null]"}));
+}
+
+// Which form of module a case loads.
+enum class ModuleForm { Global, Instance };
+
+struct ModuleLineCase {
+    const char* szName;
+    ModuleForm form;
+    const char* szScript;
+    // Run after the load; empty for a script that does not compile.
+    const char* szCall;
+    const char* szLine;
+};
+
+// A game maker goes to the line an error names: it must be the file's own
+// line, whatever the module wrapper adds around the script.
+TEST_F(LuaScriptTest, ModuleErrorsNameTheFilesOwnLines)
+{
+    const std::vector<ModuleLineCase> cases = {
+        {"syntax", ModuleForm::Global, "public.a = 1\n-- two\npublic.b = = 3\n", "",
+         "Error: module syntax try to compile - lua error: [string \"syntax\"]:3: unexpected symbol near '='"},
+        {"first", ModuleForm::Global, "public.a = = 1", "",
+         "Error: module first try to compile - lua error: [string \"first\"]:1: unexpected symbol near '='"},
+        {"isyntax", ModuleForm::Instance, "\n\n\n\npublic.b = = 3\n", "",
+         "Error: module isyntax try to compile - lua error: [string \"isyntax\"]:5: unexpected symbol near '='"},
+        {"runtime", ModuleForm::Global, "-- a module\nfunction public.F()\n  local x = nil\n  return x.y\nend\n",
+         "runtime.F()",
+         "Error: you try to execute code - lua error: [string \"runtime\"]:4: attempt to index a nil value "
+         "(local 'x')"},
+        {"iruntime", ModuleForm::Instance, "function public.F()\n  error('line two')\nend\n", "Instance.F()",
+         "Error: you try to execute code - lua error: [string \"iruntime\"]:2: line two"},
+    };
+    for (const ModuleLineCase& c : cases) {
+        SCOPED_TRACE(c.szName);
+        LogCapture log;
+        if (c.form == ModuleForm::Global) {
+            m_pHub->LoadModuleScript(c.szScript, c.szName);
+        } else {
+            const zR_DataScriptFunction instance = m_pHub->LoadModuleInstanceScript(c.szScript, c.szName);
+            EXPECT_EQ(instance.IsEmpty(), std::string(c.szCall).empty());
+            if (!instance.IsEmpty())
+                m_pHub->SetGlobal("Instance", instance);
+        }
+        if (*c.szCall != 0)
+            m_pHub->CallFunction(m_pHub->CompileFunction(c.szCall), nullptr);
+        ASSERT_FALSE(log.Lines().empty());
+        EXPECT_EQ(log.Lines().front(), c.szLine);
+    }
 }
 
 } // namespace
