@@ -2,10 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/cursor/cursor.h"
 #include "scene/objects/grid.h"
+#include "scene/objects/object_factory.h"
+#include "scene/video/video.h"
 #include "platform/audio.h"
 #include "scene/sound/sound_hub.h"
 #include "core/res_hub.h"
@@ -63,12 +66,52 @@ TEST_F(ScriptApiTest, GridSetTakesPairsAndIgnoresAnUnpairedLastElement)
     EXPECT_EQ(pGrid->GetCurrentFrame(), 0);
 }
 
+// A video that notes what it is asked, under a kind name the test chooses:
+// "video" for the kind the functions act on, any other for one they must pass by.
+class NotingVideo : public zR_Video {
+public:
+    explicit NotingVideo(std::string sType) : m_sType(std::move(sType)) {}
+    std::string GetTypeName() const override { return m_sType; }
+    void Play(const zR_DataScriptFunction&) override { s_vCalls.push_back(GetName() + " play"); }
+    void Stop() override { s_vCalls.push_back(GetName() + " stop"); }
+    void Pause(bool bPause) override { s_vCalls.push_back(GetName() + " pause " + std::to_string(bPause)); }
+    static Texts s_vCalls;
+
+private:
+    std::string m_sType;
+};
+Texts NotingVideo::s_vCalls;
+
+// A grid in everything but its kind name.
+class OtherGrid : public zR_Grid {
+public:
+    std::string GetTypeName() const override { return "gridx"; }
+};
+
 TEST_F(ScriptApiTest, VideoAndGridFunctionsIgnoreOtherKinds)
 {
-    Run("ObjCreate('s', 'spr') VidPlay('s', 'Capture(1)') VidPause('s', 1) VidStop('s') GridPlay('s', 'Capture(2)') "
-        "GridPause('s', 1) GridStop('s') GridSet('s', 0, {0, {pos_x = 1}}) GridSetImage('s', 3, 'x') "
-        "VidPlay('absent') GridPlay('absent')");
-    EXPECT_EQ(Find("s")->GetTypeName(), "spr");
+    zR_ObjectFactory::Register("noting_video", [] { return static_cast<zR_Object*>(new NotingVideo("video")); });
+    zR_ObjectFactory::Register("other_video", [] { return static_cast<zR_Object*>(new NotingVideo("videox")); });
+    zR_ObjectFactory::Register("other_grid", MakerOf<OtherGrid>());
+    NotingVideo::s_vCalls.clear();
+    Run("ObjCreate('v', 'noting_video') ObjCreate('xv', 'other_video') ObjCreate('xg', 'other_grid') "
+        "ObjCreate('g', 'grid') ObjCreate('s', 'spr')");
+    const std::string sVideoCalls = "VidPlay(o, 'Capture(1)') VidPause(o, 1) VidStop(o) ";
+    const std::string sGridCalls = "GridPlay(o, 'Capture(2)') GridPause(o, 0) GridSetImage(o, 3) ";
+    for (const char* target : {"v", "xv", "xg", "g", "s", "absent"}) {
+        Run(std::string("local o = '") + target + "' " + sVideoCalls);
+        Run(std::string("local o = '") + target + "' " + sGridCalls);
+    }
+    EXPECT_EQ(NotingVideo::s_vCalls, (Texts{"v play", "v pause 1", "v stop"}))
+        << "only the object of the kind \"video\" hears the video functions";
+
+    auto* pGrid = static_cast<zR_Grid*>(Find("g"));
+    auto* pOther = static_cast<zR_Grid*>(Find("xg"));
+    EXPECT_TRUE(pGrid->IsPlaying());
+    EXPECT_FALSE(pGrid->GetEndTrigger().IsEmpty());
+    EXPECT_FALSE(pOther->IsPlaying()) << "a grid of another kind name is passed by";
+    EXPECT_TRUE(pOther->GetEndTrigger().IsEmpty());
+    EXPECT_TRUE(Captured().empty());
 }
 
 TEST_F(ScriptApiTest, GridPlayPauseAndStopDriveTheFrameAnimation)

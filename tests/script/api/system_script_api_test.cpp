@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/engine/input_listener.h"
+#include "core/engine/process_listener.h"
 #include "core/engine/zerova_impl.h"
 #include "core/messages/listener_base.h"
 #include "core/messages/message_names.h"
@@ -90,6 +91,17 @@ protected:
     Zerova_Impl m_engine{m_platform, SceneSeams(m_objects)};
 };
 
+// The step and the raw step of each frame the engine runs.
+class StepRecorder : public zR_ProcessListener {
+public:
+    void PostProcess(const zR_FrameTime& frameTime) override
+    {
+        m_vDt.push_back(frameTime.dt);
+        m_vDt.push_back(frameTime.rawDt);
+    }
+    std::vector<float> m_vDt;
+};
+
 TEST_F(EngineScriptApiTest, TestModeDefaultsAndFixedStep)
 {
     Run("zr.SetTestMode(true, 2)");
@@ -103,16 +115,40 @@ TEST_F(EngineScriptApiTest, TestModeDefaultsAndFixedStep)
     EXPECT_FALSE(m_engine.IsTestMode());
     EXPECT_FLOAT_EQ(m_engine.GetTestFactor(), 5.0f);
     EXPECT_EQ(Eval("Capture(zr.GetTestMode())"), Texts{"[int:0]"});
+
+    // The fixed step replaces the measured one in every later frame, under
+    // the test factor; a step that is not above 0 is off.
+    struct StepRow {
+        const char* szCalls;
+        float fDt;
+    };
+    const std::vector<StepRow> rows = {
+        {"zr.dbg.SetFixedDT(0.25)", 0.25f},
+        {"zr.SetTestMode(true, 2)", 0.5f},
+        {"zr.SetTestMode(false) zr.dbg.SetFixedDT('0.125')", 0.125f},
+        {"zr.dbg.SetFixedDT(0)", 0.02f},
+        {"zr.dbg.SetFixedDT(3) zr.dbg.SetFixedDT(-1)", 0.02f},
+    };
+    StepRecorder recorder;
+    m_engine.AddProcessListener(&recorder);
+    for (const StepRow& row : rows) {
+        Run(row.szCalls);
+        recorder.m_vDt.clear();
+        m_engine.Update(zR_FrameTime(0.02f, 0.02f, 1.0f));
+        m_engine.Update(zR_FrameTime(0.02f, 0.02f, 1.02f));
+        EXPECT_EQ(recorder.m_vDt, (std::vector<float>{row.fDt, row.fDt, row.fDt, row.fDt})) << row.szCalls;
+    }
+    m_engine.RemoveProcessListener(&recorder);
 }
 
-// Answers the matrix request as the game application does: scale 2, then
-// move by (10, 20).
+// Answers the matrix request as the game application does, with a matrix
+// whose every used entry differs: x' = 2x + 5y + 10, y' = 3x + 7y + 20.
 class MatrixAnswerer : public zR_Listener {
 public:
     void OnMessage(const zR_MessageId&, zR_DataTable* pTable) override
     {
         zR_DataArray* pMatrix = pTable->AddArray("matrix");
-        for (float f : {2.f, 0.f, 0.f, 0.f, 0.f, 2.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 10.f, 20.f, 0.f, 1.f})
+        for (float f : {2.f, 3.f, 0.f, 0.f, 5.f, 7.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 10.f, 20.f, 0.f, 1.f})
             pMatrix->AddFloat(f);
     }
 };
@@ -133,14 +169,24 @@ TEST_F(EngineScriptApiTest, FireInputEventGoesThroughTheApplicationsMatrix)
 {
     RecordingInput input;
     m_engine.AddInputListener(&input);
-    Run("zr.dbg.FireInputEvent(100, 200, 3)");
+    const std::string lowest = std::to_string(-3.40282347e38f);
+    // Without an answer the identity: the fallbacks arrive as they are.
+    Run("zr.dbg.FireInputEvent(100, 200, 3) zr.dbg.FireInputEvent(-1.5, 10, 4, 7, 9) "
+        "zr.dbg.FireInputEvent(10, 'x', 'y') zr.dbg.FireInputEvent()");
+    ASSERT_EQ(input.m_vEvents.size(), 4u);
+    EXPECT_EQ(input.m_vEvents[0], "3 3840 0 100.000000 200.000000");
+    EXPECT_EQ(input.m_vEvents[1], "4 7 9 " + lowest + " 10.000000");
+    EXPECT_EQ(input.m_vEvents[2], "5 3840 0 10.000000 " + lowest);
+    EXPECT_EQ(input.m_vEvents[3], "5 3840 0 " + lowest + " " + lowest);
+
+    input.m_vEvents.clear();
     MatrixAnswerer answerer;
     m_mediator.Subscribe(Request_Application_GetMatrix, &answerer);
-    Run("zr.dbg.FireInputEvent(100, 200, 3) zr.dbg.FireInputEvent(-1.5, 10, 4, 7, 9)");
+    Run("zr.dbg.FireInputEvent(100, 200, 3) zr.dbg.FireInputEvent(1, 0, 0, 2.5) zr.dbg.FireInputEvent(0, 1)");
     ASSERT_EQ(input.m_vEvents.size(), 3u);
-    EXPECT_EQ(input.m_vEvents[0], "3 3840 0 100.000000 200.000000");
-    EXPECT_EQ(input.m_vEvents[1], "3 3840 0 210.000000 420.000000");
-    EXPECT_EQ(input.m_vEvents[2], "4 7 9 " + std::to_string(-3.40282347e38f * 2.0f + 10.0f) + " 40.000000");
+    EXPECT_EQ(input.m_vEvents[0], "3 3840 0 1210.000000 1720.000000");
+    EXPECT_EQ(input.m_vEvents[1], "0 2 0 12.000000 23.000000");
+    EXPECT_EQ(input.m_vEvents[2], "5 3840 0 15.000000 27.000000");
     m_engine.RemoveInputListener(&input);
 }
 
