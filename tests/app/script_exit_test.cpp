@@ -1,6 +1,7 @@
 // A script that ends the process with os.exit: exit() runs the statics'
 // destructors while the whole engine is live, so the run goes on in a child
-// process and must end with the script's status, with no sanitizer report.
+// process and must end with the script's status, not a sanitizer's (which
+// exits with 1, so no case here expects 1).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -62,7 +63,7 @@ TEST_P(ScriptExitTest, TheProcessEndsWithTheScriptsStatus)
 INSTANTIATE_TEST_SUITE_P(EveryForm, ScriptExitTest,
                          ::testing::Values(ExitCase{"Status", "os.exit(3)", 3},
                                            ExitCase{"ClosingTheState", "os.exit(4, true)", 4},
-                                           ExitCase{"Failure", "os.exit(false)", 1}),
+                                           ExitCase{"Success", "os.exit(true)", 0}),
                          [](const ::testing::TestParamInfo<ExitCase>& info) {
                              return std::string(info.param.szName);
                          });
