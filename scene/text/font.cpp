@@ -11,6 +11,7 @@
 #include "core/files/file_mode.h"
 #include "core/log.h"
 #include "core/res_hub.h"
+#include "platform/render_device.h"
 #include "scene/text/font_library.h"
 #include "scene/text/font_scramble.h"
 #include "scene/text/glyph_run.h"
@@ -34,9 +35,29 @@ bool ReadWhole(const std::string& sPath, std::vector<std::uint8_t>& vBytes, bool
     return nResult == zR_FileManager::Read_Ok;
 }
 
-int Even(int n)
+long long Even(long long n)
 {
     return n % 2 != 0 ? n + 1 : n;
+}
+
+// The largest texture side of the current device; without one, what a
+// device commonly takes.
+long long MaxTextureSide()
+{
+    const zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
+    return pDevice ? static_cast<long long>(pDevice->GetMaxTextureSize())
+                   : static_cast<long long>(zR_ImageHelper::kMaxImageSide);
+}
+
+// A pixel offset from data, held where the int arithmetic stays defined.
+int ClampOffset(float f, long long nLimit)
+{
+    const float fLimit = static_cast<float>(nLimit);
+    if (!(f > -fLimit))
+        return static_cast<int>(-nLimit);
+    if (!(f < fLimit))
+        return static_cast<int>(nLimit);
+    return static_cast<int>(f);
 }
 
 } // namespace
@@ -180,34 +201,49 @@ bool zR_Font::Load(const std::string& path)
     m_sName = path;
     if (!m_pLibrary)
         m_pLibrary = zR_FontLibrary::Get();
+    std::string sRefused;
+    int nRefusedError = 0;
     if (m_pLibrary) {
-        for (int nStyle = 0; nStyle < 4; ++nStyle)
-            LoadFace(nStyle, path + kFaceSuffixes[nStyle] + ".zrfnt");
+        for (int nStyle = 0; nStyle < 4; ++nStyle) {
+            const std::string sFileName = path + kFaceSuffixes[nStyle] + ".zrfnt";
+            const int nError = LoadFace(nStyle, sFileName);
+            if (nError != 0 && sRefused.empty()) {
+                sRefused = sFileName;
+                nRefusedError = nError;
+            }
+        }
     }
     if (m_mFaces.empty()) {
-        LogPrintf("Error: font %s could not find \"%s\" file to load!", m_sName.c_str(), path.c_str());
+        // A file that is there but holds no font is not a missing file.
+        if (!sRefused.empty())
+            LogPrintf("Error: font %s could not load \"%s\": the file is there but holds no font FreeType reads "
+                      "(error %d).",
+                      m_sName.c_str(), sRefused.c_str(), nRefusedError);
+        else
+            LogPrintf("Error: font %s could not find \"%s\" file to load!", m_sName.c_str(), path.c_str());
         return false;
     }
     return true;
 }
 
-bool zR_Font::LoadFace(int nStyle, const std::string& sFileName)
+int zR_Font::LoadFace(int nStyle, const std::string& sFileName)
 {
     std::vector<std::uint8_t> vFile;
     if (!ReadWhole(sFileName, vFile, true))
-        return false;
+        return 0;
     FaceEntry entry;
     entry.vBlock = UnscrambleFontBytes(vFile.data(), vFile.size());
     const auto nSize = static_cast<FT_Long>(entry.vBlock.size());
     entry.vBlock.push_back(0);
-    if (FT_New_Memory_Face(m_pLibrary->GetHandle(), entry.vBlock.data(), nSize, 0, &entry.pFace) != 0)
-        return false;
+    const FT_Error nError = FT_New_Memory_Face(m_pLibrary->GetHandle(), entry.vBlock.data(), nSize, 0, &entry.pFace);
+    if (nError != 0)
+        return nError;
     auto& stored = m_mFaces[nStyle];
     if (stored.pFace)
         FT_Done_Face(stored.pFace);
     // Moving the vector keeps its buffer, which the face points into.
     stored = std::move(entry);
-    return true;
+    return 0;
 }
 
 FT_Face zR_Font::GetFace(int nStyle) const
@@ -246,19 +282,44 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     zR_FontFaces faces(*this, nSize);
 
     zR_GlyphRun vRun = DecodeGlyphs(sText);
-    ApplyMarkup(vRun, [this, nSize](const std::string& sTag) { return LoadPicture(sTag, nSize); });
-    const zR_GlyphLayout layout = LayoutGlyphs(vRun, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces);
+    // One picture per tag: a text of many equal tags reads its file once.
+    std::map<std::string, zR_PicturePtr> mPictures;
+    ApplyMarkup(vRun, [this, nSize, &mPictures](const std::string& sTag) {
+        const auto found = mPictures.find(sTag);
+        if (found != mPictures.end())
+            return found->second;
+        zR_PicturePtr pPicture = LoadPicture(sTag, nSize);
+        mPictures.emplace(sTag, pPicture);
+        return pPicture;
+    });
+    // Sizes come from the text: they are worked out in 64 bits, and the
+    // layout stops as soon as the texture could not be made.
+    const long long nLimit = MaxTextureSide();
+    zR_LayoutBounds bounds;
+    bounds.nMaxLineWidth = nLimit;
+    bounds.nMaxLines = nLimit;
+    const zR_GlyphLayout layout = LayoutGlyphs(vRun, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds);
 
     const int nLines = layout.nLines;
     const float fExtra = nLines > 1 ? static_cast<float>(nSize) * style.m_fLineSpacing * static_cast<float>(nLines - 1) : 0.0f;
-    const int nWidth = Even(std::max(0, layout.nWidth + nSize / 2));
-    const int nHeight = Even(std::max(0, static_cast<int>(static_cast<float>(nSize) * 1.5f + fExtra)));
+    const float fHeight = static_cast<float>(nSize) * 1.5f + fExtra;
+    // At least one pixel, so that even a text whose glyphs have no width at
+    // size 1 makes a texture.
+    const long long nWidthLong = Even(std::max(1LL, static_cast<long long>(layout.nWidth) + nSize / 2));
+    if (layout.bOverBounds || nWidthLong > nLimit || !(fHeight < static_cast<float>(nLimit + 1))) {
+        LogPrintf("Error: font %s refuses a text of %zu bytes: its texture would pass the device's limit of %lld "
+                  "pixels a side.",
+                  m_sName.c_str(), sText.size(), nLimit);
+        return nullptr;
+    }
+    const int nWidth = static_cast<int>(nWidthLong);
+    const int nHeight = static_cast<int>(Even(fHeight > 0.0f ? static_cast<long long>(fHeight) : 0LL));
     auto pBlock = std::make_unique<zR_PixelBlock>(nWidth, nHeight);
     if (pLines)
         *pLines = nLines;
 
     // Every line's width for the alignment, walked with the faces the passes use.
-    std::vector<int> vLineWidths(1, 0);
+    std::vector<long long> vLineWidths(1, 0);
     {
         FaceTracker tracker(*this, style.m_nFontType);
         for (const zR_GlyphEntry& entry : vRun) {
@@ -269,20 +330,21 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
             vLineWidths.back() += zR_FontFaces::AdvanceIn(tracker.For(entry), entry);
         }
     }
-    const int nLineStep = static_cast<int>(static_cast<float>(nSize) * style.m_fLineSpacing);
-    const auto lineStart = [&](int nLineWidth) {
-        int nX = 0;
+    const int nLineStep = ClampOffset(static_cast<float>(nSize) * style.m_fLineSpacing, nLimit);
+    const auto lineStart = [&](long long nLineWidth) {
+        long long nX = 0;
         if (style.m_nAlign == 0)
             nX = nSize / 4;
         else if (style.m_nAlign == 1)
             nX = (nWidth - nLineWidth) / 2;
         else if (style.m_nAlign == 2)
             nX = nWidth - nSize / 4 - nLineWidth;
-        return std::max(0, nX);
+        return static_cast<int>(std::max(0LL, nX));
     };
 
-    const int nShadowX = static_cast<int>(style.m_fShadowPosX);
-    const int nShadowY = static_cast<int>(style.m_fShadowPosY);
+    const int nShadowX = ClampOffset(style.m_fShadowPosX, nLimit);
+    const int nShadowY = ClampOffset(style.m_fShadowPosY, nLimit);
+    const int nOutlineSize = std::min(std::max(style.m_nOutlineSize, -2 * kMaxFontSize), 2 * kMaxFontSize);
     std::vector<Pass> vPasses;
     if (style.m_bDisplayShadow)
         vPasses.push_back(Pass::Shadow);
@@ -327,14 +389,14 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
             switch (pass) {
             case Pass::Shadow:
                 if (style.m_bDisplayOutline)
-                    BlendStroked(faces.Library(), pFace, *pBlock, style.m_nOutlineSize, nPen + nShadowX,
+                    BlendStroked(faces.Library(), pFace, *pBlock, nOutlineSize, nPen + nShadowX,
                                  nBaseline + nShadowY, style.m_fShadowColorR, style.m_fShadowColorG,
                                  style.m_fShadowColorB, style.m_fShadowAlpha);
                 BlendRendered(pFace, *pBlock, nPen + nShadowX, nBaseline + nShadowY, style.m_fShadowColorR,
                               style.m_fShadowColorG, style.m_fShadowColorB, style.m_fShadowAlpha);
                 break;
             case Pass::Outline:
-                BlendStroked(faces.Library(), pFace, *pBlock, style.m_nOutlineSize, nPen, nBaseline,
+                BlendStroked(faces.Library(), pFace, *pBlock, nOutlineSize, nPen, nBaseline,
                              style.m_fOutlineColorR, style.m_fOutlineColorG, style.m_fOutlineColorB,
                              style.m_fOutlineAlpha);
                 break;

@@ -113,31 +113,49 @@ bool ApplyTag(const std::string& sTag, MarkupState& state, const zR_PictureLoade
 
 void ApplyMarkup(zR_GlyphRun& vRun, const zR_PictureLoader& loadPicture)
 {
+    if (vRun.empty())
+        return;
+    // Entries are copied forward into a new run rather than erased in place,
+    // which keeps a text of many tags linear.
+    zR_GlyphRun vSource;
+    vSource.swap(vRun);
+    vRun.reserve(vSource.size());
+    const std::size_t nSize = vSource.size();
     MarkupState state;
     // The last entry is the end marker, which keeps its place and its code.
-    for (std::size_t i = 0; i + 1 < vRun.size(); ++i) {
-        if (vRun[i].nCode == '<') {
-            std::size_t nClose = i + 1;
-            while (nClose + 1 < vRun.size() && vRun[nClose].nCode != '>')
-                ++nClose;
-            std::string sTag;
-            for (std::size_t k = i + 1; k < nClose; ++k)
-                sTag.push_back(static_cast<char>(vRun[k].nCode & 0xFF));
-            // Without a '>' the tag runs to the end marker, which stays.
-            const std::size_t nEraseEnd = nClose + 1 < vRun.size() ? nClose + 1 : nClose;
-            vRun.erase(vRun.begin() + static_cast<std::ptrdiff_t>(i),
-                       vRun.begin() + static_cast<std::ptrdiff_t>(nEraseEnd));
-            if (ApplyTag(sTag, state, loadPicture)) {
-                zR_GlyphEntry less;
-                less.nCode = '<';
-                vRun.insert(vRun.begin() + static_cast<std::ptrdiff_t>(i), less);
-            }
-            // The entry now at i, even the '<' of another tag, takes the state unexamined.
-            if (i + 1 >= vRun.size())
-                break;
+    std::size_t i = 0;
+    while (i + 1 < nSize) {
+        if (vSource[i].nCode != '<') {
+            state.Give(vSource[i]);
+            vRun.push_back(std::move(vSource[i]));
+            ++i;
+            continue;
         }
-        state.Give(vRun[i]);
+        std::size_t nClose = i + 1;
+        while (nClose + 1 < nSize && vSource[nClose].nCode != '>')
+            ++nClose;
+        std::string sTag;
+        sTag.reserve(nClose - i - 1);
+        for (std::size_t k = i + 1; k < nClose; ++k)
+            sTag.push_back(static_cast<char>(vSource[k].nCode & 0xFF));
+        // Without a '>' the tag runs to the end marker, which stays.
+        i = nClose + 1 < nSize ? nClose + 1 : nClose;
+        if (ApplyTag(sTag, state, loadPicture)) {
+            zR_GlyphEntry less;
+            less.nCode = '<';
+            state.Give(less);
+            vRun.push_back(std::move(less));
+            continue;
+        }
+        // The entry after the tag, even the '<' of another tag, takes the state unexamined.
+        if (i + 1 >= nSize)
+            break;
+        state.Give(vSource[i]);
+        vRun.push_back(std::move(vSource[i]));
+        ++i;
     }
+    for (; i < nSize; ++i)
+        vRun.push_back(std::move(vSource[i]));
 }
 
 bool IsBreakOpportunity(std::uint32_t nCode)
@@ -156,11 +174,56 @@ bool IsBreakOpportunity(std::uint32_t nCode)
     }
 }
 
-zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
-                            const zR_GlyphMeasure& measure)
+namespace {
+
+// The run being laid out as a finished front (everything up to the last
+// inserted line break) and the rest of the original run. Breaks are only
+// inserted after the last one, so inserting moves each entry once and a
+// wrapped text is laid out in linear time.
+class SplitRun {
+public:
+    explicit SplitRun(zR_GlyphRun& vRun)
+    {
+        m_vRest.swap(vRun);
+        m_vFront.reserve(m_vRest.size() + m_vRest.size() / 8 + 1);
+    }
+
+    std::size_t size() const { return m_vFront.size() + (m_vRest.size() - m_nRestAt); }
+
+    zR_GlyphEntry& operator[](std::size_t nAt)
+    {
+        return nAt < m_vFront.size() ? m_vFront[nAt] : m_vRest[m_nRestAt + (nAt - m_vFront.size())];
+    }
+
+    // nAt is never before the front's end.
+    void Insert(std::size_t nAt, zR_GlyphEntry entry)
+    {
+        while (m_vFront.size() < nAt)
+            m_vFront.push_back(std::move(m_vRest[m_nRestAt++]));
+        m_vFront.push_back(std::move(entry));
+    }
+
+    void MoveTo(zR_GlyphRun& vRun)
+    {
+        for (; m_nRestAt < m_vRest.size(); ++m_nRestAt)
+            m_vFront.push_back(std::move(m_vRest[m_nRestAt]));
+        vRun.swap(m_vFront);
+    }
+
+private:
+    zR_GlyphRun m_vFront;
+    zR_GlyphRun m_vRest;
+    std::size_t m_nRestAt = 0;
+};
+
+} // namespace
+
+zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vGlyphs, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
+                            const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds)
 {
     const long long nLimit = nMaxWidth < 1 ? LLONG_MAX : nMaxWidth;
     zR_GlyphLayout layout;
+    long long nLines = 1;
     long long nLine = 0; // W: the line up to and including the last break opportunity
     long long nWord = 0; // w: the glyphs since
     long long nWidest = 0;
@@ -168,8 +231,9 @@ zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle,
     bool bHasBreak = false;
     // A text that begins in a face the font lacks measures with the default face.
     int nCurrentStyle = measure.HasFace(nDefaultStyle) ? nDefaultStyle : -1;
+    SplitRun vRun(vGlyphs);
 
-    const auto insertBreak = [&](std::size_t nAt, zR_GlyphEntry colourFrom) {
+    const auto insertBreak = [&](std::size_t nAt, const zR_GlyphEntry& colourFrom) {
         zR_GlyphEntry lineBreak;
         lineBreak.nCode = 10;
         lineBreak.nStyle = nCurrentStyle;
@@ -177,7 +241,7 @@ zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle,
         lineBreak.fColorG = colourFrom.fColorG;
         lineBreak.fColorB = colourFrom.fColorB;
         lineBreak.bColorSet = colourFrom.bColorSet;
-        vRun.insert(vRun.begin() + static_cast<std::ptrdiff_t>(nAt), lineBreak);
+        vRun.Insert(nAt, std::move(lineBreak));
     };
 
     std::size_t i = 0;
@@ -187,7 +251,10 @@ zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle,
             nWidest = std::max(nWidest, nLine + nWord);
             nLine = nWord = 0;
             if (i + 1 < vRun.size()) {
-                ++layout.nLines;
+                if (++nLines > bounds.nMaxLines) {
+                    layout.bOverBounds = true;
+                    break;
+                }
                 nLastBreak = i;
                 bHasBreak = true;
             }
@@ -198,6 +265,11 @@ zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle,
         if (nStyle != nCurrentStyle && measure.HasFace(nStyle))
             nCurrentStyle = nStyle;
         nWord += measure.Advance(entry, nCurrentStyle);
+        // Nothing past here could be shown.
+        if (nLine + nWord > bounds.nMaxLineWidth) {
+            layout.bOverBounds = true;
+            break;
+        }
 
         const bool bOver = nLine + nWord > nLimit;
         if (!IsBreakOpportunity(entry.nCode) && !(bOver && bBreakWords)) {
@@ -239,6 +311,8 @@ zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle,
         bHasBreak = true;
         i = nBreakAt;
     }
+    vRun.MoveTo(vGlyphs);
+    layout.nLines = static_cast<int>(std::min<long long>(nLines, INT_MAX));
     layout.nWidth = static_cast<int>(std::min<long long>(std::max(nWidest, nLine + nWord), INT_MAX));
     return layout;
 }

@@ -3,6 +3,7 @@
 // the font measures.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,13 +56,23 @@ public:
 struct zR_GlyphLayout {
     int nLines = 1;
     int nWidth = 0;
+    // The layout stopped at a bound: the text cannot be shown whole.
+    bool bOverBounds = false;
+};
+
+// Where a layout stops early: a line wider than nMaxLineWidth, or more than
+// nMaxLines lines, could never be shown.
+struct zR_LayoutBounds {
+    long long nMaxLineWidth = LLONG_MAX;
+    long long nMaxLines = LLONG_MAX;
 };
 
 // Breaks lines at the separators, and inside words when bBreakWords is set,
 // by turning blanks into line breaks or inserting line-break entries.
 // Without a limit (nMaxWidth < 1) only the text's own line breaks count.
+// Each entry is measured a bounded number of times and moved at most once.
 zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
-                            const zR_GlyphMeasure& measure);
+                            const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds = zR_LayoutBounds());
 
 // Blanks, . , ! ? : ; and the CJK range, between whose code points a line may break.
 bool IsBreakOpportunity(std::uint32_t nCode);

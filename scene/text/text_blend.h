@@ -11,8 +11,11 @@ struct zR_PixelBlock {
     int nHeight = 0;
     std::vector<std::uint8_t> vPixels; // nWidth x nHeight x 4, zero-filled
 
+    // The caller keeps the sides within the device's texture limit; a
+    // negative side counts as none.
     zR_PixelBlock(int nW, int nH)
-        : nWidth(nW), nHeight(nH), vPixels(static_cast<std::size_t>(nW) * static_cast<std::size_t>(nH) * 4u, 0)
+        : nWidth(nW > 0 ? nW : 0), nHeight(nH > 0 ? nH : 0),
+          vPixels(static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight) * 4u, 0)
     {
     }
 };

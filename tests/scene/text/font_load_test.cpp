@@ -8,6 +8,7 @@
 #include "scene/text/font_library.h"
 #include "scene/text/font_scramble.h"
 #include "support/font_support.h"
+#include "tools/fixtures/font_writer.h"
 
 namespace {
 
@@ -58,12 +59,32 @@ TEST_F(FontLoadTest, ScrambledRandomBytesAreRefusedWithoutALine)
     EXPECT_TRUE(m_fonts.Log().Lines().empty());
 }
 
-TEST_F(FontLoadTest, AnUnscrambledFontFileCountsAsMissing)
+TEST_F(FontLoadTest, AFileThatHoldsNoFontSaysSo)
 {
-    // A plain TrueType file is not a ".zrfnt": unscrambling ruins it.
-    m_fonts.Sandbox().Put("assets/fonts/plain.zrfnt",
-                          font_test::ReadFileBytes(font_test::SystemFontFile("DejaVu Sans")));
-    EXPECT_FALSE(m_fonts.Font("plain"));
+    // A plain TrueType file is not a ".zrfnt": unscrambling ruins it. The
+    // line names the file that is there, not a missing one.
+    struct Row {
+        const char* szName;
+        std::vector<std::uint8_t> vBytes;
+    };
+    const std::vector<Row> vRows = {
+        {"plain", font_test::ReadFileBytes(font_test::SystemFontFile("DejaVu Sans"))},
+        {"noise", std::vector<std::uint8_t>(300, 0x5A)},
+    };
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.szName);
+        m_fonts.Log().Clear();
+        const std::string sPath = std::string("assets/fonts/") + row.szName;
+        m_fonts.Sandbox().Put(sPath + ".zrfnt", row.vBytes);
+        EXPECT_FALSE(m_fonts.Font(row.szName));
+        ASSERT_EQ(m_fonts.Log().Lines().size(), 1u);
+        const std::string& sLine = m_fonts.Log().Lines()[0];
+        EXPECT_EQ(sLine.rfind("Error: font " + sPath + " could not load \"" + sPath +
+                                  ".zrfnt\": the file is there but holds no font FreeType reads (error ",
+                              0),
+                  0u)
+            << sLine;
+    }
 }
 
 TEST_F(FontLoadTest, AFontWithNoFaceLogsItsLine)
@@ -90,6 +111,23 @@ TEST(FontLibraryTest, FacesOutliveTheReleasedLibraryShare)
     fonts.Hub().ClearUsedRes(true);
     pSans.reset();
     EXPECT_TRUE(pLibrary.expired());
+}
+
+TEST_F(FontLoadTest, AFontOfTheFixtureWriterLoadsAndDraws)
+{
+    // The small font the fuzz target starts from: boxes with advances.
+    const std::vector<std::uint8_t> vFont = zR_FontWriter::TrueType();
+    m_fonts.Sandbox().Put("assets/fonts/boxes.zrfnt", ScrambleFontBytes(vFont.data(), vFont.size()));
+    zR_FontPtr pBoxes = m_fonts.Font("boxes");
+    ASSERT_TRUE(pBoxes);
+    zR_TextStyle style;
+    const auto pBlock = pBoxes->RenderTextPixels("AB", -1, style);
+    ASSERT_TRUE(pBlock);
+    // 'A' and 'B' advance 421 and 458 of 1000 units: 8 and 9 pixels at size
+    // 20, plus 10, made even.
+    EXPECT_EQ(pBlock->nWidth, 28);
+    EXPECT_NE(font_test::FindInk(*pBlock).nLeft, -1);
+    EXPECT_TRUE(m_fonts.Log().Lines().empty());
 }
 
 } // namespace

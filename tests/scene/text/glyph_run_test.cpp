@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "scene/text/glyph_run.h"
+#include "scene/text/glyph_run_reference.h"
 
 namespace {
 
@@ -197,6 +199,96 @@ TEST(GlyphLayoutFaceTest, AMissingFaceMeasuresWithTheLastOne)
     vRun[1].nStyle = 2;
     const zR_GlyphLayout layout = LayoutGlyphs(vRun, -1, 0, true, FixedMeasure());
     EXPECT_EQ(layout.nWidth, 20);
+}
+
+// Counts what the layout asks, to show where it stopped.
+class CountingMeasure : public FixedMeasure {
+public:
+    int Advance(const zR_GlyphEntry& entry, int nStyle) const override
+    {
+        ++m_nCalls;
+        return FixedMeasure::Advance(entry, nStyle);
+    }
+    mutable int m_nCalls = 0;
+};
+
+TEST(GlyphLayoutBoundsTest, StopsOnceNothingMoreCouldBeShown)
+{
+    struct Row {
+        const char* szName;
+        std::string sText;
+        int nMaxWidth;
+        zR_LayoutBounds bounds;
+        bool bOver;
+        int nMaxCalls;
+    };
+    zR_LayoutBounds narrow;
+    narrow.nMaxLineWidth = 100;
+    zR_LayoutBounds fewLines;
+    fewLines.nMaxLines = 5;
+    std::string sManyLines;
+    for (int i = 0; i < 10000; ++i)
+        sManyLines += "w\n";
+    const std::vector<Row> vRows = {
+        // One unwrapped line: the eleventh glyph passes the width.
+        {"OneLongLine", std::string(10000, 'w'), -1, narrow, true, 11},
+        // Wrapped at 50: lines of five, the sixth line passes the count.
+        {"WrappedLines", std::string(10000, 'w'), 50, fewLines, true, 40},
+        {"OwnLineBreaks", sManyLines, -1, fewLines, true, 5},
+        // Within the bounds the whole text is laid out.
+        {"WithinBounds", std::string(10, 'w'), -1, narrow, false, 11},
+    };
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.szName);
+        zR_GlyphRun vRun = DecodeGlyphs(row.sText);
+        const CountingMeasure measure;
+        const zR_GlyphLayout layout = LayoutGlyphs(vRun, row.nMaxWidth, 0, true, measure, row.bounds);
+        EXPECT_EQ(layout.bOverBounds, row.bOver);
+        EXPECT_LE(measure.m_nCalls, row.nMaxCalls);
+    }
+}
+
+// Random texts of letters, separators, line breaks, CJK, style tags, colour
+// tags and pictures, in faces with and without glyphs.
+std::string RandomMarkedText(std::mt19937& random, std::size_t nLength)
+{
+    static const char* const kPieces[] = {"a", "b", "w", " ", " ", ".", ",", "\n", "\xE4\xB7\x80", "<b>", "</b>",
+                                          "<i>", "<bi>", "<<>", "<color r=\"1\" g=\"0\" b=\"0\">", "</color>",
+                                          "<sym_p>", "</sym_p>", "<", ">", "<x>"};
+    std::string s;
+    while (s.size() < nLength)
+        s += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+    return s;
+}
+
+TEST(GlyphRunModelTest, MarkupAndLayoutMatchTheInPlaceModelEntryForEntry)
+{
+    auto pPicture = std::make_shared<zR_ImageHelper::SImageFile>();
+    pPicture->m_nWidth = 23;
+    const zR_PictureLoader loader = [&](const std::string& sTag) { return sTag == "sym_p" ? pPicture : nullptr; };
+    std::mt19937 random(11);
+    for (int nCase = 0; nCase < 400; ++nCase) {
+        const std::string sText = RandomMarkedText(random, 1 + random() % 120);
+        const int nMaxWidth = static_cast<int>(random() % 90) - 10;
+        const bool bBreakWords = random() % 2 == 0;
+        SCOPED_TRACE(sText + " at " + std::to_string(nMaxWidth) + (bBreakWords ? " breaking" : ""));
+        zR_GlyphRun vOurs = DecodeGlyphs(sText);
+        zR_GlyphRun vModel = vOurs;
+        ApplyMarkup(vOurs, loader);
+        glyph_reference::ReferenceMarkup(vModel, loader);
+        ASSERT_EQ(Codes(vOurs), Codes(vModel));
+        const zR_GlyphLayout ours = LayoutGlyphs(vOurs, nMaxWidth, 0, bBreakWords, FixedMeasure());
+        const zR_GlyphLayout model = glyph_reference::ReferenceLayout(vModel, nMaxWidth, 0, bBreakWords, FixedMeasure());
+        ASSERT_EQ(Codes(vOurs), Codes(vModel));
+        EXPECT_EQ(ours.nLines, model.nLines);
+        EXPECT_EQ(ours.nWidth, model.nWidth);
+        for (std::size_t i = 0; i < vOurs.size(); ++i) {
+            ASSERT_EQ(vOurs[i].nStyle, vModel[i].nStyle) << i;
+            ASSERT_EQ(vOurs[i].bColorSet, vModel[i].bColorSet) << i;
+            ASSERT_EQ(vOurs[i].fColorR, vModel[i].fColorR) << i;
+            ASSERT_EQ(vOurs[i].pPicture, vModel[i].pPicture) << i;
+        }
+    }
 }
 
 } // namespace

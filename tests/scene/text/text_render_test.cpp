@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/recording/recording_device.h"
 #include "scene/text/font.h"
 #include "scene/text/text_blend.h"
 #include "support/font_support.h"
@@ -299,6 +301,73 @@ TEST_F(TextRenderTest, AlignmentPlacesEachLine)
         }
         EXPECT_EQ(nFirst - nSecond, row.nFirstPen - row.nSecondPen);
     }
+}
+
+TEST_F(TextRenderTest, ATextPastTheTextureLimitIsRefusedWithOneLine)
+{
+    // The recording device takes 16384 pixels a side.
+    const int nSide = static_cast<int>(zR_RecordingDevice::kMaxTextureSize);
+    m_fonts.Sandbox().Put("assets/fonts/sans_sym_wide_20.png",
+                          zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(nSide, 1, 0xFF0000)));
+    std::string sManyLines;
+    for (int i = 0; i < 1000; ++i)
+        sManyLines += "w\n";
+    struct Row {
+        const char* szName;
+        zR_FontPtr pFont;
+        std::string sText;
+        int nMaxWidth;
+        float fLineSpacing;
+    };
+    const std::vector<Row> vRows = {
+        // 2000 glyphs of 10 pixels at size 17 on one line.
+        {"Wide", m_pMono, std::string(2000, 'w'), -1, 1.0f},
+        // 1000 lines of 20 pixels.
+        {"Tall", m_pSans, sManyLines, -1, 1.0f},
+        {"WrappedTall", m_pMono, std::string(40000, 'w'), 100, 1.0f},
+        {"HugeLineSpacing", m_pSans, "a\nb", -1, 1e30f},
+        {"NotANumberLineSpacing", m_pSans, "a\nb", -1, std::numeric_limits<float>::quiet_NaN()},
+        // 131100 pictures 16384 wide: a line past 2^31 pixels.
+        {"PastTwoToThe31", m_pSans, "<sym_wide>" + std::string(131100, '_'), -1, 1.0f},
+    };
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.szName);
+        m_fonts.Log().Clear();
+        m_style.m_nFontSize = row.pFont == m_pMono ? 17 : 20;
+        m_style.m_fLineSpacing = row.fLineSpacing;
+        EXPECT_FALSE(row.pFont->RenderTextPixels(row.sText, row.nMaxWidth, m_style));
+        ASSERT_EQ(m_fonts.Log().Lines().size(), 1u);
+        EXPECT_EQ(m_fonts.Log().Lines()[0], "Error: font " + row.pFont->GetName() + " refuses a text of " +
+                                                std::to_string(row.sText.size()) +
+                                                " bytes: its texture would pass the device's limit of 16384 "
+                                                "pixels a side.");
+        EXPECT_FALSE(row.pFont->CreateTextTexture(row.sText, row.nMaxWidth, m_style));
+    }
+    // Just within the limit: 1637 glyphs, 16370 + 8.
+    m_style.m_nFontSize = 17;
+    m_style.m_fLineSpacing = 1.0f;
+    m_fonts.Log().Clear();
+    const auto pEdge = Render(m_pMono, std::string(1637, 'w'));
+    EXPECT_EQ(pEdge->nWidth, 16378);
+    EXPECT_TRUE(m_fonts.Log().Lines().empty());
+}
+
+TEST_F(TextRenderTest, EqualPictureTagsReadTheirFileOnce)
+{
+    // Many tags of a missing picture: one line, not one per tag.
+    std::string sText;
+    for (int i = 0; i < 50; ++i)
+        sText += "<sym_none>_</sym_none>";
+    Render(m_pSans, sText);
+    EXPECT_EQ(m_fonts.Log().Lines(),
+              std::vector<std::string>{"Error: file not found assets/fonts/sans_sym_none_20.png."});
+    // Present pictures are all drawn.
+    m_style.m_nAlign = 0;
+    const auto pTwo = Render(m_pSans, "<sym_w>_</sym_w>_<sym_w>_</sym_w>");
+    int nRed = 0;
+    for (int x = 0; x < pTwo->nWidth; ++x)
+        nRed += PixelAt(*pTwo, x, 10) == Pixel{0, 0, 255, 255} ? 1 : 0;
+    EXPECT_EQ(nRed, 2 * 101);
 }
 
 } // namespace
