@@ -73,6 +73,10 @@ void zR_Text::Init()
     m_fTickerExtent = 0.0f;
     m_fTickerTime = 0.0f;
     m_fTickerOffset = 0.0f;
+    m_bTickerShown = false;
+    m_fOffsetXBeforeTicker = 0.0f;
+    m_cropBeforeTicker = zR_Rect();
+    m_bCropInitBeforeTicker = false;
 }
 
 void zR_Text::Load(const zR_DataTable& table)
@@ -290,17 +294,17 @@ std::string zR_Text::GetShownText() const
 
 std::string zR_Text::BuildCacheKey() const
 {
-    std::string sStrings = m_sText;
-    for (const std::string& sParam : m_asParams)
-        sStrings += sParam;
-    const std::string sTextHash = Md5Hex(sStrings);
+    // The shown text, so that a switch of the string table's language or of
+    // a parameter's meaning renders anew; the font, so that two fonts never
+    // share a texture.
+    const std::string sTextHash = Md5Hex(GetShownText());
     const std::string sStyleHash = Md5Hex(m_style.Serialise());
     char szKey[256];
     std::snprintf(szKey, sizeof szKey, "%s_%s_%d_%d_%.2f_%.2f_%d_%d_%d_%.2f_%.2f_%d", sTextHash.c_str(),
                   sStyleHash.c_str(), m_nMaxWidth, m_nMaxHeight, static_cast<double>(m_fScaleX),
                   static_cast<double>(m_fScaleY), m_bDoNotCrop ? 1 : 0, m_nShortTextType, m_nMinFontSize,
                   static_cast<double>(m_fMinScaleX), static_cast<double>(m_fMinScaleY), m_bDispRawText ? 1 : 0);
-    return szKey;
+    return std::string(szKey) + "_" + Md5Hex(m_pFont ? m_pFont->GetName() : m_sRes);
 }
 
 zR_GeneratedTexturePtr zR_Text::Render(const std::string& sText, int nMaxWidth)
@@ -321,11 +325,34 @@ void zR_Text::RenderText()
     if (!m_pFont)
         return;
     const std::string sShown = GetShownText();
+    // Whatever comes now, an earlier ticker's scrolling and crop belong to
+    // the old text; the same texture found again scrolls on where it was.
+    const zR_TexturePtr pBefore = m_pTextTexture;
+    const bool bWasRunning = m_bTickerRunning;
+    const float fOffsetBefore = m_fTickerOffset;
+    const float fTimeBefore = m_fTickerTime;
+    const float fDrawOffsetBefore = m_drawState.m_fOffsetX;
+    StopTicker();
     m_pTextTexture.reset();
     zR_ResHub* pHub = zR_ResHub::GetInstance();
     if (pHub)
         m_pTextTexture = std::dynamic_pointer_cast<zR_Texture>(pHub->FindResource(BuildCacheKey()));
-    if (!m_pTextTexture) {
+    if (m_pTextTexture) {
+        // A found ticker texture skips the fitting, which is what starts the
+        // scrolling: a texture too wide for the box at min_scale_x scrolls.
+        if (m_nShortTextType == zR_TextFit_Ticker && m_nMaxWidth > 0 && !m_bDoNotCrop) {
+            const float fWidth = m_pTextTexture->GetWidth();
+            const float fRatio = static_cast<float>(m_nMaxWidth) / fWidth;
+            if (fWidth > static_cast<float>(m_nMaxWidth) && !(m_fMinScaleX <= fRatio && fRatio <= 1.0f)) {
+                StartTicker(m_pTextTexture);
+                if (bWasRunning && m_pTextTexture == pBefore) {
+                    m_fTickerOffset = fOffsetBefore;
+                    m_fTickerTime = fTimeBefore;
+                    m_drawState.m_fOffsetX = fDrawOffsetBefore;
+                }
+            }
+        }
+    } else {
         switch (m_nShortTextType) {
         case zR_TextFit_Plain:
             Store(Render(sShown, m_nMaxWidth));
@@ -342,9 +369,6 @@ void zR_Text::RenderText()
             if (m_nMaxWidth > 0 && !sShown.empty()) {
                 SetScale(1.0f, m_fScaleY);
                 m_style.m_nFontSize = zR_Font::ClampFontSize(m_nMaxFontSize);
-                m_bTickerRunning = false;
-                m_fTickerExtent = 0.0f;
-                m_fTickerTime = 0.0f;
                 FitWidth(sShown);
             }
             break;
@@ -354,6 +378,38 @@ void zR_Text::RenderText()
     }
     if (m_pTextTexture && !m_bInputRectInit)
         SetInputRect(m_pTextTexture->GetFrameRect(m_drawState.m_nFrame));
+}
+
+void zR_Text::StartTicker(const zR_TexturePtr& pTexture)
+{
+    if (!m_bTickerShown) {
+        m_bTickerShown = true;
+        m_fOffsetXBeforeTicker = m_drawState.m_fOffsetX;
+        m_cropBeforeTicker = GetCropRect();
+        m_bCropInitBeforeTicker = HasCropRect();
+    }
+    const float fWidth = pTexture->GetWidth();
+    const float fHeight = pTexture->GetHeight();
+    const float fAllowed = static_cast<float>(m_nMaxWidth) / m_fMinScaleX;
+    m_bTickerRunning = true;
+    m_fTickerTime = 0.0f;
+    m_fTickerExtent = m_fTickerOffset = m_fMinScaleX * fWidth;
+    SetCropRect(zR_Rect(-fAllowed / 2.0f, -fHeight / 2.0f, fAllowed, fHeight));
+    SetCropRectInit(true);
+}
+
+void zR_Text::StopTicker()
+{
+    m_bTickerRunning = false;
+    m_fTickerExtent = 0.0f;
+    m_fTickerTime = 0.0f;
+    m_fTickerOffset = 0.0f;
+    if (!m_bTickerShown)
+        return;
+    m_bTickerShown = false;
+    m_drawState.m_fOffsetX = m_fOffsetXBeforeTicker;
+    SetCropRect(m_cropBeforeTicker);
+    SetCropRectInit(m_bCropInitBeforeTicker);
 }
 
 zR_Text::ShrinkResult zR_Text::ShrinkFont()
@@ -413,12 +469,7 @@ void zR_Text::FitWidth(const std::string& sShown)
                     break;
             }
         } else {
-            m_bTickerRunning = true;
-            m_fTickerTime = 0.0f;
-            m_fTickerExtent = m_fTickerOffset = m_fMinScaleX * fWidth;
-            const float fHeight = pTexture->GetHeight();
-            SetCropRect(zR_Rect(-fAllowed / 2.0f, -fHeight / 2.0f, fAllowed, fHeight));
-            SetCropRectInit(true);
+            StartTicker(pTexture);
         }
         break;
     }

@@ -77,7 +77,8 @@ public:
     float GetTickerExtent() const { return m_fTickerExtent; }
     // What the text shows: the string table's text or the raw text.
     std::string GetShownText() const;
-    // The resource-cache key of the current state.
+    // The resource-cache key of the current state: the font, the shown text
+    // and everything else that shapes the texture.
     std::string BuildCacheKey() const;
 
 protected:
@@ -100,12 +101,21 @@ protected:
     float m_fTickerExtent = 0.0f;
     float m_fTickerTime = 0.0f;
     float m_fTickerOffset = 0.0f;
+    // What the ticker replaced while it scrolls.
+    bool m_bTickerShown = false;
+    float m_fOffsetXBeforeTicker = 0.0f;
+    zR_Rect m_cropBeforeTicker;
+    bool m_bCropInitBeforeTicker = false;
 
 private:
     // After one size down: try again, stop at the floor of size 1, or cut
     // at min_fontsize (to which the size went back).
     enum class ShrinkResult { Again, Floor, Cut };
     ShrinkResult ShrinkFont();
+    // The ticker's scrolling and crop for a texture too wide for the box at
+    // min_scale_x; StopTicker gives back the offset and crop it replaced.
+    void StartTicker(const zR_TexturePtr& pTexture);
+    void StopTicker();
     zR_GeneratedTexturePtr Render(const std::string& sText, int nMaxWidth);
     void FitWidth(const std::string& sShown);
     void FitHeight(const std::string& sShown);

@@ -128,10 +128,44 @@ TEST_F(TextObjectTest, SetTextWithTheSameStringsDoesNotRender)
     zR_TexturePtr pTexture = pText->GetTexture();
     EXPECT_FALSE(pText->SetText("wwww"));
     EXPECT_EQ(pText->GetTexture(), pTexture);
+    // A parameter that changes nothing shown renders to the same texture.
     EXPECT_TRUE(pText->SetText("wwww", "x"));
+    EXPECT_EQ(m_fonts.Hub().GetCount(), nCount);
+    EXPECT_EQ(pText->GetTexture(), pTexture);
+    EXPECT_TRUE(pText->SetText("greet", "x"));
     EXPECT_EQ(m_fonts.Hub().GetCount(), nCount + 1);
     EXPECT_TRUE(pText->SetText("ww"));
     EXPECT_EQ(Width(*pText), 28.0f);
+}
+
+TEST_F(TextObjectTest, TheCacheKeyHoldsTheFontAndTheShownText)
+{
+    // Equal texts and styles in two fonts: two textures.
+    auto pMono = Make({}, "Hello");
+    auto pSans = std::make_unique<zR_Text>();
+    zR_DataTable table;
+    table.SetString("res", "assets/fonts/sans");
+    table.SetString("text", "Hello");
+    table.SetInt("fontsize", 17);
+    pSans->Load(table);
+    pSans->LoadGraphic();
+    ASSERT_TRUE(pMono->GetTexture());
+    ASSERT_TRUE(pSans->GetTexture());
+    EXPECT_NE(pSans->GetTexture(), pMono->GetTexture());
+    EXPECT_NE(pSans->BuildCacheKey(), pMono->BuildCacheKey());
+    const zR_GeneratedTexturePtr pDirect = m_fonts.Font("sans")->CreateTextTexture("Hello", -1, pSans->GetTextStyle());
+    EXPECT_EQ(Width(*pSans), pDirect->GetWidth());
+
+    // The string table changes language: the same id shows the new text.
+    auto pGreeting = Make({}, "greet");
+    pGreeting->SetText("greet", "Ann");
+    EXPECT_EQ(Width(*pGreeting), 98.0f); // "Hello Ann"
+    const std::string sOther = StringTableRows({{"greet", "Guten Tag %1"}});
+    m_strings.Clear();
+    m_strings.LoadFromText("strings", sOther.c_str(), sOther.size());
+    pGreeting->RenderText();
+    EXPECT_EQ(pGreeting->GetShownText(), "Guten Tag Ann");
+    EXPECT_EQ(Width(*pGreeting), 138.0f); // 13 glyphs
 }
 
 TEST_F(TextObjectTest, FitWidthShrinksTheFontThenScales)
@@ -204,16 +238,39 @@ TEST_F(TextObjectTest, FitWidthCutsWithinFiveUnitsWhenEvenTheSmallestSizeIsTooWi
 
 TEST_F(TextObjectTest, DoNotCropShrinksWithoutAFloorAndStopsAtSizeOne)
 {
-    auto pWide = Make({{"shorttext_type", 1}, {"maxwidth", 3}}, std::string(30, 'w'));
-    pWide->SetDoNotCrop(true);
-    pWide->RenderText();
-    // At size 1 the glyphs have no width left; the loop ends there.
-    EXPECT_EQ(pWide->GetFontSize(), 1);
-
-    auto pTall = Make({{"shorttext_type", 2}, {"maxheight", 1}, {"maxwidth", 100}}, "w\nw\nw");
-    pTall->SetDoNotCrop(true);
-    pTall->RenderText();
-    EXPECT_EQ(pTall->GetFontSize(), 1);
+    struct Row {
+        const char* szName;
+        std::vector<std::pair<std::string, int>> vInts;
+        std::string sText;
+    };
+    // Boxes that even size 1 does not fit (its texture is 2 x 2 or 2 x 4):
+    // the fitting ends at the floor of size 1 and shows that texture.
+    const std::vector<Row> vRows = {
+        {"width", {{"shorttext_type", 1}, {"maxwidth", 1}}, std::string(30, 'w')},
+        {"ticker", {{"shorttext_type", 3}, {"maxwidth", 1}}, std::string(30, 'w')},
+        {"height", {{"shorttext_type", 2}, {"maxheight", 1}, {"maxwidth", 100}}, "w\nw\nw"},
+    };
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.szName);
+        auto pText = Make(row.vInts, row.sText);
+        pText->SetDoNotCrop(true);
+        m_fonts.Log().Clear();
+        pText->RenderText();
+        EXPECT_EQ(pText->GetFontSize(), 1);
+        ASSERT_TRUE(pText->GetTexture());
+        EXPECT_TRUE(m_fonts.Log().Lines().empty());
+        EXPECT_FALSE(pText->IsTickerRunning());
+        zR_TextStyle style = pText->GetTextStyle();
+        const zR_GeneratedTexturePtr pFloor = m_fonts.Font("mono")->CreateTextTexture(
+            row.sText, row.vInts[0].second == 2 ? 100 : -1, style);
+        ASSERT_TRUE(pFloor);
+        EXPECT_EQ(Width(*pText), pFloor->GetWidth());
+        EXPECT_EQ(pText->GetTexture()->GetHeight(), pFloor->GetHeight());
+        SpriteCatcher render;
+        pText->DrawSelf(&render, zR_DrawState());
+        ASSERT_EQ(render.m_vTextures.size(), 1u);
+        EXPECT_EQ(render.m_vTextures[0], pText->GetTexture());
+    }
 }
 
 TEST_F(TextObjectTest, FitHeightShrinksScalesAndCuts)
@@ -410,6 +467,64 @@ TEST_F(TextObjectTest, AMissingFontLeavesTheTextEmpty)
     pText->DrawSelf(&render, zR_DrawState());
     ASSERT_EQ(render.m_vTextures.size(), 1u);
     EXPECT_FALSE(render.m_vTextures[0]);
+}
+
+TEST_F(TextObjectTest, ATickerGivenAFittingTextStopsScrollingAndCropping)
+{
+    auto pText = Make({{"shorttext_type", 3}, {"maxwidth", 50}}, std::string(20, 'w'));
+    ASSERT_TRUE(pText->IsTickerRunning());
+    for (int i = 0; i < 120; ++i)
+        pText->Process(zR_FrameTime(0.05f, 0.05f, 0.0f));
+    ASSERT_NE(pText->GetDrawState().m_fOffsetX, 0.0f);
+
+    // Two glyphs fit at size 20: no scrolling, no crop, drawn in place.
+    EXPECT_TRUE(pText->SetText("ww"));
+    EXPECT_EQ(pText->GetFontSize(), 20);
+    EXPECT_FALSE(pText->IsTickerRunning());
+    EXPECT_FALSE(pText->HasCropRect());
+    EXPECT_EQ(pText->GetDrawState().m_fOffsetX, 0.0f);
+    pText->Process(zR_FrameTime(0.05f, 0.05f, 0.0f));
+    EXPECT_EQ(pText->GetDrawState().m_fOffsetX, 0.0f);
+
+    // A crop of its own, and a draw offset, come back when the ticker stops.
+    auto pCropped = Make({{"shorttext_type", 3}, {"maxwidth", 50}}, std::string(20, 'w'));
+    pCropped->SetText("ww");
+    pCropped->SetCropRect(zR_Rect(-5.0f, -6.0f, 10.0f, 12.0f));
+    pCropped->SetCropRectInit(true);
+    pCropped->SetText(std::string(20, 'w'));
+    ASSERT_TRUE(pCropped->IsTickerRunning());
+    pCropped->Process(zR_FrameTime(0.05f, 0.05f, 0.0f));
+    pCropped->SetText("ww");
+    EXPECT_TRUE(pCropped->HasCropRect());
+    EXPECT_EQ(pCropped->GetCropRect().w, 10.0f);
+    EXPECT_EQ(pCropped->GetDrawState().m_fOffsetX, 0.0f);
+}
+
+TEST_F(TextObjectTest, ARestoredTickerFindsItsTextureAndStillScrolls)
+{
+    auto pFirst = Make({{"shorttext_type", 3}, {"maxwidth", 50}}, std::string(20, 'w'));
+    ASSERT_TRUE(pFirst->IsTickerRunning());
+    zR_DataTable saved;
+    pFirst->Save(saved, false);
+
+    zR_Text restored;
+    restored.Load(saved);
+    restored.LoadGraphic();
+    // The fitted state finds the first one's texture in the cache.
+    EXPECT_EQ(restored.GetTexture(), pFirst->GetTexture());
+    EXPECT_TRUE(restored.IsTickerRunning());
+    EXPECT_FLOAT_EQ(restored.GetTickerExtent(), pFirst->GetTickerExtent());
+    EXPECT_TRUE(restored.HasCropRect());
+    EXPECT_FLOAT_EQ(restored.GetCropRect().w, pFirst->GetCropRect().w);
+    restored.Process(zR_FrameTime(0.05f, 0.05f, 0.0f));
+    EXPECT_FLOAT_EQ(restored.GetDrawState().m_fOffsetX, pFirst->GetTickerExtent() - 1.0f);
+
+    // Rendering again with nothing changed scrolls on from where it was.
+    restored.Process(zR_FrameTime(0.05f, 0.05f, 0.0f));
+    restored.RenderText();
+    EXPECT_TRUE(restored.IsTickerRunning());
+    EXPECT_FLOAT_EQ(restored.GetTickerOffset(), pFirst->GetTickerExtent() - 2.0f);
+    EXPECT_FLOAT_EQ(restored.GetDrawState().m_fOffsetX, pFirst->GetTickerExtent() - 2.0f);
 }
 
 } // namespace
