@@ -125,6 +125,9 @@ void zA_TextEdit::SetEntriesFrom(std::string sText)
     // Decoded as UTF-8, so preset texts outside ASCII keep their characters.
     for (const zR_Utf8Char& c : Utf8Characters(sText))
         InsertChar(c.nCode);
+    // An empty text inserts nothing, and the caret still has to move back.
+    m_bLayoutPending = true;
+    m_bRenderPending = true;
 }
 
 void zA_TextEdit::InsertChar(uint32_t nCode)

@@ -283,4 +283,30 @@ TEST_F(TextEditTest, TypedMarkupIsShownAsTyped)
     EXPECT_EQ(Shown(pCopy), 12 * kGlyph + 8.0f);
 }
 
+TEST_F(TextEditTest, TheCaretGoesBackToTheStartWhenTheFieldIsCleared)
+{
+    struct Case {
+        const char* szWhat;
+        int nAlign;
+        float fX;
+    };
+    // An empty field: the caret stands where the first character will.
+    for (const Case& c : std::vector<Case>{{"left", 0, 17 / 4.0f + 1}, {"centred", 1, 1.0f}, {"right", 2, -17 / 4.0f + 1}}) {
+        SCOPED_TRACE(c.szWhat);
+        zR_DataTable table;
+        table.SetInt("align", c.nAlign);
+        zA_TextEdit* pEdit = Make(table);
+        Send(Typing("abcdefgh") + std::vector<Press>{kLeft, kLeft, kLeft});
+        ASSERT_NE(pEdit->GetCaretPos().x, c.fX);
+        // As a script clears it.
+        zR_DataTable cleared;
+        cleared.SetString("text", "");
+        pEdit->Load(cleared);
+        pEdit->Process(zR_FrameTime());
+        EXPECT_EQ(pEdit->GetCaret(), 0);
+        EXPECT_TRUE(pEdit->GetEntries().empty());
+        EXPECT_FLOAT_EQ(pEdit->GetCaretPos().x, c.fX);
+    }
+}
+
 } // namespace
