@@ -200,12 +200,14 @@ TEST_F(ProfilesTest, TheGameStateRoundTripsThroughTheSave)
 // overwrites, and the player's fresh game is saved from then on.
 TEST_F(ProfilesTest, DamagedOrMalformedSavesAreRefused)
 {
-    zA_Profiles profiles;
-    profiles.AddProfile("A");
-    profiles.SelectByName("A");
-    profiles.LoadCurrentProfile();
-    ASSERT_TRUE(m_world.Run("za_global = {level = 3}"));
-    ASSERT_TRUE(profiles.SaveCurrentProfile());
+    {
+        zA_Profiles profiles;
+        profiles.AddProfile("A");
+        profiles.SelectByName("A");
+        profiles.LoadCurrentProfile();
+        ASSERT_TRUE(m_world.Run("za_global = {level = 3}"));
+        ASSERT_TRUE(profiles.SaveCurrentProfile());
+    }
     const std::string good = m_world.ReadSave("p_000000.json");
     const size_t digit = good.find('3', good.find("level"));
     ASSERT_NE(digit, std::string::npos);
@@ -220,6 +222,9 @@ TEST_F(ProfilesTest, DamagedOrMalformedSavesAreRefused)
         file_test::WriteHostFile(m_world.SaveFile("p_000000.json"), saves[i]);
         ASSERT_TRUE(m_world.Run("za_global = 'untouched'"));
         LogCapture log;
+        // As at the next start: nothing was loaded before.
+        zA_Profiles profiles;
+        ASSERT_EQ(profiles.GetCurrentProfileName(), "A");
         EXPECT_FALSE(profiles.LoadCurrentProfile());
         EXPECT_EQ(m_world.Global(), "\"untouched\"");
         EXPECT_EQ(m_world.ReadSave(copy), saves[i]);
