@@ -1,0 +1,167 @@
+// What the particle fuzz targets share: a renderer that batches and drops
+// what it is given, a small solid texture, a Lua sandbox for script-driven
+// players (no files, no processes, a bounded instruction count and heap) and
+// the run every player read gets: frames, draws, a restart and a copy.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+
+#include "anim/particles/part_sys_complex.h"
+#include "anim/particles/part_sys_rnd.h"
+#include "anim/particles/particle_random.h"
+#include "scene/render/render.h"
+#include "scene/textures/texture.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace particle_fuzz {
+
+class NullRender : public zR_Render {
+public:
+    void DrawLine(float, float, float, float, float, float, const float[3], const zR_DrawState&) override {}
+    void DrawBatch(const zR_TexturePtr&, const zR_VertexList&, const zR_IndexList&, const zR_BatchState&) override
+    {
+    }
+};
+
+// 8 x 8, transparent in its left half, so a mask has solid and empty pixels.
+class HalfTexture : public zR_Texture {
+public:
+    HalfTexture()
+    {
+        m_fWidth = m_fTexWidth = 8.0f;
+        m_fHeight = m_fTexHeight = 8.0f;
+        FuzzFiles::Get().Device().CreateTexture(8, 8, 1, 0, zR_DevFormat::A8R8G8B8, zR_DevPool::Managed, m_pDevice);
+    }
+    bool Load(const std::string&) override { return true; }
+    zR_DevTexturePtr GetDeviceTexture(int) const override { return m_pDevice; }
+    bool IsTransparentAt(int nX, int) const override { return nX < 4; }
+
+private:
+    zR_DevTexturePtr m_pDevice;
+};
+
+inline zR_TexturePtr Texture()
+{
+    static const zR_TexturePtr s_pTexture = std::make_shared<HalfTexture>();
+    return s_pTexture;
+}
+
+// Every emitter of a curve-driven player gets the texture, as its picture
+// and, when it has one, as its mask.
+inline void GiveTextures(zR_PartSysImpl_Rnd& system)
+{
+    for (SEmitter& emitter : system.GetEmitters()) {
+        emitter.m_pTexture = Texture();
+        if (emitter.m_mask.m_bPresent)
+            emitter.m_mask.m_pTexture = Texture();
+    }
+}
+
+// Instruction budget of one input, in hook calls of 1000 instructions.
+inline long& Budget()
+{
+    static long s_nBudget = 0;
+    return s_nBudget;
+}
+
+inline void CountHook(lua_State* L, lua_Debug*)
+{
+    if (--Budget() < 0)
+        luaL_error(L, "instruction budget spent");
+}
+
+// Bytes a sandboxed state holds at most.
+constexpr long long kHeapLimit = 64ll << 20;
+
+inline void* LimitedAlloc(void* pUser, void* pBlock, std::size_t nOld, std::size_t nNew)
+{
+    long long& nUsed = *static_cast<long long*>(pUser);
+    const long long nOldSize = pBlock ? static_cast<long long>(nOld) : 0;
+    if (nNew == 0) {
+        nUsed -= nOldSize;
+        std::free(pBlock);
+        return nullptr;
+    }
+    if (static_cast<long long>(nNew) > nOldSize && nUsed + static_cast<long long>(nNew) - nOldSize > kHeapLimit)
+        return nullptr;
+    void* pNew = std::realloc(pBlock, nNew);
+    if (pNew)
+        nUsed += static_cast<long long>(nNew) - nOldSize;
+    return pNew;
+}
+
+// The player's current state loses what reaches outside the process or
+// around the budget; its allocator is bounded from here on.
+inline void Sandbox(zR_PartSysImpl_Complex& player)
+{
+    lua_State* L = player.GetLuaState();
+    if (!L)
+        return;
+    static long long s_nUsed = 0;
+    lua_setallocf(L, &LimitedAlloc, &s_nUsed);
+    lua_sethook(L, &CountHook, LUA_MASKCOUNT, 1000);
+    for (const char* szName : {"os", "io", "package", "require", "load", "loadfile", "dofile", "print"}) {
+        lua_pushnil(L);
+        lua_setglobal(L, szName);
+    }
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, "sethook");
+    }
+    lua_pop(L, 1);
+}
+
+// Frames, draws, a stop with and without clear, a restart and pauses.
+template <class Player, class AfterStart>
+void Run(Player& player, AfterStart afterStart)
+{
+    NullRender render;
+    const zR_FrameTime frame(1.0f / 30.0f, 1.0f / 30.0f, 0.0f);
+    zR_DrawState state;
+    for (int i = 0; i < 4; ++i) {
+        player.Update(frame);
+        player.Draw(&render, state);
+    }
+    player.Stop(false);
+    player.Update(frame);
+    player.Start();
+    afterStart();
+    player.SetPause(true);
+    player.Update(frame);
+    player.SetPause(false);
+    player.Stop(true);
+    player.Start();
+    afterStart();
+    state.m_matWorld.Scale(2.0f, 0.5f);
+    for (int i = 0; i < 3; ++i) {
+        player.Update(frame);
+        player.Draw(&render, state);
+    }
+    render.EndFrame();
+}
+
+// A curve-driven player as read: textures, the run, then a copy's run.
+inline void RunRnd(zR_PartSysImpl_Rnd& system)
+{
+    GiveTextures(system);
+    system.SetPosition(10.0f, 20.0f);
+    Run(system, [] {});
+    zR_PartSysImpl_Rnd copy(system);
+    GiveTextures(copy);
+    Run(copy, [] {});
+}
+
+// The same random sequence and budget for every input, so a finding repeats.
+inline void BeginInput()
+{
+    FuzzFiles::Get();
+    zR_ParticleRandom::Seed(1);
+    Budget() = 2000;
+}
+
+} // namespace particle_fuzz
