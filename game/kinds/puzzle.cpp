@@ -34,10 +34,11 @@ void zA_Puzzle::Load(const zR_DataTable& table)
     table.ReadString("mask", m_sMask);
     table.ReadInt("offset_x", m_nOffsetX);
     table.ReadInt("offset_y", m_nOffsetY);
-    if (table.ReadFloat("mask_scale_x", m_fMaskScaleX))
-        m_fMaskScaleX = std::max(m_fMaskScaleX, 1.0f);
-    if (table.ReadFloat("mask_scale_y", m_fMaskScaleY))
-        m_fMaskScaleY = std::max(m_fMaskScaleY, 1.0f);
+    // Below 1 becomes 1; so does a scale that is not a number at all.
+    if (table.ReadFloat("mask_scale_x", m_fMaskScaleX) && !(m_fMaskScaleX >= 1.0f))
+        m_fMaskScaleX = 1.0f;
+    if (table.ReadFloat("mask_scale_y", m_fMaskScaleY) && !(m_fMaskScaleY >= 1.0f))
+        m_fMaskScaleY = 1.0f;
 }
 
 void zA_Puzzle::Save(zR_DataTable& table, bool bWithRuntime)
@@ -100,8 +101,15 @@ void zA_Puzzle::LoadGraphic()
     const zA_PuzzleMaskPtr pMask = GetPuzzleMask(m_sMask);
     if (!pMask || !pMask->EnsureLoaded())
         return;
-    const int64_t nWidth = static_cast<int64_t>(static_cast<float>(pMask->GetWidth()) * m_fMaskScaleX);
-    const int64_t nHeight = static_cast<int64_t>(static_cast<float>(pMask->GetHeight()) * m_fMaskScaleY);
+    const float fWidth = static_cast<float>(pMask->GetWidth()) * m_fMaskScaleX;
+    const float fHeight = static_cast<float>(pMask->GetHeight()) * m_fMaskScaleY;
+    // A region wider or higher than the picture lies outside it; checked
+    // before the cast, which an infinite scale would overflow.
+    if (!(fWidth < static_cast<float>(m_pPicture->GetWidth()) + 1.0f) ||
+        !(fHeight < static_cast<float>(m_pPicture->GetHeight()) + 1.0f))
+        return;
+    const int64_t nWidth = static_cast<int64_t>(fWidth);
+    const int64_t nHeight = static_cast<int64_t>(fHeight);
     // Negative offsets would read before the picture.
     if (m_nOffsetX < 0 || m_nOffsetY < 0 || nWidth <= 0 || nHeight <= 0 ||
         m_nOffsetX + nWidth > static_cast<int64_t>(m_pPicture->GetWidth()) ||

@@ -1,5 +1,6 @@
 #include "game/kinds/scroll_container.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/data/data_table.h"
@@ -23,7 +24,7 @@ void zA_ScrollContainer::Load(const zR_DataTable& table)
     float fCellSize = 0.0f;
     if (table.ReadFloat("cellsize", fCellSize)) {
         // Every cell computation divides by it.
-        if (fCellSize > 0.0f)
+        if (fCellSize > 0.0f && std::isfinite(fCellSize))
             m_fCellSize = fCellSize;
         else
             LogPrintf("Error: scrollcontainer '%s' refuses cellsize %g", m_sName.c_str(), fCellSize);
@@ -84,8 +85,14 @@ float zA_ScrollContainer::GetViewStart() const
 
 int32_t zA_ScrollContainer::GetMaxPos() const
 {
-    const int32_t nMax =
-        static_cast<int32_t>(m_vChildren.size()) - static_cast<int32_t>(GetViewLength() / m_fCellSize);
+    const int32_t nCount = static_cast<int32_t>(m_vChildren.size());
+    // Never more cells than children, never fewer than none: a view or cell
+    // size from data may be absurd, and the cast must not overflow.
+    float fFit = GetViewLength() / m_fCellSize;
+    if (std::isnan(fFit))
+        fFit = 0.0f;
+    fFit = std::clamp(fFit, 0.0f, static_cast<float>(nCount));
+    const int32_t nMax = nCount - static_cast<int32_t>(fFit);
     // When everything fits there is nowhere to scroll to.
     return nMax < 0 ? 0 : nMax;
 }

@@ -3,6 +3,7 @@
 // test through the mask.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,34 @@ TEST_F(PuzzleTest, RegionsOutsideThePictureGiveNoTexture)
         const bool bFits = c.nX == 924;
         EXPECT_EQ(static_cast<bool>(pPiece->GetTexture()), bFits) << c.nX << ", " << c.nY;
         EXPECT_EQ(pPiece->IsGraphicLoaded(), bFits);
+        delete pPiece;
+    }
+    EXPECT_TRUE(m_world.Log().Lines().empty());
+}
+
+TEST_F(PuzzleTest, ScalesThatAreNoNumberOrAbsurdGiveNoOverflow)
+{
+    // Not a number counts as 1, as a scale below 1 does; an infinite or huge
+    // scale gives a region larger than any picture: no texture, no log line.
+    struct Case {
+        const char* szName;
+        float fScale;
+        float fWidth; // 0: no texture
+    };
+    const float kInf = std::numeric_limits<float>::infinity();
+    m_world.Log().Clear();
+    for (const Case& c : {Case{"nan", std::numeric_limits<float>::quiet_NaN(), 100.0f},
+                          Case{"-nan", -std::numeric_limits<float>::quiet_NaN(), 100.0f},
+                          Case{"-inf", -kInf, 100.0f}, Case{"inf", kInf, 0.0f}, Case{"1e30", 1e30f, 0.0f},
+                          Case{"3e38", 3e38f, 0.0f}, Case{"10.24", 10.24f, 1024.0f}}) {
+        SCOPED_TRACE(c.szName);
+        zA_Puzzle* pPiece = MakePiece("piece", 0, 0, c.fScale);
+        if (c.fWidth == 0.0f) {
+            EXPECT_FALSE(pPiece->GetTexture());
+        } else {
+            ASSERT_TRUE(pPiece->GetTexture());
+            EXPECT_EQ(pPiece->GetTexture()->GetWidth(), c.fWidth);
+        }
         delete pPiece;
     }
     EXPECT_TRUE(m_world.Log().Lines().empty());

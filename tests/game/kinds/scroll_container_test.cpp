@@ -2,6 +2,7 @@
 // that snap to whole cells, the drag threshold, the wheel and the triggers.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,43 @@ TEST_F(ScrollTest, RowsThatFitNeverScrollAndDisabledRowsAreNotLaidOut)
     table.WriteBool("dragenabled", false);
     MakeRow(3, table);
     EXPECT_EQ(m_vChildren[0]->GetPosX(), 0.0f);
+}
+
+TEST_F(ScrollTest, AbsurdCellAndViewSizesNeverOverflowTheLastPosition)
+{
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float kNan = std::numeric_limits<float>::quiet_NaN();
+    // Cell sizes that are refused keep 64: three cells of 64 fit in 300.
+    for (const float fCell : {kInf, kNan, -kInf}) {
+        SCOPED_TRACE(fCell);
+        zR_DataTable table;
+        table.WriteFloat("cellsize", fCell);
+        zA_ScrollContainer* pRow = MakeRow(5, table);
+        EXPECT_EQ(pRow->GetMaxPos(), 1);
+        delete pRow;
+        m_vChildren.clear();
+    }
+    // A tiny cell or a huge view fits every child: nowhere to scroll. A view
+    // that is no number, or of negative length, fits none.
+    struct Case {
+        const char* szName;
+        float fCell;
+        float fViewWidth;
+        int nMaxPos;
+    };
+    for (const Case& c : {Case{"tiny cell", 1e-30f, 300.0f, 0}, Case{"huge view", 64.0f, 1e30f, 0},
+                          Case{"infinite view", 64.0f, kInf, 0}, Case{"view of no number", 64.0f, kNan, 5},
+                          Case{"negative view", 64.0f, -1e30f, 5}}) {
+        SCOPED_TRACE(c.szName);
+        zR_DataTable table;
+        table.WriteFloat("cellsize", c.fCell);
+        zA_ScrollContainer* pRow = MakeRow(5, table);
+        pRow->SetCropRect(zR_Rect(kViewX, 0.0f, c.fViewWidth, 100.0f));
+        EXPECT_EQ(pRow->GetMaxPos(), c.nMaxPos);
+        m_world.Frame();
+        delete pRow;
+        m_vChildren.clear();
+    }
 }
 
 TEST_F(ScrollTest, ZeroCellSizeIsRefused)
