@@ -148,10 +148,13 @@ void zA_Transporter::OnMoveObject(const zR_DataTable& table)
 
     if (flight.nType == zA_Trans_InventoryToCursor) {
         if (zR_Object* pDragged = zR_ObjectHub::GetDraggedObject()) {
-            // Where the dragged object sits without its drag offset.
+            // Where the dragged object sits without its drag offset. The drag
+            // position is a world position, like the cursor's: this flight
+            // starts and stays in world space.
             pDragged->SetDragged(false);
-            flight.start = ToInterfaceSpace(pDragged->GetWorldMatrix());
+            const zR_Matrix4 world = pDragged->GetWorldMatrix();
             pDragged->SetDragged(true);
+            flight.start = zR_Vector3(world.m[3][0], world.m[3][1], 0.0f);
             pDragged->SetDragPos(flight.start.x, flight.start.y, flight.start.z);
         }
     } else if (flight.nType == zA_Trans_CursorToInventory) {
@@ -223,8 +226,12 @@ bool zA_Transporter::Fly(zA_Flight& flight)
     // their target: they may outlive it.
     const bool bUsesTarget = flight.nType == zA_Trans_SceneToInventory || flight.nType == zA_Trans_SceneToTaskPanel ||
                              flight.nType == zA_Trans_CursorToInventory || flight.nType == zA_Trans_HintFly;
-    if (!pObject || (bUsesTarget && !pTarget))
+    if (!pObject || (bUsesTarget && !pTarget)) {
+        // Dropped, but the script's continuation still runs, as for a flight
+        // that could not start.
+        FireTrigger(flight);
         return false;
+    }
     // Taken anew every frame, so a moving target is followed.
     const zR_Vector3 to = pTarget ? ToInterfaceSpace(pTarget->GetWorldMatrix()) : zR_Vector3();
     const float fK = flight.fDuration > 0.0f ? flight.fElapsed / flight.fDuration : 1.0f;

@@ -28,12 +28,14 @@ struct zA_Flight {
     float fDuration = 0.0f;
     // Held by handle: a script may delete either in mid-flight. The flight
     // is dropped when its object goes, or its target for the kinds that fly
-    // to it.
+    // to it; its end trigger still runs.
     zA_ObjectHandle<zR_Object> object;
     zA_ObjectHandle<zR_Object> target;
     zR_DataScriptFunction endTrigger;
     // When positive, the trigger fires once at most this much time is left.
     float fRedTime = 0.0f;
+    // In the interface's space; in world space for the flight to the cursor,
+    // which moves the dragged object's drag position.
     zR_Vector3 start;
     float fStartScale = 1.0f;
     float fEndScale = 1.0f;

@@ -212,25 +212,43 @@ TEST_F(TransporterTest, CursorToInventoryLandsInTheSlotAtItsEndScale)
 
 TEST_F(TransporterTest, InventoryToCursorLeadsTheDraggedObjectToTheCursor)
 {
+    // A scaled, offset window: the interface's space is not the world's, in
+    // which the cursor and the drag position live.
+    m_pInterface->SetScale(1.5f, 1.5f);
     zR_Cursor cursor;
     cursor.SetPosition(650.0f, 500.0f);
+    // World (50 + 1.5 x 200, 1.5 x 300).
     zR_Object* pDragged = m_world.MakeObject("dragged", m_pInterface->GetInternal(), 200.0f, 300.0f);
+    const float fStartX = 350.0f;
+    const float fStartY = 450.0f;
+    ASSERT_FLOAT_EQ(pDragged->GetWorldMatrix().m[3][0], fStartX);
+    ASSERT_FLOAT_EQ(pDragged->GetWorldMatrix().m[3][1], fStartY);
     zR_ObjectHub::SetDraggedObject(pDragged);
     pDragged->SetDragged(true);
     m_pItem->SetScale(0.5f, 0.5f);
     Move(zA_Trans_InventoryToCursor);
     EXPECT_FLOAT_EQ(Duration(), 0.4f);
-    // Started where the dragged object is without its drag offset.
-    EXPECT_FLOAT_EQ(m_pTransporter->GetFlights()[0].start.x, 200.0f);
-    EXPECT_FLOAT_EQ(m_pTransporter->GetFlights()[0].start.y, 300.0f);
     EXPECT_TRUE(pDragged->IsDragged());
+    // Where the object is seen along the way: its world position while dragged.
+    const auto ExpectAt = [&](float fX, float fY, const char* szWhen) {
+        const zR_Matrix4 world = pDragged->GetWorldMatrix();
+        EXPECT_NEAR(world.m[3][0], fX, 1e-2f) << szWhen;
+        EXPECT_NEAR(world.m[3][1], fY, 1e-2f) << szWhen;
+    };
+    // It does not move when the flight starts, nor in a frame of no time.
+    ExpectAt(fStartX, fStartY, "at the start");
+    m_world.Frame(0.0f);
+    ExpectAt(fStartX, fStartY, "after a frame of no time");
+    // A quarter of the time is a quarter of the eased way: (1 - cos(pi / 4)) / 2.
+    const float fQuarter = (1.0f - std::cos(3.141592f / 4.0f)) / 2.0f;
+    m_world.Frame(0.1f);
+    ExpectAt(fStartX + (650.0f - fStartX) * fQuarter, fStartY + (500.0f - fStartY) * fQuarter, "at a quarter");
+    EXPECT_NEAR(m_pItem->GetScaleX(), 0.625f, 1e-4f);
+    m_world.Frame(0.1f);
+    ExpectAt((fStartX + 650.0f) / 2.0f, (fStartY + 500.0f) / 2.0f, "at half");
+    EXPECT_NEAR(m_pItem->GetScaleX(), 0.75f, 1e-4f);
     m_world.Frame(0.2f);
-    EXPECT_NEAR(pDragged->GetDragPosX(), 200.0f + 450.0f * 0.5f, 1e-3f);
-    EXPECT_NEAR(pDragged->GetDragPosY(), 300.0f + 200.0f * 0.5f, 1e-3f);
-    EXPECT_NEAR(m_pItem->GetScaleX(), 0.75f, 1e-5f);
-    m_world.Frame(0.2f);
-    EXPECT_NEAR(pDragged->GetDragPosX(), 650.0f, 1e-3f);
-    EXPECT_NEAR(pDragged->GetDragPosY(), 500.0f, 1e-3f);
+    ExpectAt(650.0f, 500.0f, "at the end");
     EXPECT_FLOAT_EQ(m_pItem->GetScaleX(), 1.0f);
     EXPECT_TRUE(m_pTransporter->GetFlights().empty());
     EXPECT_EQ(m_pItem->GetParent(), m_pTransporter);
@@ -346,18 +364,22 @@ TEST_F(TransporterTest, StopAnimDropsTheFirstFlightOfAnObjectOrAll)
     EXPECT_EQ(m_pItem->GetParent(), m_pTransporter);
 }
 
-TEST_F(TransporterTest, AnObjectDeletedInMidFlightDropsItsFlight)
+TEST_F(TransporterTest, AFlightWhoseObjectOrTargetIsDeletedIsDroppedButRunsItsTrigger)
 {
     m_world.MakeObject("other", nullptr, 0.0f, 0.0f);
     Move(zA_Trans_SceneToInventory);
     Move(zA_Trans_SceneToTaskPanel, zR_DataTable(), "other");
     m_world.Frame(kStep);
+    EXPECT_TRUE(m_world.TakeCaptured().empty());
     zR_ObjectHub& hub = m_world.Kinds().Hub();
     hub.DeleteObject(m_pItem);
     m_pItem = nullptr;
     m_world.Frame(kStep);
     ASSERT_EQ(m_pTransporter->GetFlights().size(), 1u);
     EXPECT_EQ(m_pTransporter->GetFlights()[0].object.Get()->GetName(), "other");
+    // The script's continuation runs, as for a flight that never started.
+    m_world.Frame(kStep);
+    EXPECT_EQ(m_world.TakeCaptured(), std::vector<std::string>{kDone});
 
     // A deleted target drops the flight too; its object stays where it is.
     hub.DeleteObject(m_pSlot);
@@ -366,7 +388,8 @@ TEST_F(TransporterTest, AnObjectDeletedInMidFlightDropsItsFlight)
     EXPECT_EQ(hub.FindObject("other")->GetParent(), m_pTransporter);
     for (int i = 0; i < 50; ++i)
         m_world.Frame(kStep);
-    EXPECT_TRUE(m_world.TakeCaptured().empty());
+    // Once, not again in later frames.
+    EXPECT_EQ(m_world.TakeCaptured(), std::vector<std::string>{kDone});
 }
 
 TEST_F(TransporterTest, TheFlightToTheCursorOutlivesItsTarget)
