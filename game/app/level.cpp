@@ -40,6 +40,9 @@ zR_Object* FindObject(const std::string& sName)
 
 zA_Level::zA_Level(const std::string& sModule, const std::string& sTrigger)
 {
+    // First: the loading screen's Init and the module's script may already
+    // ask whether the level loads or let it show its loading screen.
+    InitializeListener();
     SetName("za_level");
     Init();
     LoadModule(sModule);
@@ -49,7 +52,6 @@ zA_Level::zA_Level(const std::string& sModule, const std::string& sTrigger)
             pScripts->CallEvent(trigger, GetName(), true);
     }
     m_sTrigger = sTrigger;
-    InitializeListener();
 }
 
 zA_Level::~zA_Level()

@@ -169,27 +169,57 @@ TEST_F(RunningLevelTest, ObjectsDeletedByScriptsAreNotTouchedAgain)
 
 TEST(LevelLoadingTest, CanShowLoadingLetsTheNextLevelShowItsScreen)
 {
-    GameWorld world;
-    world.Start();
-    world.Frames(30);
-    zR_DataTable show;
-    world.Send(zA_Msg::Command_Level_CanShowLoading, &show);
-    EXPECT_TRUE(zA_Level::GetShowLoading());
-    world.SwitchTo("assets/levels/second", "second.Start()");
-    world.Frames(25);
-    zA_Level* pSecond = world.Level();
-    ASSERT_NE(pSecond, nullptr);
-    ASSERT_EQ(pSecond->GetLoadingState(), zA_Level::kLoadingFadeOut);
-    zR_Object* pLoading = pSecond->GetLoadingScreen();
-    ASSERT_NE(pLoading, nullptr);
-    EXPECT_TRUE(pLoading->IsVisible());
-    // No longer the run's first level: the screen is drawn with its alpha.
-    EXPECT_GT(pLoading->GetDrawState().m_fAlpha, 0.9f);
+    // The message may come from the running level, or from the next level
+    // while it loads: from its loading screen's Init or from its module's
+    // script. The loading level hears it, and answers that it loads.
+    const char* const kAsk = "zr.msg.Send('Command_Level_CanShowLoading', {}) "
+                             "asked = (asked or '') .. zr.msg.Send('Request_Level_IsLoading', {}).loading .. ';' ";
+    struct Case {
+        const char* szName;
+        bool bFromRunningLevel;
+        bool bFromLoadingInit;
+        bool bFromModule;
+    };
+    for (const Case& c : {Case{"from the running level", true, false, false},
+                          Case{"from the loading screen's Init", false, true, false},
+                          Case{"from the next level's module", false, false, true}}) {
+        SCOPED_TRACE(c.szName);
+        GameWorld world;
+        game_app_test::WriteModule(world.m_sandbox, "assets/shared/interface/int_loading", "int_loading_module",
+                                   "<obj _name=\"int_loading\"/>",
+                                   std::string("-- name=int_loading\nfunction public.Init() if ask_in_init then ") +
+                                       kAsk + "end end\n");
+        game_app_test::WriteModule(world.m_sandbox, "assets/levels/second", "second", "<spr _name=\"second_picture\"/>",
+                                   std::string("if ask_in_module then ") + kAsk +
+                                       "end\nfunction public.Start() end\n");
+        world.Start();
+        world.Frames(30);
+        EXPECT_FALSE(zA_Level::GetShowLoading());
+        if (c.bFromRunningLevel) {
+            zR_DataTable show;
+            world.Send(zA_Msg::Command_Level_CanShowLoading, &show);
+            EXPECT_TRUE(zA_Level::GetShowLoading());
+        }
+        ASSERT_TRUE(RunLua(std::string("ask_in_init = ") + (c.bFromLoadingInit ? "true" : "false") +
+                           " ask_in_module = " + (c.bFromModule ? "true" : "false")));
+        world.SwitchTo("assets/levels/second", "second.Start()");
+        world.Frames(25);
+        EXPECT_TRUE(zA_Level::GetShowLoading());
+        EXPECT_EQ(world.Global("asked"), c.bFromRunningLevel ? "" : "1;");
+        zA_Level* pSecond = world.Level();
+        ASSERT_NE(pSecond, nullptr);
+        ASSERT_EQ(pSecond->GetLoadingState(), zA_Level::kLoadingFadeOut);
+        zR_Object* pLoading = pSecond->GetLoadingScreen();
+        ASSERT_NE(pLoading, nullptr);
+        EXPECT_TRUE(pLoading->IsVisible());
+        // No longer the run's first level: the screen is drawn with its alpha.
+        EXPECT_GT(pLoading->GetDrawState().m_fAlpha, 0.9f);
 
-    zR_DataTable hide;
-    hide.SetBool("visible", false);
-    world.Send(zA_Msg::Command_Level_CanShowLoading, &hide);
-    EXPECT_FALSE(zA_Level::GetShowLoading());
+        zR_DataTable hide;
+        hide.SetBool("visible", false);
+        world.Send(zA_Msg::Command_Level_CanShowLoading, &hide);
+        EXPECT_FALSE(zA_Level::GetShowLoading());
+    }
 }
 
 TEST(LevelLoadingTest, WithoutALoadingScreenTheStatesStillAdvance)
