@@ -12,14 +12,25 @@ public:
     zR_InstanceLock& operator=(const zR_InstanceLock&) = delete;
 
     // Locks "<name>.lock" in $XDG_RUNTIME_DIR, or in the fallback folder when
-    // that is not set. False when another process holds it; a lock file that
-    // cannot be made at all does not keep the game from starting.
+    // that is not set. False when another process holds it, and false too
+    // when the lock file cannot be opened or locked at all: two games on one
+    // save folder are worse than none. Such a failure prints a line naming
+    // the lock file and leaves HasFailed set.
     bool Acquire(const std::string& sName, const std::string& sFallbackFolder);
     bool IsHeld() const { return m_nFd >= 0; }
+    // Acquire refused for a fault, not for a running game.
+    bool HasFailed() const { return m_bFailed; }
 
-    // The file Acquire locks.
+    // The file Acquire locks. Different names give different files: the
+    // readable part of the name is escaped, and a long name is cut and
+    // followed by a hash of the whole.
     static std::string LockPath(const std::string& sName, const std::string& sFallbackFolder);
+    // Where the running game listens for a second start: beside the lock.
+    static std::string ChannelPath(const std::string& sName, const std::string& sFallbackFolder);
+    // The name of a game of a publisher, as the lock files are named after.
+    static std::string GameKey(const std::string& sPublisher, const std::string& sGame);
 
 private:
     int m_nFd = -1;
+    bool m_bFailed = false;
 };

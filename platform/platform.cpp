@@ -7,6 +7,7 @@
 
 #include "platform/null/null_audio_output.h"
 #include "platform/null/null_system_cursor.h"
+#include "platform/posix/posix_instance_channel.h"
 #include "platform/recording/recording_desktop.h"
 
 int zR_Platform::EnterFolder(const std::string& sFolder)
@@ -41,4 +42,9 @@ zR_MessageBox& zR_Platform::GetMessageBox()
 {
     static zR_StderrMessageBox s_box;
     return s_box;
+}
+
+std::unique_ptr<zR_InstanceChannel> zR_Platform::CreateInstanceChannel()
+{
+    return std::make_unique<zR_PosixInstanceChannel>();
 }

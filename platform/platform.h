@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/device.h"
+#include "platform/instance_channel.h"
 #include "platform/message_box.h"
 #include "platform/system_cursor.h"
 #include "platform/window.h"
@@ -44,4 +45,7 @@ public:
     // The desktop's pointer over the window. A platform without one keeps
     // only the shape it was asked for.
     virtual zR_SystemCursor& GetSystemCursor();
+    // The way a second start of the game reaches this one: a local socket,
+    // whatever draws the window.
+    virtual std::unique_ptr<zR_InstanceChannel> CreateInstanceChannel();
 };

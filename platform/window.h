@@ -72,4 +72,7 @@ public:
     // Where the pump sends messages; null drops them. A window without
     // messages ignores it.
     virtual void SetMessageSink(zR_WindowMessageSink*) {}
+    // Restores the window when it is minimised and raises it above the
+    // others. A window that is never shown has nothing to raise.
+    virtual void BringToFront() {}
 };

@@ -52,6 +52,8 @@ private:
 
 int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
 {
+    // Made first: the application polls it until it is gone.
+    const std::unique_ptr<zR_InstanceChannel> pChannel = platform.CreateInstanceChannel();
     std::unique_ptr<zA_Application> pApplication;
     try {
         pApplication = std::make_unique<zA_Application>(kWidth, kHeight);
@@ -64,8 +66,11 @@ int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
     }
     pApplication->SetMessageBox(&platform.GetMessageBox());
     pApplication->SetInstanceLock(&lock);
+    pApplication->SetInstanceChannel(pChannel.get());
+    // Only a second start ends well without running: a lock that could not
+    // be taken, or a check after it, ends with 1.
     if (!pApplication->CanStart())
-        return lock.IsHeld() ? 1 : 0;
+        return lock.IsHeld() || lock.HasFailed() ? 1 : 0;
     StartReport report(platform.GetMessageBox());
     engine.AddApplicationListener(&report);
     const bool bRan = engine.Run(pApplication.get());

@@ -307,6 +307,8 @@ float Zerova::GetGamma()
 
 void Zerova::Quit() {}
 
+void Zerova::BringToFront() {}
+
 zR_Desktop* Zerova::GetDesktop()
 {
     return nullptr;

@@ -52,6 +52,9 @@ public:
     virtual void SetGamma(float fGamma);
     virtual float GetGamma();
     virtual void Quit();
+    // Shows the window to the player: restored when minimised, raised above
+    // the others. Nothing without a window.
+    virtual void BringToFront();
     virtual zR_ScreenMode GetDesktopMode();
     virtual zR_ScreenMode GetMaxScreenMode();
     virtual void SetWallpaper(const std::string& sPath);

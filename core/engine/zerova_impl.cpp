@@ -101,6 +101,12 @@ void Zerova_Impl::Quit()
         m_pWindow->Close();
 }
 
+void Zerova_Impl::BringToFront()
+{
+    if (m_pWindow)
+        m_pWindow->BringToFront();
+}
+
 bool Zerova_Impl::CreateDisplay(const zR_DisplayMode& mode)
 {
     if (!m_pWindow)

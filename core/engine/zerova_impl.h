@@ -16,6 +16,7 @@ public:
     // The rate measured by the main loop every 250 ms.
     float GetFPS() override;
     void Quit() override;
+    void BringToFront() override;
     bool CreateDisplay(const zR_DisplayMode& mode) override;
     bool SetDisplayMode(const zR_DisplayMode& mode) override;
     void RunMainLoop() override;

@@ -18,6 +18,8 @@
 #include "game/state/game_config.h"
 #include "game/state/profiles.h"
 #include "game/state/settings.h"
+#include "platform/instance_channel.h"
+#include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "scene/cursor/cursor.h"
 #include "scene/objects/object.h"
@@ -114,6 +116,8 @@ void zA_Application::Init()
     m_pPendingSwitch.reset();
     m_bPause = false;
     m_bWidescreen = true;
+    m_bWidescreenWish = true;
+    m_bFullscreenWish = true;
     m_bForceFullscreen = false;
     m_bScreenshotPending = false;
 
@@ -150,8 +154,11 @@ bool zA_Application::CanStart()
 {
     zA_StartCheck check;
     check.pLock = m_pLock;
+    check.pChannel = m_pChannel;
+    // Publisher and game together: another publisher's game of the same
+    // name is another game.
     if (Zerova* pEngine = Zerova::GetInstance())
-        check.sGameName = pEngine->GetGameName();
+        check.sGameName = zR_InstanceLock::GameKey(pEngine->GetPublisherName(), pEngine->GetGameName());
     if (zR_FileManager* pFiles = zR_FileManager::GetInstance()) {
         pFiles->GetFullPath("save", check.sLockFallbackFolder);
         check.bConfigPresent = pFiles->FindFile("assets/config.json") == 0;
@@ -282,6 +289,12 @@ void zA_Application::PostProcess(const zR_FrameTime& frameTime)
 {
     if (g_fRunTime < kRunTimeLimit)
         g_fRunTime += frameTime.dt;
+    // Another start of this game asked for it: the player sees this one.
+    if (m_pChannel && m_pChannel->TakeRequest()) {
+        LogPrintf("zA_Application: another start of the game brings this one to the front");
+        if (Zerova* pEngine = Zerova::GetInstance())
+            pEngine->BringToFront();
+    }
     if (!m_pPendingSwitch)
         return;
     if (m_pLevel && !m_pLevel->IsFadedOut())
@@ -339,12 +352,7 @@ zR_DisplayMode zA_Application::GetStartDisplayMode()
 {
     const bool bWish = m_pSettings ? m_pSettings->GetFullscreen() : true;
     const zR_DisplayMode mode = GetDisplayMode(bWish);
-    if (m_pSettings) {
-        if (!m_bLastDroppedWidescreen)
-            m_pSettings->SetWidescreen(m_bWidescreen, true);
-        if (!m_bLastForcedFullscreen)
-            m_pSettings->SetFullscreen(mode.fullscreen, true);
-    }
+    StoreDisplayWishes();
     if (!bWish && mode.fullscreen)
         m_bForceFullscreen = true;
     return mode;
@@ -352,16 +360,33 @@ zR_DisplayMode zA_Application::GetStartDisplayMode()
 
 zR_DisplayMode zA_Application::GetDisplayMode(bool bFullscreen)
 {
+    // The engine asks with the mode someone chose: the settings' one, or the
+    // player's toggle. That choice, not what the rules made of it, is what the
+    // settings keep.
+    m_bFullscreenWish = bFullscreen;
+    return RuleDisplayMode(bFullscreen);
+}
+
+zR_DisplayMode zA_Application::RuleDisplayMode(bool bFullscreen)
+{
     zR_DisplayMode mode;
     mode.fullscreen = bFullscreen;
     mode.height = static_cast<int32_t>(zA_Display::kLogicalHeight);
     if (zR_StringTable* pStrings = zR_StringTable::GetInstance())
         mode.title = pStrings->Format("window_title");
-    const bool bWideWish = m_bWidescreen;
+    // The rules start from the player's widescreen wish every time, so a
+    // refusal is never taken for the wish.
+    m_bWidescreen = m_bWidescreenWish;
     ApplyDisplayRules(mode);
-    m_bLastForcedFullscreen = !bFullscreen && mode.fullscreen;
-    m_bLastDroppedWidescreen = bWideWish && !m_bWidescreen;
     return mode;
+}
+
+void zA_Application::StoreDisplayWishes()
+{
+    if (!m_pSettings)
+        return;
+    m_pSettings->SetWidescreen(m_bWidescreenWish, true);
+    m_pSettings->SetFullscreen(m_bFullscreenWish, true);
 }
 
 zR_DisplayMode zA_Application::PeekDisplayMode(bool bFullscreen) const
@@ -369,7 +394,7 @@ zR_DisplayMode zA_Application::PeekDisplayMode(bool bFullscreen) const
     zR_DisplayMode mode;
     mode.fullscreen = bFullscreen;
     mode.height = static_cast<int32_t>(zA_Display::kLogicalHeight);
-    bool bWide = m_bWidescreen;
+    bool bWide = m_bWidescreenWish;
     ComputeDisplayMode(mode, bWide);
     return mode;
 }
@@ -399,7 +424,7 @@ void zA_Application::ApplyDisplayRules(zR_DisplayMode& mode)
 
 zA_AppInfo zA_Application::GetApplicationInfo(bool bFullscreen)
 {
-    const zR_DisplayMode mode = GetDisplayMode(bFullscreen);
+    const zR_DisplayMode mode = RuleDisplayMode(bFullscreen);
     if (!g_bAspectRead) {
         g_bAspectRead = true;
         const zR_ScreenMode desktop = DesktopSize();
@@ -437,6 +462,8 @@ void zA_Application::ReadWidescreenSetting()
 {
     if (m_pSettings)
         m_bWidescreen = m_pSettings->GetWidescreen();
+    m_bWidescreenWish = m_bWidescreen;
+    m_bFullscreenWish = m_pSettings ? m_pSettings->GetFullscreen() : true;
 }
 
 void zA_Application::OnDisplayModeChanged(bool bFullscreen)
@@ -446,11 +473,8 @@ void zA_Application::OnDisplayModeChanged(bool bFullscreen)
     if (m_pSettings) {
         toggles.SetBool("togglewidescreen", m_pSettings->GetWidescreen() != m_bWidescreen);
         toggles.SetBool("togglefullscreen", bFullscreen != m_pSettings->GetFullscreen());
-        if (!m_bLastDroppedWidescreen)
-            m_pSettings->SetWidescreen(m_bWidescreen, true);
-        if (!m_bLastForcedFullscreen)
-            m_pSettings->SetFullscreen(bFullscreen, true);
     }
+    StoreDisplayWishes();
     Send(zA_Msg::Event_Application_ToggleFullScreen, &toggles);
     SendEmpty(zA_Msg::Command_Interface_UpdateTextures);
 }
@@ -517,7 +541,8 @@ void zA_Application::OnMessage(const zR_MessageId& id, zR_DataTable* pTable)
         pTable->SetFloat("scale_y", fScaleY);
     }
     if (HandlesMessage(id, zA_Msg::Command_Application_ChangeWidescreen) && pTable)
-        pTable->ReadBool("widescreen", m_bWidescreen);
+        if (pTable->ReadBool("widescreen", m_bWidescreenWish))
+            m_bWidescreen = m_bWidescreenWish;
     if (HandlesMessage(id, zA_Msg::Request_Application_GetWidht) && pTable)
         OnGetWidth(pTable);
     if (HandlesMessage(id, zA_Msg::Event_Level_CheaterSaveScreenshot))

@@ -19,6 +19,7 @@ class zA_Profiles;
 class zA_Settings;
 class zA_SettingsOutput;
 class zR_DataTable;
+class zR_InstanceChannel;
 class zR_InstanceLock;
 class zR_MessageBox;
 class zR_Object;
@@ -47,6 +48,8 @@ public:
     // must outlive the application; without a box nothing is shown.
     void SetMessageBox(zR_MessageBox* pMessageBox) { m_pMessageBox = pMessageBox; }
     void SetInstanceLock(zR_InstanceLock* pLock) { m_pLock = pLock; }
+    // Where a second start asks this game to the front; polled every frame.
+    void SetInstanceChannel(zR_InstanceChannel* pChannel) { m_pChannel = pChannel; }
     // The start checks in order; the entry point runs the engine only on true.
     bool CanStart();
 
@@ -104,6 +107,9 @@ private:
     void ScheduleStartLevel();
     // The display rules for the mode, with the widescreen wish in and out.
     void ComputeDisplayMode(zR_DisplayMode& mode, bool& bWide) const;
+    // GetDisplayMode without taking the mode for a wish.
+    zR_DisplayMode RuleDisplayMode(bool bFullscreen);
+    void StoreDisplayWishes();
     void OnSwitchLevel(const zR_DataTable* pTable);
     void OnGetMatrix(zR_DataTable* pTable);
     void OnGetWidth(zR_DataTable* pTable);
@@ -121,11 +127,11 @@ private:
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
 
-    // Whether the last rules forced full screen on a window wish, or dropped
-    // a widescreen wish: such outcomes are not the player's wishes and are
-    // never stored in the settings.
-    bool m_bLastForcedFullscreen = false;
-    bool m_bLastDroppedWidescreen = false;
+    // The player's own choices: the widescreen and the mode last asked for.
+    // What the rules forced or refused is only the outcome (m_bWidescreen,
+    // the engine's mode) and never reaches the settings.
+    bool m_bWidescreenWish = true;
+    bool m_bFullscreenWish = true;
 
     std::unique_ptr<zA_GameConfig> m_pGameConfig;
     std::unique_ptr<zA_Settings> m_pSettings;
@@ -134,4 +140,5 @@ private:
     std::unique_ptr<zA_SettingsOutput> m_pSettingsOutput;
     zR_MessageBox* m_pMessageBox = nullptr;
     zR_InstanceLock* m_pLock = nullptr;
+    zR_InstanceChannel* m_pChannel = nullptr;
 };

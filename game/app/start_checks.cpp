@@ -1,6 +1,7 @@
 #include "game/app/start_checks.h"
 
 #include "core/log.h"
+#include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 
@@ -25,9 +26,14 @@ bool Refuse(zR_MessageBox& messageBox, const char* szText)
 
 bool zA_CheckStartConditions(const zA_StartCheck& check, zR_MessageBox& messageBox)
 {
-    // The game already runs for this player: that one goes on, this one ends quietly.
-    if (check.pLock && !check.pLock->Acquire(check.sGameName, check.sLockFallbackFolder))
+    // The game already runs for this player: that one comes to the front and
+    // goes on, this one ends quietly. A lock that could not be taken at all
+    // refuses too; its line names the file.
+    if (check.pLock && !check.pLock->Acquire(check.sGameName, check.sLockFallbackFolder)) {
+        if (!check.pLock->HasFailed() && check.pChannel)
+            check.pChannel->RequestFront(zR_InstanceLock::ChannelPath(check.sGameName, check.sLockFallbackFolder));
         return false;
+    }
     if (!check.bConfigPresent)
         return Refuse(messageBox, zA_StartTexts::kConfigMissing);
     // Nothing to size a window by, and no aspect to divide by.
@@ -35,5 +41,7 @@ bool zA_CheckStartConditions(const zA_StartCheck& check, zR_MessageBox& messageB
         return Refuse(messageBox, zA_StartTexts::kNoDisplay);
     if (check.desktop.nWidth < check.desktop.nHeight)
         return Refuse(messageBox, zA_StartTexts::kPortrait);
+    if (check.pLock && check.pChannel)
+        check.pChannel->Listen(zR_InstanceLock::ChannelPath(check.sGameName, check.sLockFallbackFolder));
     return true;
 }

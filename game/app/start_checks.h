@@ -6,12 +6,16 @@
 
 #include "platform/desktop.h"
 
+class zR_InstanceChannel;
 class zR_InstanceLock;
 class zR_MessageBox;
 
 struct zA_StartCheck {
     // Taken by the first check and held by the caller for the process's life.
     zR_InstanceLock* pLock = nullptr;
+    // A second start asks the running game through it to come to the front;
+    // a start that passed every check listens on it. Null: neither.
+    zR_InstanceChannel* pChannel = nullptr;
     std::string sGameName;
     // Where the lock file goes when there is no runtime folder.
     std::string sLockFallbackFolder;

@@ -111,6 +111,15 @@ void zR_SdlWindow::ApplyMode(bool bFullscreen, int32_t nWidth, int32_t nHeight)
     SDL_SetWindowPosition(m_pWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
+void zR_SdlWindow::BringToFront()
+{
+    if (m_bClosed)
+        return;
+    if (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(m_pWindow);
+    SDL_RaiseWindow(m_pWindow);
+}
+
 void zR_SdlWindow::Close()
 {
     if (m_bClosed)

@@ -26,6 +26,7 @@ public:
     bool IsForeground() override;
     void ApplyMode(bool bFullscreen, int32_t nWidth, int32_t nHeight) override;
     void Close() override;
+    void BringToFront() override;
     void SetMessageSink(zR_WindowMessageSink* pSink) override { m_pSink = pSink; }
 
     SDL_Window* GetSdlWindow() const { return m_pWindow; }

@@ -156,26 +156,33 @@ TEST(ApplicationDisplayTest, TheRulesPlaceTheRoot)
         world.m_platform.SetDesktop(row.nDesktopWidth, row.nDesktopHeight);
         world.Start();
         zA_Application& app = *world.m_pApplication;
-        EXPECT_EQ(world.m_pEngine->IsFullscreen(), row.bFullscreen);
-        EXPECT_EQ(world.m_pEngine->GetWidth(), row.nWidth);
-        EXPECT_EQ(world.m_pEngine->GetHeight(), row.nHeight);
-        EXPECT_EQ(app.IsWidescreen(), row.bWide);
-        EXPECT_EQ(app.IsForceFullscreen(), row.bForced);
-        zR_Object* pRoot = app.GetRoot();
-        EXPECT_NEAR(pRoot->GetScaleX(), row.fScaleX, 1e-4f);
-        EXPECT_NEAR(pRoot->GetScaleY(), row.fScaleY, 1e-4f);
-        EXPECT_NEAR(pRoot->GetPosX(), row.fPosX, 1e-3f);
-        EXPECT_NEAR(pRoot->GetPosY(), row.fPosY, 1e-3f);
-        EXPECT_EQ(pRoot->GetCropRect(), row.bWide ? zR_Rect(-171.0f, 0.0f, 1366.0f, 768.0f)
-                                                  : zR_Rect(0.0f, 0.0f, 1024.0f, 768.0f));
-        zR_DataTable answer;
-        world.Send(zA_Msg::Request_Application_IsForceFullscreen, &answer);
-        bool bForced = !row.bForced;
-        EXPECT_TRUE(answer.ReadBool("result", bForced));
-        EXPECT_EQ(bForced, row.bForced);
-        // What the rules forced or refused is no wish of the player's.
-        EXPECT_EQ(zA_Settings::GetInstance()->GetFullscreen(), row.bFullscreenWish);
-        EXPECT_EQ(zA_Settings::GetInstance()->GetWidescreen(), row.bWideWish ? true : row.bWide);
+        // Right after the start, and again after mode changes that asked for the
+        // mode the player chose: each one runs the rules again.
+        for (int nChange = 0; nChange < 3; ++nChange) {
+            SCOPED_TRACE(nChange);
+            if (nChange > 0)
+                world.m_pEngine->ChangeDisplayMode(zA_Settings::GetInstance()->GetFullscreen());
+            EXPECT_EQ(world.m_pEngine->IsFullscreen(), row.bFullscreen);
+            EXPECT_EQ(world.m_pEngine->GetWidth(), row.nWidth);
+            EXPECT_EQ(world.m_pEngine->GetHeight(), row.nHeight);
+            EXPECT_EQ(app.IsWidescreen(), row.bWide);
+            EXPECT_EQ(app.IsForceFullscreen(), row.bForced);
+            zR_Object* pRoot = app.GetRoot();
+            EXPECT_NEAR(pRoot->GetScaleX(), row.fScaleX, 1e-4f);
+            EXPECT_NEAR(pRoot->GetScaleY(), row.fScaleY, 1e-4f);
+            EXPECT_NEAR(pRoot->GetPosX(), row.fPosX, 1e-3f);
+            EXPECT_NEAR(pRoot->GetPosY(), row.fPosY, 1e-3f);
+            EXPECT_EQ(pRoot->GetCropRect(), row.bWide ? zR_Rect(-171.0f, 0.0f, 1366.0f, 768.0f)
+                                                      : zR_Rect(0.0f, 0.0f, 1024.0f, 768.0f));
+            zR_DataTable answer;
+            world.Send(zA_Msg::Request_Application_IsForceFullscreen, &answer);
+            bool bForced = !row.bForced;
+            EXPECT_TRUE(answer.ReadBool("result", bForced));
+            EXPECT_EQ(bForced, row.bForced);
+            // What the rules forced or refused is no wish of the player's.
+            EXPECT_EQ(zA_Settings::GetInstance()->GetFullscreen(), row.bFullscreenWish);
+            EXPECT_EQ(zA_Settings::GetInstance()->GetWidescreen(), row.bWideWish);
+        }
     }
 }
 

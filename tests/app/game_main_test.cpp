@@ -141,9 +141,37 @@ TEST_F(GameMainTest, ASecondInstanceEndsQuietly)
 {
     WriteGame(game_app_test::kDefaultConfig);
     zR_InstanceLock running;
-    ASSERT_TRUE(running.Acquire("Game", (m_sandbox.Root() / "unused").string()));
+    ASSERT_TRUE(running.Acquire(zR_InstanceLock::GameKey("Pub", "Game"), (m_sandbox.Root() / "unused").string()));
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(Texts().empty());
+    // It never ran.
+    EXPECT_EQ(m_platform.m_nWindowsMade, 0);
+}
+
+TEST_F(GameMainTest, ALockThatCannotBeTakenRefusesWithStatusOneAndNamesItsFile)
+{
+    // No folder to make the lock file in; the game would otherwise run, or
+    // be refused later for its portrait desktop.
+    const fs::path runtime = m_sandbox.Root() / "no_such_runtime";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string sLockFile = (runtime / "Pub_2fGame.lock").string();
+    struct Row {
+        const char* szName;
+        int32_t nWidth, nHeight;
+    };
+    for (const Row& row : {Row{"a game that would run", 1920, 1080}, Row{"a game refused later", 1080, 1920}}) {
+        SCOPED_TRACE(row.szName);
+        WriteGame(game_app_test::kDefaultConfig);
+        m_platform.SetDesktop(row.nWidth, row.nHeight);
+        m_platform.m_boxes.vShown.clear();
+        game_app_test::ResetProcessState();
+        testing::internal::CaptureStderr();
+        const int nStatus = Run();
+        const std::string sErr = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(nStatus, 1);
+        EXPECT_NE(sErr.find("Error: could not open the lock file " + sLockFile), std::string::npos) << sErr;
+        EXPECT_EQ(m_platform.m_nWindowsMade, 0);
+    }
 }
 
 } // namespace

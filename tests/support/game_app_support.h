@@ -19,6 +19,7 @@
 #include "game/app/level.h"
 #include "platform/message_box.h"
 #include "platform/null/null_platform.h"
+#include "platform/null/null_window.h"
 #include "platform/recording/recording_desktop.h"
 #include "platform/recording/recording_device.h"
 #include "script/script_hub.h"
@@ -26,11 +27,26 @@
 
 namespace game_app_test {
 
+// A window that is never shown and counts how often it was brought to the front.
+class FrontCountingWindow : public zR_NullWindow {
+public:
+    explicit FrontCountingWindow(int& nCount) : m_nCount(nCount) {}
+    void BringToFront() override { ++m_nCount; }
+
+private:
+    int& m_nCount;
+};
+
 // A headless platform whose desktop size the test sets and whose boxes it
 // reads; its device records the drawing, so the game has a renderer.
 class GamePlatform : public zR_NullPlatform {
 public:
     GamePlatform() { SetDesktop(1920, 1080); }
+    std::unique_ptr<zR_Window> CreateAppWindow(bool, int32_t, int32_t, const std::string&) override
+    {
+        ++m_nWindowsMade;
+        return std::make_unique<FrontCountingWindow>(m_nBroughtToFront);
+    }
     std::unique_ptr<zR_Device> CreateDevice(zR_Window&, bool, int32_t nWidth, int32_t nHeight) override
     {
         return std::make_unique<zR_RecordingDevice>(nWidth, nHeight);
@@ -47,6 +63,8 @@ public:
 
     zR_RecordingDesktop m_desktop;
     zR_RecordingMessageBox m_boxes;
+    int m_nWindowsMade = 0;
+    int m_nBroughtToFront = 0;
 };
 
 // A module file pair: "<path>.xml" with the objects, "<path>.lua" with the script.

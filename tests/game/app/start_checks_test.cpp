@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/app/start_checks.h"
 #include "platform/instance_lock.h"
@@ -109,10 +111,66 @@ TEST_F(StartChecks, EachRefusalShowsItsBox)
 TEST_F(StartChecks, WithoutARuntimeFolderTheLockGoesToTheFallback)
 {
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(zR_InstanceLock::LockPath("My Game/..", m_folder.string()), (m_folder / "My_Game___.lock").string());
+    EXPECT_EQ(zR_InstanceLock::LockPath("My Game/..", m_folder.string()),
+              (m_folder / "My_20Game_2f_2e_2e.lock").string());
     zR_InstanceLock lock;
     EXPECT_TRUE(lock.Acquire("My Game/..", m_folder.string()));
-    EXPECT_TRUE(fs::exists(m_folder / "My_Game___.lock"));
+    EXPECT_TRUE(fs::exists(m_folder / "My_20Game_2f_2e_2e.lock"));
+}
+
+TEST_F(StartChecks, DifferentGamesNeverShareALock)
+{
+    const std::string sLong(60, 'g');
+    // Each pair once met in one lock file, or could.
+    const std::vector<std::pair<std::string, std::string>> vPairs = {
+        {"My Game", "My_Game"},
+        {"My Game", "My.Game"},
+        {"Spiel\xc3\xa4", "Spiel\xc3\xb6"},
+        {"a_20b", "a b"},
+        {"", "_"},
+        {"", "zerova"},
+        {sLong + "1", sLong + "2"},
+        {zR_InstanceLock::GameKey("Pub", "Game"), zR_InstanceLock::GameKey("Other", "Game")},
+        {zR_InstanceLock::GameKey("a/b", "c"), zR_InstanceLock::GameKey("a", "b/c")},
+        {zR_InstanceLock::GameKey("a", "b"), zR_InstanceLock::GameKey("", "a/b")},
+    };
+    for (const auto& [sFirst, sSecond] : vPairs) {
+        SCOPED_TRACE(sFirst + " | " + sSecond);
+        EXPECT_NE(zR_InstanceLock::LockPath(sFirst, ""), zR_InstanceLock::LockPath(sSecond, ""));
+        zR_InstanceLock first;
+        zR_InstanceLock second;
+        EXPECT_TRUE(first.Acquire(sFirst, ""));
+        EXPECT_TRUE(second.Acquire(sSecond, ""));
+    }
+    // A long name stays short enough for the socket beside it, readable in front.
+    const std::string sPath = zR_InstanceLock::ChannelPath(sLong, "");
+    EXPECT_LT(fs::path(sPath).filename().string().size(), 60u);
+    EXPECT_EQ(fs::path(sPath).filename().string().rfind("ggg", 0), 0u);
+    EXPECT_EQ(fs::path(sPath).extension(), ".sock");
+    EXPECT_EQ(fs::path(sPath).parent_path(), fs::path(zR_InstanceLock::LockPath(sLong, "")).parent_path());
+}
+
+TEST_F(StartChecks, ALockFileThatCannotBeOpenedRefusesWithALineNamingIt)
+{
+    setenv("XDG_RUNTIME_DIR", (m_folder / "missing").c_str(), 1);
+    zR_InstanceLock lock;
+    testing::internal::CaptureStderr();
+    // Even a start that passes every other check does not run.
+    EXPECT_FALSE(zA_CheckStartConditions(Check(lock, true, 1920, 1080), m_box));
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_TRUE(lock.HasFailed());
+    EXPECT_NE(sErr.find("Error: could not open the lock file " + (m_folder / "missing" / "Quest.lock").string()),
+              std::string::npos)
+        << sErr;
+    EXPECT_TRUE(m_box.vShown.empty());
+    // A held lock is no failure.
+    setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+    zR_InstanceLock first;
+    ASSERT_TRUE(first.Acquire("Quest", ""));
+    zR_InstanceLock second;
+    EXPECT_FALSE(second.Acquire("Quest", ""));
+    EXPECT_FALSE(second.HasFailed());
 }
 
 } // namespace
