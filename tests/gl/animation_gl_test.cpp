@@ -27,9 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 48;
-constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kBlue = 0x0000FF;
+using namespace gl_test;
 
 // A 30 x 10 page of a red, a green and a blue strip, each a 10 x 10 frame.
 const char* const kAtlas = R"(<frametexture>
@@ -64,32 +62,24 @@ zR_FixtureImage Strips()
     return image;
 }
 
-class AnimationGlTest : public ::testing::Test {
+class AnimationGlTest : public gl_test::GlSceneTest {
 protected:
+    AnimationGlTest() : GlSceneTest(kWidth, kHeight, "animation gl test") {}
+
     void SetUp() override
     {
-        m_sandbox.DropEngine();
-        ASSERT_TRUE(m_gl.Open(kWidth, kHeight, "animation gl test"));
-        m_files.Init();
-        zR_Texture_Impl::RegisterKind(m_resources);
-        zR_FrameTexture::RegisterKind(m_resources);
-        zR_NameRegistry::Clear();
+        GlSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const fs::path folder = m_sandbox.Assets() / "anims";
         fs::create_directories(folder);
         ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "strips.png").string(), zR_ImageWriter::Png(Strips())));
-        ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "dot.png").string(),
-                                              zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(8, 8, 0xFFFFFF))));
+        ASSERT_TRUE(gl_test::WriteSolidPng(folder / "dot.png", 8, gl_test::kWhite));
         file_test::WriteHostFile(folder / "strips_atlas.xml", kAtlas);
         file_test::WriteHostFile(folder / "cycle.xml", kFrames);
         file_test::WriteHostFile(folder / "bird.xml", kFlash);
     }
-    void TearDown() override
-    {
-        m_vAnimations.clear();
-        m_resources.ClearUsedRes(true);
-        m_gl.Close();
-        zR_NameRegistry::Clear();
-    }
+    void ReleaseObjects() override { m_vAnimations.clear(); }
 
     void Add(const std::string& sName, const std::string& sFunction, float fX, float fY)
     {
@@ -120,11 +110,6 @@ protected:
             pAnimation->Update(zR_FrameTime(0.1f, 0.1f, 0.0f));
     }
 
-    file_test::Sandbox m_sandbox;
-    zR_FileManager m_files;
-    zR_ResHub m_resources;
-    LogCapture m_log;
-    gl_test::GlRenderWindow m_gl;
     std::vector<std::unique_ptr<zR_Animation>> m_vAnimations;
 };
 

@@ -34,22 +34,14 @@ constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 constexpr int kFrames = 3;
 
-constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kBlue = 0x0000FF;
-constexpr std::uint32_t kYellow = 0xFFFF00;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
+using namespace gl_test;
 
 // Every box is 16 x 16 around its position; the particle systems each show
 // one 8 x 8 red dot. The puzzle piece is cut from a white picture by a mask
 // whose left half is clear. The texts are full blocks (U+2588) of the mono
 // font: the adaptive one narrows six blocks, 82 wide at size 20, to 66; the
 // text edit shows its two preset blocks at size 17 with its caret after them.
-const char* const kModuleXml = R"(<?xml version="1.0"?>
-<module name="level">
-  <objs>
-    <obj _name="level_root">
+const std::string kModuleXml = ModuleXml("level", "level_root", R"(
     <partsys_pm _name="fx_pm" res="assets/level/dot_fx" pos_x="56" pos_y="24"/>
     <partsys_gm _name="fx_gm" res="assets/level/dot_fx" game_mode="1" pos_x="40" pos_y="24"/>
     <bakecontainer _name="baked" bake="1" pos_x="24" pos_y="24">
@@ -72,17 +64,10 @@ const char* const kModuleXml = R"(<?xml version="1.0"?>
     <textadapt _name="label" res="assets/fonts/mono" text="&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;&#x2588;" disprawtext="1"
                maxwidth="66" align="0" fontcolor_r="0" fontcolor_b="0" pos_x="2" pos_y="48"/>
     <textedit _name="name_field" res="assets/fonts/mono" text="&#x2588;&#x2588;" fontsize="17" align="0"
-              fontcolor_b="0" pos_x="80" pos_y="48"/>
-    </obj>
-  </objs>
-</module>
-)";
+              fontcolor_b="0" pos_x="80" pos_y="48"/>)");
 
-const char* const kModuleLua = R"(for _, name in ipairs({"fx_pm", "fx_gm", "baked", "gm", "view", "row", "piece", "glass",
-                         "label", "name_field"}) do
-    AttachToOrigin(name)
-end
-)";
+const std::string kModuleLua =
+    AttachingScript({"fx_pm", "fx_gm", "baked", "gm", "view", "row", "piece", "glass", "label", "name_field"});
 
 const char* const kDotFx = R"(<ps type="vell"><emit res="assets/level/dot" lifetime="600" delay="600" scale_x="1"
     scale_y="1" alpha="1" color_r="255" color_g="255" color_b="255" speed_xf="1" speed_yf="1"/></ps>)";
@@ -143,16 +128,14 @@ protected:
     {
         const fs::path folder = Assets() / "level";
         fs::create_directories(folder);
-        file_test::WriteHostFile(folder / "level.xml", std::string(kModuleXml));
-        file_test::WriteHostFile(folder / "level.lua", std::string(kModuleLua));
+        file_test::WriteHostFile(folder / "level.xml", kModuleXml);
+        file_test::WriteHostFile(folder / "level.lua", kModuleLua);
         file_test::WriteHostFile(folder / "dot_fx.xml", std::string(kDotFx));
         file_test::WriteHostFile(Assets() / "fonts" / "mono.zrfnt", font_test::PackedFont("DejaVu Sans Mono"));
         for (const auto& [szName, nRgb, nSide] :
              {std::tuple<const char*, std::uint32_t, int>{"red", kRed, 16}, {"green", kGreen, 16}, {"blue", kBlue, 16},
-              {"dot", kRed, 8}, {"picture", kWhite, 64}}) {
-            ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / (std::string(szName) + ".png")).string(),
-                                                  zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(nSide, nSide, nRgb))));
-        }
+              {"dot", kRed, 8}, {"picture", kWhite, 64}})
+            ASSERT_TRUE(gl_test::WriteSolidPng(folder / (std::string(szName) + ".png"), nSide, nRgb));
         zR_FixtureImage mask = zR_ImageWriter::MakeSolid(16, 16, kBlack);
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 8; ++x)

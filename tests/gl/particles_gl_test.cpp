@@ -46,24 +46,19 @@ const std::string kScripts = R"(<!-- Blend: 0 --><ps><emit><dot res="assets/fx/d
       <process>if not done then CreateParticles(1) done = true end</process></dot></emit>
     <process>if ps_state == 0 then CreateEmitter('dot', 0, 0) ps_state = 1 end</process></ps>)";
 
-class ParticlesGlTest : public ::testing::Test {
+class ParticlesGlTest : public gl_test::GlSceneTest {
 protected:
+    ParticlesGlTest() : GlSceneTest(kWidth, kHeight, "particles gl test") {}
+
     void SetUp() override
     {
-        m_sandbox.DropEngine();
-        ASSERT_TRUE(m_gl.Open(kWidth, kHeight, "particles gl test"));
-        m_files.Init();
-        zR_Texture_Impl::RegisterKind(m_resources);
-        zR_NameRegistry::Clear();
+        GlSceneTest::SetUp();
         zR_ParticleRandom::SetSource([] { return 5000; });
     }
-    void TearDown() override
+    void ReleaseObjects() override
     {
         zR_ParticleRandom::SetSource(nullptr);
         m_vSystems.clear();
-        m_resources.ClearUsedRes(true);
-        m_gl.Close();
-        zR_NameRegistry::Clear();
     }
 
     void Add(const std::string& sName, const std::string& sXml, float fX)
@@ -80,20 +75,13 @@ protected:
         m_vSystems.push_back(std::move(pSystem));
     }
 
-    file_test::Sandbox m_sandbox;
-    zR_FileManager m_files;
-    zR_ResHub m_resources;
-    LogCapture m_log;
-    gl_test::GlRenderWindow m_gl;
     std::vector<std::unique_ptr<zR_ParticleSystem>> m_vSystems;
 };
 
 TEST_F(ParticlesGlTest, EachKindDrawsItsParticle)
 {
-    constexpr std::uint32_t kRed = 0xFF0000;
-    fs::create_directories(m_sandbox.Assets() / "fx");
-    ASSERT_TRUE(zR_ImageWriter::WriteFile((m_sandbox.Assets() / "fx" / "dot.png").string(),
-                                          zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(8, 8, kRed))));
+    using gl_test::kRed;
+    ASSERT_TRUE(gl_test::WriteSolidPng(m_sandbox.Assets() / "fx" / "dot.png", 8, kRed));
     Add("curves", kCurves, 16.0f);
     Add("attributes", kAttributes, 48.0f);
     Add("scripts", kScripts, 80.0f);

@@ -22,33 +22,20 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 
-constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kBlue = 0x0000FF;
-constexpr std::uint32_t kBlack = 0x000000;
+using namespace gl_test;
 
 // The module: a picture sprite, an atlas frame with its pivot at the top left,
 // a centred atlas frame inside a moved group, and a sprite the script leaves
 // in storage. Every box is 16 x 16 and sits on the JPEG's 16-pixel blocks.
-const char* const kModuleXml = R"(<?xml version="1.0"?>
-<module name="scene">
-  <objs>
-    <obj _name="scene_root">
+const std::string kModuleXml = ModuleXml("scene", "scene_root", R"(
       <spr _name="red_box" res="assets/scene/red" pos_x="24" pos_y="24"/>
       <spr _name="green_box" res="assets/scene/atlas" frame="0" pos_x="64" pos_y="16"/>
       <obj _name="group" pos_x="96" pos_y="72">
         <spr _name="blue_box" res="assets/scene/atlas" frame="1" pos_x="-8" pos_y="0"/>
       </obj>
-      <spr _name="ghost" res="assets/scene/red" pos_x="24" pos_y="72"/>
-    </obj>
-  </objs>
-</module>
-)";
+      <spr _name="ghost" res="assets/scene/red" pos_x="24" pos_y="72"/>)");
 
-const char* const kModuleLua = R"(for _, name in ipairs({"red_box", "green_box", "group"}) do
-    AttachToOrigin(name)
-end
-)";
+const std::string kModuleLua = AttachingScript({"red_box", "green_box", "group"});
 
 // A page of two frames: green on the left, blue on the right.
 const char* const kAtlasXml = R"(<?xml version="1.0"?>
@@ -101,8 +88,7 @@ protected:
         file_test::WriteHostFile(folder / "scene.xml", std::string(kModuleXml));
         file_test::WriteHostFile(folder / "scene.lua", std::string(kModuleLua));
         file_test::WriteHostFile(folder / "atlas.xml", std::string(kAtlasXml));
-        ASSERT_TRUE(zR_ImageWriter::WriteFile((folder / "red.png").string(),
-                                              zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(16, 16, kRed))));
+        ASSERT_TRUE(gl_test::WriteSolidPng(folder / "red.png", 16, kRed));
         zR_FixtureImage page = zR_ImageWriter::MakeSolid(32, 16, kGreen);
         for (int y = 0; y < 16; ++y) {
             for (int x = 16; x < 32; ++x) {

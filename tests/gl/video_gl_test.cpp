@@ -23,26 +23,12 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr int kSide = 32;
 
-class VideoGlTest : public ::testing::Test {
+class VideoGlTest : public gl_test::GlSceneTest {
 protected:
-    void SetUp() override
-    {
-        m_sandbox.DropEngine();
-        ASSERT_TRUE(m_gl.Open(kWidth, kHeight, "video gl test"));
-        m_files.Init();
-        zR_NameRegistry::Clear();
-    }
-    void TearDown() override
-    {
-        m_pVideo.reset();
-        m_gl.Close();
-        zR_NameRegistry::Clear();
-    }
+    VideoGlTest() : GlSceneTest(kWidth, kHeight, "video gl test") {}
 
-    file_test::Sandbox m_sandbox;
-    zR_FileManager m_files;
-    LogCapture m_log;
-    gl_test::GlRenderWindow m_gl;
+    void ReleaseObjects() override { m_pVideo.reset(); }
+
     std::unique_ptr<zR_Video> m_pVideo;
 };
 

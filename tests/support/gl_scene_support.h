@@ -37,8 +37,43 @@
 #include "support/log_support.h"
 #include "support/render_support.h"
 #include "support/sandbox_platform_support.h"
+#include "tools/fixtures/image_writer.h"
 
 namespace gl_test {
+
+// The colours of the test pictures, as the probes give them.
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kYellow = 0xFFFF00;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+// A square picture of one colour written as a PNG file (folders made).
+inline ::testing::AssertionResult WriteSolidPng(const std::filesystem::path& path, int nSide, std::uint32_t nRgb)
+{
+    std::filesystem::create_directories(path.parent_path());
+    if (zR_ImageWriter::WriteFile(path.string(), zR_ImageWriter::Png(zR_ImageWriter::MakeSolid(nSide, nSide, nRgb))))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cannot write " << path;
+}
+
+// A module file whose one root object holds the objects given as XML.
+inline std::string ModuleXml(const std::string& sModule, const std::string& sRoot, const std::string& sObjects)
+{
+    return "<?xml version=\"1.0\"?>\n<module name=\"" + sModule + "\">\n  <objs>\n    <obj _name=\"" + sRoot +
+           "\">\n" + sObjects + "\n    </obj>\n  </objs>\n</module>\n";
+}
+
+// A module script that hands each named object to AttachToOrigin (see
+// EngineLoopTest).
+inline std::string AttachingScript(const std::vector<std::string>& vNames)
+{
+    std::string sList;
+    for (const std::string& sName : vNames)
+        sList += (sList.empty() ? "\"" : ", \"") + sName + "\"";
+    return "for _, name in ipairs({" + sList + "}) do\n    AttachToOrigin(name)\nend\n";
+}
 
 // One pixel of the back buffer and the red, green and blue it must have.
 struct Probe {
@@ -138,6 +173,48 @@ private:
     std::unique_ptr<zR_GlDevice> m_pDevice;
     std::unique_ptr<render_test::TestEngine> m_pEngine;
     std::unique_ptr<zR_Render_Impl> m_pRender;
+};
+
+// The set-up of the tests that draw objects themselves: a window of the given
+// size over a sandboxed install folder with its file manager, a resource
+// cache that makes pictures and atlases, and a log capture. A test releases
+// its objects in ReleaseObjects, which runs before the textures and the
+// window go.
+class GlSceneTest : public ::testing::Test {
+protected:
+    GlSceneTest(int nWidth, int nHeight, const char* szTitle)
+        : m_nWidth(nWidth), m_nHeight(nHeight), m_szTitle(szTitle)
+    {
+    }
+
+    void SetUp() override
+    {
+        m_sandbox.DropEngine();
+        ASSERT_TRUE(m_gl.Open(m_nWidth, m_nHeight, m_szTitle));
+        m_files.Init();
+        zR_Texture_Impl::RegisterKind(m_resources);
+        zR_FrameTexture::RegisterKind(m_resources);
+        zR_NameRegistry::Clear();
+    }
+    void TearDown() override
+    {
+        ReleaseObjects();
+        m_resources.ClearUsedRes(true);
+        m_gl.Close();
+        zR_NameRegistry::Clear();
+    }
+    virtual void ReleaseObjects() {}
+
+    file_test::Sandbox m_sandbox;
+    zR_FileManager m_files;
+    zR_ResHub m_resources;
+    LogCapture m_log;
+    GlRenderWindow m_gl;
+
+private:
+    int m_nWidth;
+    int m_nHeight;
+    const char* m_szTitle;
 };
 
 // Opens a window of the size and quits after a number of frames.
