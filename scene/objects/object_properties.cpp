@@ -94,15 +94,16 @@ void zR_Object::Load(const zR_DataTable& table)
 
 void zR_Object::Save(zR_DataTable& table, bool bWithRuntime)
 {
-    table.WriteString("name", GetName());
-    SaveProperties(GetPropertyTable(), *this, table);
-    table.WriteString("res", m_sRes);
-
-    if (!bWithRuntime)
-        return;
-    if (m_pUserData)
-        table.SetClone("user_data", *m_pUserData);
-    const zR_Rect rect = GetRect();
-    table.WriteFloat("draw_width", rect.w);
-    table.WriteFloat("draw_height", rect.h);
+    zR_PropertyEntries entries;
+    entries.Add("name", GetName());
+    SaveProperties(GetPropertyTable(), *this, entries);
+    entries.Add("res", m_sRes);
+    if (bWithRuntime) {
+        if (m_pUserData)
+            entries.Add("user_data", m_pUserData->Clone());
+        const zR_Rect rect = GetRect();
+        entries.Add("draw_width", rect.w);
+        entries.Add("draw_height", rect.h);
+    }
+    entries.MoveInto(table);
 }

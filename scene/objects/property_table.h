@@ -4,10 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "core/data/data_bool.h"
+#include "core/data/data_float.h"
+#include "core/data/data_int.h"
 #include "core/data/data_script_function.h"
+#include "core/data/data_string.h"
 #include "core/data/data_table.h"
 
 template <class Owner>
@@ -36,6 +41,58 @@ inline void WriteProperty(zR_DataTable& t, const char* k, bool v) { t.WriteBool(
 inline void WriteProperty(zR_DataTable& t, const char* k, const std::string& v) { t.WriteString(k, v); }
 inline void WriteProperty(zR_DataTable& t, const char* k, const zR_DataScriptFunction& v) { t.WriteScriptFunction(k, v); }
 
+// The entries of one Save, handed to the table in one go: the rows are not in
+// key order, and one sorted insert per key costs a search and a move each.
+// The keys are views: they must outlive MoveInto (the rows' literals do).
+class zR_PropertyEntries {
+public:
+    zR_PropertyEntries() = default;
+    zR_PropertyEntries(const zR_PropertyEntries&) = delete;
+    zR_PropertyEntries& operator=(const zR_PropertyEntries&) = delete;
+    ~zR_PropertyEntries()
+    {
+        for (size_t i = 0; i < m_nCount; ++i)
+            delete Data()[i].second;
+    }
+
+    // Takes ownership of the value.
+    void Add(std::string_view sKey, zR_Data* pValue)
+    {
+        if (m_nCount == kInline && m_vMore.empty())
+            m_vMore.assign(m_aInline, m_aInline + kInline);
+        if (!m_vMore.empty())
+            m_vMore.emplace_back(sKey, pValue);
+        else
+            m_aInline[m_nCount] = {sKey, pValue};
+        ++m_nCount;
+    }
+    void Add(std::string_view k, float v) { Add(k, new zR_DataFloat(v)); }
+    void Add(std::string_view k, int32_t v) { Add(k, new zR_DataInt(v)); }
+    void Add(std::string_view k, bool v) { Add(k, new zR_DataBool(v)); }
+    void Add(std::string_view k, const std::string& v) { Add(k, new zR_DataString(v)); }
+    // A copy sharing the script.
+    void Add(std::string_view k, const zR_DataScriptFunction& v) { Add(k, v.Clone()); }
+
+    // Into an empty table sorted once; into a filled one key by key, as the
+    // writers would. Of a key given twice the later value stays.
+    void MoveInto(zR_DataTable& table)
+    {
+        zR_DataTable::KeyView* pBegin = Data();
+        table.Adopt(pBegin, pBegin + m_nCount);
+        m_nCount = 0;
+        m_vMore.clear();
+    }
+
+private:
+    static constexpr size_t kInline = 48;
+
+    zR_DataTable::KeyView* Data() { return m_vMore.empty() ? m_aInline : m_vMore.data(); }
+
+    zR_DataTable::KeyView m_aInline[kInline];
+    std::vector<zR_DataTable::KeyView> m_vMore;
+    size_t m_nCount = 0;
+};
+
 // Calls visit(key, field) for each row that counts, in table order.
 template <class Owner, class Visit>
 void ForEachProperty(const zR_PropertyTable<Owner>& rows, Owner& owner, Visit visit)
@@ -55,7 +112,15 @@ void LoadProperties(const zR_PropertyTable<Owner>& rows, Owner& owner, const zR_
 }
 
 template <class Owner>
+void SaveProperties(const zR_PropertyTable<Owner>& rows, Owner& owner, zR_PropertyEntries& entries)
+{
+    ForEachProperty(rows, owner, [&](const char* szKey, const auto& field) { entries.Add(szKey, field); });
+}
+
+template <class Owner>
 void SaveProperties(const zR_PropertyTable<Owner>& rows, Owner& owner, zR_DataTable& table)
 {
-    ForEachProperty(rows, owner, [&](const char* szKey, const auto& field) { WriteProperty(table, szKey, field); });
+    zR_PropertyEntries entries;
+    SaveProperties(rows, owner, entries);
+    entries.MoveInto(table);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "core/data/data_array.h"
 #include "core/data/data_table.h"
+#include "scene/objects/property_table.h"
 #include "support/object_support.h"
 #include "support/log_support.h"
 
@@ -113,6 +115,65 @@ TEST_F(ObjectPropertiesTest, DefaultObjectSavesEmptyScriptsAndNoRectangles)
     EXPECT_EQ(saved.AtKey("event_mdown")->GetType(), Data_ScriptFunction);
     EXPECT_FALSE(saved.HasKey("user_data"));
     EXPECT_FALSE(saved.HasKey("draw_width"));
+}
+
+TEST_F(ObjectPropertiesTest, SaveIntoAFilledTableReplacesItsOwnKeysAndKeepsTheRest)
+{
+    zR_Object object("box");
+    zR_DataTable input;
+    input.SetFloat("pos_x", 7.0f);
+    input.SetBool("inputrect_init", true);
+    input.SetBool("croprect_init", true);
+    object.Load(input);
+    zR_DataTable fresh;
+    object.Save(fresh, true);
+    EXPECT_EQ(fresh.GetSize(), 45u) << "every row, the name, res and the two runtime sizes";
+
+    zR_DataTable filled;
+    filled.SetFloat("pos_x", 99.0f);
+    filled.SetString("aaa", "kept");
+    filled.SetString("zzz", "kept");
+    object.Save(filled, true);
+    EXPECT_EQ(filled.GetSize(), fresh.GetSize() + 2);
+    EXPECT_FLOAT_EQ(filled.AtKey("pos_x")->GetFloat(), 7.0f);
+    EXPECT_EQ(filled.AtKey("aaa")->GetString(), "kept");
+    EXPECT_EQ(filled.AtKey("zzz")->GetString(), "kept");
+    // Both in key order with the same entries.
+    filled.Set("aaa", nullptr);
+    filled.Set("zzz", nullptr);
+    std::vector<std::string> vFresh, vFilled;
+    for (const auto& entry : fresh)
+        vFresh.push_back(entry.first + "=" + entry.second->GetString());
+    for (const auto& entry : filled)
+        vFilled.push_back(entry.first + "=" + entry.second->GetString());
+    EXPECT_EQ(vFilled, vFresh);
+    EXPECT_TRUE(std::is_sorted(vFresh.begin(), vFresh.end()));
+}
+
+TEST(PropertyEntriesTest, ManyEntriesAndRepeatedKeysAsSetOneAtATime)
+{
+    // More entries than are kept inline, with keys given twice; the keys
+    // outlive MoveInto.
+    std::vector<std::string> vKeys;
+    for (int i = 0; i < 70; ++i)
+        vKeys.push_back("key" + std::to_string(i % 60));
+    zR_PropertyEntries entries;
+    zR_DataTable expected;
+    for (size_t i = 0; i < vKeys.size(); ++i) {
+        entries.Add(vKeys[i], static_cast<int32_t>(i));
+        expected.SetInt(vKeys[i], static_cast<int32_t>(i));
+    }
+    zR_DataTable table;
+    entries.MoveInto(table);
+    ASSERT_EQ(table.GetSize(), 60u);
+    ASSERT_EQ(table.GetSize(), expected.GetSize());
+    auto it = expected.begin();
+    for (const auto& entry : table) {
+        EXPECT_EQ(entry.first, it->first);
+        EXPECT_EQ(entry.second->GetInt(), it->second->GetInt()) << entry.first;
+        ++it;
+    }
+    EXPECT_EQ(table.AtKey("key5")->GetInt(), 65) << "the later value stays";
 }
 
 TEST_F(ObjectPropertiesTest, RuntimeKeysOnlyWithRuntime)
