@@ -1,8 +1,10 @@
 // The engine script API's cost per call from Lua, for three typical calls:
 // reading an object's properties, setting two of them with a table, and a
 // message sent to one Lua subscriber. Beside each, a bare Lua C function in
-// the same state does the same look-ups (the object by name, the subscriber
-// by message name) with no data-tree conversion on the way in or out.
+// the same state does the same work (the object by name and the same table of
+// its properties; the subscriber by message name) with no data tree on the
+// way in or out.
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,8 +20,10 @@
 #include "scene/objects/object.h"
 #include "scene/objects/object_hub.h"
 #include "scene/objects/object_kinds.h"
+#include "scene/objects/property_table.h"
 #include "script/api/engine_script_api.h"
 #include "script/script_hub.h"
+#include "script/script_values.h"
 
 namespace {
 
@@ -34,13 +38,43 @@ zR_Object* BareObject(lua_State* L)
     return zR_ObjectHub::GetInstance()->FindObject(szName);
 }
 
-// The property the script reads, read directly.
-int BareGetPosX(lua_State* L)
+// Reaches the property rows that Save writes.
+struct PropertyRows : zR_Object {
+    using zR_Object::GetPropertyTable;
+};
+
+// Floats as the host gives them: the double of their shortest text.
+void BarePush(lua_State* L, float fValue) { lua_pushnumber(L, FloatToLuaNumber(fValue)); }
+void BarePush(lua_State* L, int32_t nValue) { lua_pushinteger(L, nValue); }
+void BarePush(lua_State* L, bool bValue) { lua_pushboolean(L, bValue); }
+void BarePush(lua_State* L, const std::string& sValue) { lua_pushlstring(L, sValue.data(), sValue.size()); }
+void BarePush(lua_State* L, const zR_DataScriptFunction& function)
 {
-    const zR_Object* pObject = BareObject(L);
+    zR_ScriptHub::PushData(&function, L);
+}
+
+template <class T>
+void BareField(lua_State* L, const char* szKey, const T& value)
+{
+    BarePush(L, value);
+    lua_setfield(L, -2, szKey);
+}
+
+// The table ObjGet answers, with the same keys and values, made straight in
+// Lua from the object's fields.
+int BareGet(lua_State* L)
+{
+    zR_Object* pObject = BareObject(L);
     if (!pObject)
         return 0;
-    lua_pushnumber(L, pObject->GetPosX());
+    const auto& rows = PropertyRows::GetPropertyTable();
+    lua_createtable(L, 0, static_cast<int>(rows.size()) + 4);
+    BareField(L, "name", pObject->GetName());
+    ForEachProperty(rows, *pObject, [&](const char* szKey, const auto& field) { BareField(L, szKey, field); });
+    BareField(L, "res", pObject->GetRes());
+    const zR_Rect rect = pObject->GetRect();
+    BareField(L, "draw_width", rect.w);
+    BareField(L, "draw_height", rect.h);
     return 1;
 }
 
@@ -102,13 +136,21 @@ struct World {
         RegisterEngineObjectKinds();
         RegisterEngineScriptFunctions(*pScripts);
         lua_State* L = pScripts->GetLuaState();
-        lua_register(L, "BareGetPosX", &BareGetPosX);
+        lua_register(L, "BareGet", &BareGet);
         lua_register(L, "BareSetPos", &BareSetPos);
         lua_register(L, "BareSubscribe", &BareSubscribe);
         lua_register(L, "BareSend", &BareSend);
         Run("ObjCreate('a', 'obj') ObjAttach('a', 'zr_origin') ObjSet('a', {pos_x = 5, pos_y = 6}) received = 0 "
             "local function On(name, t) received = received + t.n end "
             "MsgSubscribe('Event_Bench_Ping', On) BareSubscribe('Event_Bench_Ping', On)");
+        // Both sides must build the same table for the ratio to mean anything.
+        Run("local a, b, n = ObjGet('a'), BareGet('a'), 0 same = true "
+            "for k, v in pairs(a) do n = n + 1 same = same and b[k] == v end "
+            "for k, v in pairs(b) do n = n - 1 end same = same and n == 0");
+        lua_getglobal(L, "same");
+        if (!lua_toboolean(L, -1))
+            std::fprintf(stderr, "bench_script_api: BareGet does not build the table ObjGet answers\n");
+        lua_pop(L, 1);
     }
     ~World()
     {
@@ -146,7 +188,7 @@ void Get_Api(benchmark::State& state)
 }
 void Get_Bare(benchmark::State& state)
 {
-    Loop(state, "x = x + BareGetPosX('a')");
+    Loop(state, "x = x + BareGet('a').pos_x");
 }
 void Set_Api(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/data/data_array.h"
+#include "core/data/data_string.h"
 #include "core/data/data_table.h"
 #include "core/messages/listener_base.h"
 #include "core/messages/message_id.h"
@@ -47,10 +48,32 @@ zR_Mediator::ScriptListener::ScriptListener(const zR_DataScriptFunction& functio
 
 void zR_Mediator::ScriptListener::OnMessage(const zR_MessageId& id, zR_DataTable* pTable)
 {
-    zR_DataArray arguments;
-    arguments.AddString(id.GetName());
-    arguments.PushBack(pTable ? pTable->Clone() : new zR_DataTable());
+    // The arguments are kept from send to send; a send that reaches this
+    // listener again from inside its own call gets arrays of its own.
+    zR_DataArray nested;
+    const bool bOwn = !m_bCalling;
+    zR_DataArray& arguments = bOwn ? m_arguments : nested;
+    if (arguments.GetSize() != 2 ||
+        static_cast<const zR_DataString*>(arguments.AtIndex(0))->GetValue() != id.GetName()) {
+        arguments.Clear();
+        arguments.AddString(id.GetName());
+        arguments.AddTable();
+    }
+    // The host turns its arguments into script values of the script's own, so
+    // the sender's table is lent for the call rather than copied for it; the
+    // script's changes still never reach the sender.
+    zR_DataTable& lent = *arguments.AtIndex(1)->AsTable();
+    if (pTable)
+        lent = std::move(*pTable);
+    struct Calling {
+        bool& bFlag;
+        bool bOld;
+        ~Calling() { bFlag = bOld; }
+    } calling{m_bCalling, m_bCalling};
+    m_bCalling = true;
     m_function.Call(&arguments);
+    if (pTable)
+        *pTable = std::move(lent);
 }
 
 bool zR_Mediator::ScriptListener::Equals(const ListenerInterface& other) const
@@ -134,6 +157,11 @@ void zR_Mediator::Send(const zR_MessageId& id, zR_DataTable* pTable)
     if (found == m_mSubscriptions.end() || found->second.empty())
         return;
     // The copy keeps every wrapper alive even when a listener changes the list.
+    if (found->second.size() == 1) {
+        const std::shared_ptr<ListenerInterface> pOnly = found->second.front();
+        pOnly->OnMessage(id, pTable);
+        return;
+    }
     const WrapperList vCopy = found->second;
     for (const auto& pWrapper : vCopy)
         pWrapper->OnMessage(id, pTable);

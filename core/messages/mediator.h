@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/data_array.h"
 #include "core/data/data_script_function.h"
 
 class zR_DataTable;
@@ -45,9 +46,10 @@ public:
         std::weak_ptr<const void> m_pLife;
     };
 
-    // A script function. It is called with the message name and a copy of the
-    // table (an empty table when the sender gave none), so its changes never
-    // reach the sender.
+    // A script function. It is called with the message name and the table (an
+    // empty table when the sender gave none), lent to the host for the call:
+    // the host makes script values of its own from it, so the script's changes
+    // never reach the sender.
     class ScriptListener : public ListenerInterface {
     public:
         explicit ScriptListener(const zR_DataScriptFunction& function);
@@ -60,6 +62,9 @@ public:
 
     private:
         zR_DataScriptFunction m_function;
+        // The message name and the table lent to the last call.
+        zR_DataArray m_arguments;
+        bool m_bCalling = false;
     };
 
     // The bus of the process exists between construction and destruction.

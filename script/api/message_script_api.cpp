@@ -26,7 +26,14 @@ void MsgSend(zR_DataArray& args, void*, zR_DataArray& results)
     zR_DataTable* pPayload = results.AddTable();
     if (const zR_DataTable* pGiven = Table(args, 1))
         *pPayload = *pGiven;
-    if (zR_Mediator* pBus = zR_Mediator::GetInstance())
+    zR_Mediator* pBus = zR_Mediator::GetInstance();
+    if (!pBus)
+        return;
+    // A name given as text is looked up where it is, without a copy.
+    const zR_Data* pName = At(args, 0);
+    if (pName && pName->GetType() == Data_String)
+        pBus->Send(pBus->GetMessageId(static_cast<const zR_DataString*>(pName)->GetValue()), pPayload);
+    else
         pBus->Send(pBus->GetMessageId(String(args, 0)), pPayload);
 }
 

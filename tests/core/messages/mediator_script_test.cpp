@@ -70,6 +70,43 @@ TEST_F(MediatorScript, SubscriberGetsTheNameAndItsOwnCopyOfThePayload)
     EXPECT_TRUE(payload.HasKey("result"));
 }
 
+TEST_F(MediatorScript, TheSendersTableComesBackWholeAlsoFromANestedSend)
+{
+    // Native listeners after the script see the sender's table as it was,
+    // also when the script sends the same message again from inside its call.
+    std::vector<std::string> vSeenAfter;
+    TestListener after("after", &m_vJournal, {&m_ping});
+    after.SetHook([&](const zR_MessageId&, zR_DataTable* pTable) {
+        vSeenAfter.push_back(pTable->HasKey("inner") ? "inner" : pTable->HasKey("outer") ? "outer" : "empty");
+    });
+    Bus().SubscribeScript("Test_Script_Ping", MakeScriptFunction(1));
+    Bus().Subscribe(m_ping, &after);
+    zR_DataTable inner;
+    inner.SetInt("inner", 2);
+    bool bNested = false;
+    m_pHost->SetScript([&](int) {
+        if (bNested)
+            return;
+        bNested = true;
+        Bus().Send(m_ping, &inner);
+    });
+    zR_DataTable outer;
+    outer.SetInt("outer", 1);
+    for (int nSend = 0; nSend < 2; ++nSend) {
+        bNested = false;
+        vSeenAfter.clear();
+        m_pHost->m_vCalls.clear();
+        Bus().Send(m_ping, &outer);
+        EXPECT_EQ(vSeenAfter, (std::vector<std::string>{"inner", "outer"})) << nSend;
+        ASSERT_EQ(m_pHost->m_vCalls.size(), 2u) << nSend;
+        EXPECT_TRUE(m_pHost->m_vCalls[0].pArgs->AtIndex(1)->HasKey("outer")) << nSend;
+        EXPECT_TRUE(m_pHost->m_vCalls[1].pArgs->AtIndex(1)->HasKey("inner")) << nSend;
+        EXPECT_EQ(outer.GetSize(), 1u) << nSend;
+        EXPECT_EQ(outer.AtKey("outer")->GetInt(), 1) << nSend;
+        EXPECT_EQ(inner.AtKey("inner")->GetInt(), 2) << nSend;
+    }
+}
+
 TEST_F(MediatorScript, NullPayloadArrivesAsAnEmptyTable)
 {
     Bus().SubscribeScript("Test_Script_Ping", MakeScriptFunction(1));
