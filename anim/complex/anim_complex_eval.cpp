@@ -23,8 +23,9 @@ float ComplexSegmentCurve(int nInterpolation, float fFrom, float fTo, float fU)
 {
     // The scene's curve codes are the complex codes below the Bezier one, which
     // both treat as linear.
-    static_assert(ZR_COMPLEX_LINEAR == ZR_CURVE_LINEAR && ZR_COMPLEX_EASE_IN == ZR_CURVE_EASE_IN &&
-                  ZR_COMPLEX_EASE_OUT == ZR_CURVE_EASE_OUT && ZR_COMPLEX_EASE_IN_OUT == ZR_CURVE_EASE_IN_OUT);
+    static_assert(int{ZR_COMPLEX_LINEAR} == int{ZR_CURVE_LINEAR} && int{ZR_COMPLEX_EASE_IN} == int{ZR_CURVE_EASE_IN} &&
+                  int{ZR_COMPLEX_EASE_OUT} == int{ZR_CURVE_EASE_OUT} &&
+                  int{ZR_COMPLEX_EASE_IN_OUT} == int{ZR_CURVE_EASE_IN_OUT});
     return InterpolateByCurve(nInterpolation, fFrom, fTo, fU);
 }
 
