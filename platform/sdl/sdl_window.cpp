@@ -255,13 +255,17 @@ void zR_SdlWindow::HandleWindowEvent(const SDL_WindowEvent& window)
         Close();
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        m_bFocused = true;
         SendActivate();
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        if ((SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_INPUT_FOCUS) != 0)
+        if (m_bFocused || (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_INPUT_FOCUS) != 0)
             SendActivate();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        m_bFocused = false;
+        Send(zR_WindowMessageType::Deactivate);
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
         Send(zR_WindowMessageType::Deactivate);
         break;

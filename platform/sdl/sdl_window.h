@@ -51,4 +51,7 @@ private:
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     bool m_bClosed = false;
+    // As the window's focus events told it; SDL's own flag stays unset for
+    // events that did not come from the video driver.
+    bool m_bFocused = false;
 };

@@ -362,6 +362,28 @@ TEST_F(WindowInputTest, MinimisingDeactivates)
     EXPECT_EQ(journal, (Journal{"pause sounds", "app pre input 9", "L pre input 9", "scene input 9", "L post input 9", "L deactivate"}));
 }
 
+TEST_F(WindowInputTest, RestoringAMinimisedWindowActivatesItOnlyWithTheFocus)
+{
+    Start(false, 800, 600);
+    const Journal activate = {"L activate", "app pre input 8", "L pre input 8", "scene input 8", "L post input 8",
+                              "resume sounds"};
+    const Journal deactivate = {"pause sounds", "app pre input 9", "L pre input 9", "scene input 9",
+                                "L post input 9", "L deactivate"};
+    ASSERT_TRUE(Pump({WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}));
+    journal.clear();
+    // The desktop kept the focus on the minimised window: restoring it activates it again.
+    ASSERT_TRUE(Pump({WindowEvent(SDL_WINDOWEVENT_RESTORED)}));
+    EXPECT_EQ(journal, activate);
+
+    ASSERT_TRUE(Pump({WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}));
+    journal.clear();
+    // Restored without the focus: it stays inactive until the focus comes back.
+    ASSERT_TRUE(Pump({WindowEvent(SDL_WINDOWEVENT_RESTORED)}));
+    EXPECT_EQ(journal, Journal{});
+    ASSERT_TRUE(Pump({WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}));
+    EXPECT_EQ(journal, activate);
+}
+
 // Text typed while Ctrl is held without Alt: the key's own control
 // character stands for it, so the text itself is not typed again.
 TEST_F(WindowInputTest, TextWithCtrlHeldIsNotTypedButAltGrTextIs)
