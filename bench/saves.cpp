@@ -1,6 +1,7 @@
 // Saving and loading a profile whose "za_global" holds 10,000 entries (the
 // script global converted, JSON written, the checksummed file replaced; and
-// back), beside RapidJSON writing and parsing the same JSON text in memory.
+// back), beside RapidJSON writing and parsing the same JSON text in memory,
+// and reading a profile list whose one name is 10 MB long.
 // Prints one figure per line.
 #include <stdlib.h>
 
@@ -18,6 +19,7 @@
 #include "core/data/data_tree.h"
 #include "core/engine/config_seam.h"
 #include "core/engine/zerova.h"
+#include "core/files/codec.h"
 #include "core/files/file_manager.h"
 #include "core/formats/json_reader.h"
 #include "core/formats/json_writer.h"
@@ -123,6 +125,19 @@ int main()
             document.Accept(writer);
         });
 
+        // A list whose name grew to 10 MB: read once, as at a start.
+        {
+            const std::string list = "{\"current\":0,\"profiles\":[{\"id\":\"p_000000\",\"name\":\"" +
+                                     Base64Encode(std::string(10 * 1024 * 1024, 'n')) + "\"}]}";
+            std::vector<std::uint8_t> listBytes(list.begin(), list.end());
+            files.WriteFile("save/profile_list.json", listBytes, 0, false);
+            const auto start = std::chrono::steady_clock::now();
+            const zA_Profiles longName;
+            const double listMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::printf("profile list with a 10 MB name read (cut to %zu bytes, the list copied aside): %.1f ms\n",
+                        longName.GetCurrentProfileName().size(), listMs);
+        }
         std::printf("profile save text: %zu bytes\n", text.size());
         std::printf("save profile (script global to file): %.2f ms\n", saveMs);
         std::printf("load profile (file to script global): %.2f ms\n", loadMs);
