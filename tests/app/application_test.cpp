@@ -186,6 +186,53 @@ TEST(ApplicationDisplayTest, TheRulesPlaceTheRoot)
     }
 }
 
+TEST(ApplicationDisplayTest, ThePlayersOwnChoicesAreStoredWhateverTheRulesMakeOfThem)
+{
+    // The player's choice, made through the settings, and what it gives:
+    // stored is the choice, also where the rules refuse or force it.
+    struct Row {
+        const char* szName;
+        int32_t nDesktopWidth, nDesktopHeight;
+        const char* szChoice; // "fullscreen" or "widescreen"
+        bool bValue;
+        bool bFullscreen, bWide; // the outcome
+        bool bStoredFullscreen, bStoredWide;
+    };
+    const std::vector<Row> rows = {
+        {"full screen on a wide desktop", 1920, 1080, "fullscreen", true, true, false, true, false},
+        {"no widescreen on a wide desktop", 1920, 1080, "widescreen", false, false, false, false, false},
+        {"a window on a low desktop stays forced", 1280, 600, "fullscreen", false, true, false, false, false},
+        {"widescreen on a 4:3 desktop is refused", 1024, 768, "widescreen", true, false, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szName);
+        GameWorld world(R"({"save_settings": {"folder": "Game"}, "default_settings": {"fullscreen": false, "widescreen": false}})");
+        world.m_platform.SetDesktop(row.nDesktopWidth, row.nDesktopHeight);
+        world.Start();
+        zA_Settings& settings = *zA_Settings::GetInstance();
+        // Asked the other way first where the value equals the start's, so
+        // that the choice is a change.
+        if (std::string(row.szChoice) == "fullscreen") {
+            if (settings.GetFullscreen() == row.bValue)
+                settings.SetFullscreen(!row.bValue, false);
+            settings.SetFullscreen(row.bValue, false);
+        } else {
+            if (settings.GetWidescreen() == row.bValue)
+                settings.SetWidescreen(!row.bValue, false);
+            settings.SetWidescreen(row.bValue, false);
+        }
+        EXPECT_EQ(world.m_pEngine->IsFullscreen(), row.bFullscreen);
+        EXPECT_EQ(world.m_pApplication->IsWidescreen(), row.bWide);
+        EXPECT_EQ(settings.GetFullscreen(), row.bStoredFullscreen);
+        EXPECT_EQ(settings.GetWidescreen(), row.bStoredWide);
+        // An activation asks for the stored mode again and keeps it.
+        world.Frames(10);
+        world.m_pApplication->RestoreDisplayMode();
+        EXPECT_EQ(settings.GetFullscreen(), row.bStoredFullscreen);
+        EXPECT_EQ(settings.GetWidescreen(), row.bStoredWide);
+    }
+}
+
 TEST(ApplicationDisplayTest, ThePortraitWarningIsShownOncePerProcess)
 {
     GameWorld world;
