@@ -79,7 +79,7 @@ float zA_TextAdapt::RenderTextTexture(const std::string& sText)
 {
     m_pTextTexture.reset();
     m_pTextTexture = m_pFont->CreateTextTexture(sText, -1, m_style);
-    return m_pTextTexture ? m_pTextTexture->GetWidth() : 0.0f;
+    return m_pTextTexture ? TextBoxOf(m_pTextTexture, 0).w : 0.0f;
 }
 
 void zA_TextAdapt::RenderText()
@@ -97,7 +97,7 @@ void zA_TextAdapt::RenderText()
         Fit(sShown);
     }
     if (m_pTextTexture && !m_bInputRectInit)
-        SetInputRect(m_pTextTexture->GetFrameRect(m_drawState.m_nFrame));
+        SetInputRect(GetRect());
 }
 
 void zA_TextAdapt::Fit(const std::string& sShown)

@@ -1,6 +1,8 @@
 #include "scene/text/font.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -62,11 +64,163 @@ int ClampOffset(float f, long long nLimit)
 
 } // namespace
 
-// The faces of one rendering: the size set on each, the face an entry draws
-// with, advances and the stroker.
+namespace {
+
+// One glyph's coverage, rows top first, and the box of its nonzero values.
+struct GlyphBitmap {
+    int nLeft = 0; // from the pen
+    int nTop = 0;  // above the baseline
+    int nColumns = 0;
+    int nRows = 0;
+    std::vector<std::uint8_t> vCoverage;
+    int nInkLeft = 0;
+    int nInkTop = 0;
+    int nInkRight = -1; // past the last column with ink; -1 without ink
+    int nInkBottom = -1;
+
+    bool HasInk() const { return nInkRight >= 0; }
+};
+
+// Copies a grey bitmap; false for any other kind, which is not drawn.
+bool CopyBitmap(const FT_Bitmap& bitmap, int nLeft, int nTop, GlyphBitmap& out)
+{
+    if (!bitmap.buffer || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return false;
+    const int nPitch = bitmap.pitch;
+    const std::uint8_t* pRows = bitmap.buffer;
+    // A negative pitch stores the rows bottom up.
+    if (nPitch < 0)
+        pRows -= static_cast<std::ptrdiff_t>(nPitch) * (static_cast<int>(bitmap.rows) - 1);
+    out.nLeft = nLeft;
+    out.nTop = nTop;
+    out.nColumns = static_cast<int>(bitmap.width);
+    out.nRows = static_cast<int>(bitmap.rows);
+    out.vCoverage.resize(static_cast<std::size_t>(out.nColumns) * static_cast<std::size_t>(out.nRows));
+    for (int row = 0; row < out.nRows; ++row) {
+        const std::uint8_t* pRow = pRows + static_cast<std::ptrdiff_t>(row) * nPitch;
+        std::uint8_t* pOut = out.vCoverage.data() + static_cast<std::size_t>(row) * out.nColumns;
+        std::copy(pRow, pRow + out.nColumns, pOut);
+        for (int column = 0; column < out.nColumns; ++column) {
+            if (pOut[column] == 0)
+                continue;
+            if (!out.HasInk()) {
+                out.nInkLeft = column;
+                out.nInkTop = row;
+                out.nInkRight = column + 1;
+                out.nInkBottom = row + 1;
+            }
+            out.nInkLeft = std::min(out.nInkLeft, column);
+            out.nInkRight = std::max(out.nInkRight, column + 1);
+            out.nInkBottom = row + 1;
+        }
+    }
+    return true;
+}
+
+// One code in one face: whether the face has it, its advance, and its
+// rendered and stroked coverage, made once for all the passes.
+struct CachedGlyph {
+    bool bHasGlyph = false; // the code is not 0 and the face maps it
+    bool bLoaded = false;   // FT_Load_Char took it
+    int nAdvance = 0;
+    bool bRendered = false;
+    GlyphBitmap rendered;
+    bool bStroked = false;
+    GlyphBitmap stroked;
+};
+
+} // namespace
+
+// The glyphs of one rendering, each loaded, stroked and rendered once, with
+// one stroker for the font at this size.
+class zR_GlyphCache {
+public:
+    zR_GlyphCache(FT_Library pLibrary, bool bStroke, int nOutlineSize)
+        : m_pLibrary(pLibrary), m_bStroke(bStroke), m_nOutlineSize(nOutlineSize)
+    {
+    }
+    ~zR_GlyphCache()
+    {
+        if (m_pStroker)
+            FT_Stroker_Done(m_pStroker);
+    }
+    zR_GlyphCache(const zR_GlyphCache&) = delete;
+    zR_GlyphCache& operator=(const zR_GlyphCache&) = delete;
+
+    const CachedGlyph& Get(FT_Face pFace, std::uint32_t nCode)
+    {
+        const auto found = m_mGlyphs.try_emplace(Key{pFace, nCode});
+        CachedGlyph& glyph = found.first->second;
+        if (found.second)
+            Fill(pFace, nCode, glyph);
+        return glyph;
+    }
+
+private:
+    struct Key {
+        FT_Face pFace;
+        std::uint32_t nCode;
+        bool operator==(const Key& other) const { return pFace == other.pFace && nCode == other.nCode; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return std::hash<const void*>()(key.pFace) ^ (static_cast<std::size_t>(key.nCode) * 0x9E3779B97F4A7C15u);
+        }
+    };
+
+    void Fill(FT_Face pFace, std::uint32_t nCode, CachedGlyph& glyph)
+    {
+        glyph.bHasGlyph = nCode != 0 && FT_Get_Char_Index(pFace, nCode) != 0;
+        if (!glyph.bHasGlyph || FT_Load_Char(pFace, nCode, FT_LOAD_NO_HINTING) != 0)
+            return;
+        glyph.bLoaded = true;
+        glyph.nAdvance = static_cast<int>(pFace->glyph->metrics.horiAdvance / 64);
+        // Stroking works on a copy of the outline, before the slot is rendered.
+        if (m_bStroke && Stroker()) {
+            FT_Glyph pGlyph = nullptr;
+            if (FT_Get_Glyph(pFace->glyph, &pGlyph) == 0) {
+                if (FT_Glyph_Stroke(&pGlyph, m_pStroker, 1) == 0 &&
+                    FT_Glyph_To_Bitmap(&pGlyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+                    const auto* pBitmap = reinterpret_cast<FT_BitmapGlyph>(pGlyph);
+                    glyph.bStroked = CopyBitmap(pBitmap->bitmap, pBitmap->left, pBitmap->top, glyph.stroked);
+                }
+                FT_Done_Glyph(pGlyph);
+            }
+        }
+        if (FT_Render_Glyph(pFace->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_GlyphSlot pSlot = pFace->glyph;
+            glyph.bRendered = CopyBitmap(pSlot->bitmap, pSlot->bitmap_left, pSlot->bitmap_top, glyph.rendered);
+        }
+    }
+
+    FT_Stroker Stroker()
+    {
+        if (!m_pStroker && !m_bStrokerFailed) {
+            if (FT_Stroker_New(m_pLibrary, &m_pStroker) != 0) {
+                m_pStroker = nullptr;
+                m_bStrokerFailed = true;
+            } else {
+                FT_Stroker_Set(m_pStroker, static_cast<FT_Fixed>(m_nOutlineSize) * 32, FT_STROKER_LINECAP_ROUND,
+                               FT_STROKER_LINEJOIN_ROUND, 0);
+            }
+        }
+        return m_pStroker;
+    }
+
+    FT_Library m_pLibrary;
+    bool m_bStroke;
+    int m_nOutlineSize;
+    FT_Stroker m_pStroker = nullptr;
+    bool m_bStrokerFailed = false;
+    std::unordered_map<Key, CachedGlyph, KeyHash> m_mGlyphs;
+};
+
+// The faces of one rendering with the size set on each; advances come from
+// the rendering's glyph cache.
 class zR_FontFaces : public zR_GlyphMeasure {
 public:
-    zR_FontFaces(const zR_Font& font, int nFontSize) : m_font(font)
+    zR_FontFaces(const zR_Font& font, int nFontSize, zR_GlyphCache& glyphs) : m_font(font), m_glyphs(glyphs)
     {
         for (const auto& face : font.m_mFaces)
             FT_Set_Char_Size(face.second.pFace, 0, static_cast<FT_F26Dot6>(nFontSize) * 64, 72, 72);
@@ -80,27 +234,19 @@ public:
     }
 
     // The glyph's advance in whole pixels, else the picture's width.
-    static int AdvanceIn(FT_Face pFace, const zR_GlyphEntry& entry)
+    int AdvanceIn(FT_Face pFace, const zR_GlyphEntry& entry) const
     {
         if (!pFace)
             return 0;
-        if (HasGlyph(pFace, entry)) {
-            if (FT_Load_Char(pFace, entry.nCode, FT_LOAD_NO_HINTING) != 0)
-                return 0;
-            return static_cast<int>(pFace->glyph->metrics.horiAdvance / 64);
-        }
+        const CachedGlyph& glyph = m_glyphs.Get(pFace, entry.nCode);
+        if (glyph.bHasGlyph)
+            return glyph.bLoaded ? glyph.nAdvance : 0;
         return entry.pPicture ? entry.pPicture->m_nWidth : 0;
     }
 
-    static bool HasGlyph(FT_Face pFace, const zR_GlyphEntry& entry)
-    {
-        return entry.nCode != 0 && FT_Get_Char_Index(pFace, entry.nCode) != 0;
-    }
-
-    FT_Library Library() const { return m_font.m_pLibrary->GetHandle(); }
-
 private:
     const zR_Font& m_font;
+    zR_GlyphCache& m_glyphs;
 };
 
 namespace {
@@ -132,53 +278,30 @@ private:
     FT_Face m_pFace;
 };
 
-enum class Pass { Shadow, Outline, Main };
+// One blend of the passes: a glyph's coverage or a picture at its place in
+// the text's box.
+struct Mark {
+    const GlyphBitmap* pBitmap = nullptr;
+    const zR_ImageHelper::SImageFile* pPicture = nullptr;
+    int nX = 0;
+    int nY = 0;
+    float fR = 0.0f;
+    float fG = 0.0f;
+    float fB = 0.0f;
+    float fAlpha = 1.0f;
+};
 
-void BlendBitmap(zR_PixelBlock& block, const FT_Bitmap& bitmap, int nX, int nY, float fR, float fG, float fB,
-                 float fAlpha)
+void BlendMark(zR_PixelBlock& block, const Mark& mark, int nShiftX, int nShiftY)
 {
-    if (!bitmap.buffer || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
-        return;
-    const int nPitch = bitmap.pitch;
-    const std::uint8_t* pRows = bitmap.buffer;
-    // A negative pitch stores the rows bottom up.
-    if (nPitch < 0)
-        pRows -= static_cast<std::ptrdiff_t>(nPitch) * (static_cast<int>(bitmap.rows) - 1);
-    BlendCoverage(block, nX, nY, pRows, static_cast<int>(bitmap.rows), static_cast<int>(bitmap.width), nPitch, fR, fG,
-                  fB, fAlpha);
-}
-
-// The outline of the loaded glyph, stroked with the style's radius, blended.
-void BlendStroked(FT_Library pLibrary, FT_Face pFace, zR_PixelBlock& block, int nOutlineSize, int nPenX, int nBaseline,
-                  float fR, float fG, float fB, float fAlpha)
-{
-    FT_Glyph pGlyph = nullptr;
-    if (FT_Get_Glyph(pFace->glyph, &pGlyph) != 0)
-        return;
-    FT_Stroker pStroker = nullptr;
-    if (FT_Stroker_New(pLibrary, &pStroker) != 0) {
-        FT_Done_Glyph(pGlyph);
+    if (mark.pPicture) {
+        const zR_ImageHelper::SImageFile& picture = *mark.pPicture;
+        BlendPicture(block, mark.nX + nShiftX, mark.nY + nShiftY, picture.m_vPixels.data(), picture.m_nWidth,
+                     picture.m_nHeight);
         return;
     }
-    FT_Stroker_Set(pStroker, static_cast<FT_Fixed>(nOutlineSize) * 32, FT_STROKER_LINECAP_ROUND,
-                   FT_STROKER_LINEJOIN_ROUND, 0);
-    if (FT_Glyph_Stroke(&pGlyph, pStroker, 1) == 0 && FT_Glyph_To_Bitmap(&pGlyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
-        const auto* pBitmap = reinterpret_cast<FT_BitmapGlyph>(pGlyph);
-        BlendBitmap(block, pBitmap->bitmap, nPenX + pBitmap->left, nBaseline - pBitmap->top, fR, fG, fB, fAlpha);
-    }
-    FT_Done_Glyph(pGlyph);
-    FT_Stroker_Done(pStroker);
-}
-
-// The loaded glyph rendered, blended. Stroking works on a copy, so the slot
-// still holds the outline.
-void BlendRendered(FT_Face pFace, zR_PixelBlock& block, int nPenX, int nBaseline, float fR, float fG, float fB,
-                   float fAlpha)
-{
-    if (FT_Render_Glyph(pFace->glyph, FT_RENDER_MODE_NORMAL) != 0)
-        return;
-    const FT_GlyphSlot pSlot = pFace->glyph;
-    BlendBitmap(block, pSlot->bitmap, nPenX + pSlot->bitmap_left, nBaseline - pSlot->bitmap_top, fR, fG, fB, fAlpha);
+    const GlyphBitmap& bitmap = *mark.pBitmap;
+    BlendCoverage(block, mark.nX + nShiftX, mark.nY + nShiftY, bitmap.vCoverage.data(), bitmap.nRows,
+                  bitmap.nColumns, bitmap.nColumns, mark.fR, mark.fG, mark.fB, mark.fAlpha);
 }
 
 } // namespace
@@ -279,7 +402,10 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     if (!GetFace(style.m_nFontType))
         return nullptr;
     const int nSize = ClampFontSize(style.m_nFontSize);
-    zR_FontFaces faces(*this, nSize);
+    const long long nLimit = MaxTextureSide();
+    const int nOutlineSize = std::min(std::max(style.m_nOutlineSize, -2 * kMaxFontSize), 2 * kMaxFontSize);
+    zR_GlyphCache glyphs(m_pLibrary->GetHandle(), style.m_bDisplayOutline, nOutlineSize);
+    zR_FontFaces faces(*this, nSize, glyphs);
 
     zR_GlyphRun vRun = DecodeGlyphs(sText);
     // One picture per tag: a text of many equal tags reads its file once.
@@ -294,11 +420,16 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     });
     // Sizes come from the text: they are worked out in 64 bits, and the
     // layout stops as soon as the texture could not be made.
-    const long long nLimit = MaxTextureSide();
     zR_LayoutBounds bounds;
     bounds.nMaxLineWidth = nLimit;
     bounds.nMaxLines = nLimit;
     const zR_GlyphLayout layout = LayoutGlyphs(vRun, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds);
+    const auto refuse = [&]() {
+        LogPrintf("Error: font %s refuses a text of %zu bytes: its texture would pass the device's limit of %lld "
+                  "pixels a side.",
+                  m_sName.c_str(), sText.size(), nLimit);
+        return nullptr;
+    };
 
     const int nLines = layout.nLines;
     const float fExtra = nLines > 1 ? static_cast<float>(nSize) * style.m_fLineSpacing * static_cast<float>(nLines - 1) : 0.0f;
@@ -306,17 +437,11 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     // At least one pixel, so that even a text whose glyphs have no width at
     // size 1 makes a texture.
     const long long nWidthLong = Even(std::max(1LL, static_cast<long long>(layout.nWidth) + nSize / 2));
-    if (layout.bOverBounds || nWidthLong > nLimit || !(fHeight < static_cast<float>(nLimit + 1))) {
-        LogPrintf("Error: font %s refuses a text of %zu bytes: its texture would pass the device's limit of %lld "
-                  "pixels a side.",
-                  m_sName.c_str(), sText.size(), nLimit);
-        return nullptr;
-    }
+    if (layout.bOverBounds || nWidthLong > nLimit || !(fHeight < static_cast<float>(nLimit + 1)))
+        return refuse();
+    // The text's box; shadow and outline may reach past it.
     const int nWidth = static_cast<int>(nWidthLong);
     const int nHeight = static_cast<int>(Even(fHeight > 0.0f ? static_cast<long long>(fHeight) : 0LL));
-    auto pBlock = std::make_unique<zR_PixelBlock>(nWidth, nHeight);
-    if (pLines)
-        *pLines = nLines;
 
     // Every line's width for the alignment, walked with the faces the passes use.
     std::vector<long long> vLineWidths(1, 0);
@@ -327,7 +452,7 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
                 vLineWidths.push_back(0);
                 continue;
             }
-            vLineWidths.back() += zR_FontFaces::AdvanceIn(tracker.For(entry), entry);
+            vLineWidths.back() += faces.AdvanceIn(tracker.For(entry), entry);
         }
     }
     const int nLineStep = ClampOffset(static_cast<float>(nSize) * style.m_fLineSpacing, nLimit);
@@ -342,22 +467,31 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
         return static_cast<int>(std::max(0LL, nX));
     };
 
+    // One walk places every glyph; the passes blend in order: the shadow,
+    // the outline, then the glyphs and pictures.
     const int nShadowX = ClampOffset(style.m_fShadowPosX, nLimit);
     const int nShadowY = ClampOffset(style.m_fShadowPosY, nLimit);
-    const int nOutlineSize = std::min(std::max(style.m_nOutlineSize, -2 * kMaxFontSize), 2 * kMaxFontSize);
-    std::vector<Pass> vPasses;
-    if (style.m_bDisplayShadow)
-        vPasses.push_back(Pass::Shadow);
-    if (style.m_bDisplayOutline)
-        vPasses.push_back(Pass::Outline);
-    vPasses.push_back(Pass::Main);
-
-    for (const Pass pass : vPasses) {
+    std::vector<Mark> vShadow;
+    std::vector<Mark> vOutline;
+    std::vector<Mark> vMain;
+    {
         FaceTracker tracker(*this, style.m_nFontType);
         int nBaseline = nSize;
         std::size_t nLine = 0;
         bool bLineStart = true;
         int nPen = 0;
+        const auto mark = [](std::vector<Mark>& vMarks, const GlyphBitmap& bitmap, int nX, int nY, float fR, float fG,
+                             float fB, float fAlpha) {
+            Mark m;
+            m.pBitmap = &bitmap;
+            m.nX = nX + bitmap.nLeft;
+            m.nY = nY - bitmap.nTop;
+            m.fR = fR;
+            m.fG = fG;
+            m.fB = fB;
+            m.fAlpha = fAlpha;
+            vMarks.push_back(m);
+        };
         for (const zR_GlyphEntry& entry : vRun) {
             if (entry.nCode == 10) {
                 nBaseline += nLineStep;
@@ -372,46 +506,79 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
             FT_Face pFace = tracker.For(entry);
             if (!pFace)
                 continue;
-            if (!zR_FontFaces::HasGlyph(pFace, entry)) {
+            const CachedGlyph& glyph = glyphs.Get(pFace, entry.nCode);
+            if (!glyph.bHasGlyph) {
                 if (!entry.pPicture)
                     continue;
                 const zR_ImageHelper::SImageFile& picture = *entry.pPicture;
-                if (pass == Pass::Main) {
-                    const int nY = nBaseline - nLineStep / 2 - picture.m_nHeight / 2;
-                    BlendPicture(*pBlock, nPen, nY, picture.m_vPixels.data(), picture.m_nWidth, picture.m_nHeight);
-                }
+                Mark m;
+                m.pPicture = &picture;
+                m.nX = nPen;
+                m.nY = nBaseline - nLineStep / 2 - picture.m_nHeight / 2;
+                vMain.push_back(m);
                 nPen += picture.m_nWidth;
                 continue;
             }
-            if (FT_Load_Char(pFace, entry.nCode, FT_LOAD_NO_HINTING) != 0)
+            if (!glyph.bLoaded)
                 continue;
-            const int nAdvance = static_cast<int>(pFace->glyph->metrics.horiAdvance / 64);
-            switch (pass) {
-            case Pass::Shadow:
-                if (style.m_bDisplayOutline)
-                    BlendStroked(faces.Library(), pFace, *pBlock, nOutlineSize, nPen + nShadowX,
-                                 nBaseline + nShadowY, style.m_fShadowColorR, style.m_fShadowColorG,
-                                 style.m_fShadowColorB, style.m_fShadowAlpha);
-                BlendRendered(pFace, *pBlock, nPen + nShadowX, nBaseline + nShadowY, style.m_fShadowColorR,
-                              style.m_fShadowColorG, style.m_fShadowColorB, style.m_fShadowAlpha);
-                break;
-            case Pass::Outline:
-                BlendStroked(faces.Library(), pFace, *pBlock, nOutlineSize, nPen, nBaseline,
-                             style.m_fOutlineColorR, style.m_fOutlineColorG, style.m_fOutlineColorB,
-                             style.m_fOutlineAlpha);
-                break;
-            case Pass::Main:
-                if (entry.bColorSet)
-                    BlendRendered(pFace, *pBlock, nPen, nBaseline, entry.fColorR, entry.fColorG,
-                                  entry.fColorB, 1.0f);
-                else
-                    BlendRendered(pFace, *pBlock, nPen, nBaseline, style.m_fFontColorR,
-                                  style.m_fFontColorG, style.m_fFontColorB, 1.0f);
-                break;
+            if (style.m_bDisplayShadow) {
+                if (style.m_bDisplayOutline && glyph.bStroked)
+                    mark(vShadow, glyph.stroked, nPen + nShadowX, nBaseline + nShadowY, style.m_fShadowColorR,
+                         style.m_fShadowColorG, style.m_fShadowColorB, style.m_fShadowAlpha);
+                if (glyph.bRendered)
+                    mark(vShadow, glyph.rendered, nPen + nShadowX, nBaseline + nShadowY, style.m_fShadowColorR,
+                         style.m_fShadowColorG, style.m_fShadowColorB, style.m_fShadowAlpha);
             }
-            nPen += nAdvance;
+            if (style.m_bDisplayOutline && glyph.bStroked)
+                mark(vOutline, glyph.stroked, nPen, nBaseline, style.m_fOutlineColorR, style.m_fOutlineColorG,
+                     style.m_fOutlineColorB, style.m_fOutlineAlpha);
+            if (glyph.bRendered) {
+                if (entry.bColorSet)
+                    mark(vMain, glyph.rendered, nPen, nBaseline, entry.fColorR, entry.fColorG, entry.fColorB, 1.0f);
+                else
+                    mark(vMain, glyph.rendered, nPen, nBaseline, style.m_fFontColorR, style.m_fFontColorG,
+                         style.m_fFontColorB, 1.0f);
+            }
+            nPen += glyph.nAdvance;
         }
     }
+
+    // Shadow and outline that reach past the box grow the texture by what
+    // they need; the box keeps its pixels and its place.
+    long long nPadLeft = 0;
+    long long nPadTop = 0;
+    long long nPadRight = 0;
+    long long nPadBottom = 0;
+    for (const std::vector<Mark>* pMarks : {&vShadow, &vOutline}) {
+        for (const Mark& m : *pMarks) {
+            const GlyphBitmap& bitmap = *m.pBitmap;
+            if (!bitmap.HasInk())
+                continue;
+            nPadLeft = std::max(nPadLeft, -(static_cast<long long>(m.nX) + bitmap.nInkLeft));
+            nPadTop = std::max(nPadTop, -(static_cast<long long>(m.nY) + bitmap.nInkTop));
+            nPadRight = std::max(nPadRight, static_cast<long long>(m.nX) + bitmap.nInkRight - nWidth);
+            nPadBottom = std::max(nPadBottom, static_cast<long long>(m.nY) + bitmap.nInkBottom - nHeight);
+        }
+    }
+    // The sides stay even.
+    nPadRight += (nPadLeft + nPadRight) % 2;
+    nPadBottom += (nPadTop + nPadBottom) % 2;
+    const long long nFullWidth = nWidth + nPadLeft + nPadRight;
+    const long long nFullHeight = nHeight + nPadTop + nPadBottom;
+    if (nFullWidth > nLimit || nFullHeight > nLimit)
+        return refuse();
+
+    auto pBlock = std::make_unique<zR_PixelBlock>(static_cast<int>(nFullWidth), static_cast<int>(nFullHeight));
+    pBlock->nBoxLeft = static_cast<int>(nPadLeft);
+    pBlock->nBoxTop = static_cast<int>(nPadTop);
+    pBlock->nBoxWidth = nWidth;
+    pBlock->nBoxHeight = nHeight;
+    for (const std::vector<Mark>* pMarks : {&vShadow, &vOutline, &vMain}) {
+        for (const Mark& m : *pMarks)
+            BlendMark(*pBlock, m, pBlock->nBoxLeft, pBlock->nBoxTop);
+    }
+    if (pLines)
+        *pLines = nLines;
     return pBlock;
 }
 
@@ -424,6 +591,16 @@ zR_GeneratedTexturePtr zR_Font::CreateTextTexture(const std::string& sText, int 
     zR_GeneratedTexturePtr pTexture = zR_GeneratedTexture::Create();
     if (!pTexture || !pTexture->CreateFromPixels(pBlock->vPixels.data(), pBlock->nWidth, pBlock->nHeight))
         return nullptr;
+    if (pBlock->nBoxWidth != pBlock->nWidth || pBlock->nBoxHeight != pBlock->nHeight) {
+        // Drawn with the text's box centred where the texture would be
+        // without the overhang, and measured by that box.
+        const float fBoxWidth = static_cast<float>(pBlock->nBoxWidth);
+        const float fBoxHeight = static_cast<float>(pBlock->nBoxHeight);
+        pTexture->SetFrameRects(zR_Rect(-fBoxWidth / 2.0f - static_cast<float>(pBlock->nBoxLeft),
+                                        -fBoxHeight / 2.0f - static_cast<float>(pBlock->nBoxTop),
+                                        static_cast<float>(pBlock->nWidth), static_cast<float>(pBlock->nHeight)),
+                                zR_Rect(-fBoxWidth / 2.0f, -fBoxHeight / 2.0f, fBoxWidth, fBoxHeight));
+    }
     return pTexture;
 }
 

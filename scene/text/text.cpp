@@ -28,6 +28,15 @@ std::string Prefix(const std::string& sText, double dBytes)
 
 } // namespace
 
+zR_Rect zR_Text::TextBoxOf(const zR_TexturePtr& pTexture, int nFrame)
+{
+    if (!pTexture)
+        return zR_Rect();
+    if (const auto* pGenerated = dynamic_cast<const zR_GeneratedTexture*>(pTexture.get()))
+        return pGenerated->GetContentRect(nFrame);
+    return pTexture->GetFrameRect(nFrame);
+}
+
 zR_Text::zR_Text()
 {
     Init();
@@ -170,7 +179,7 @@ std::string zR_Text::GetTypeName() const
 
 zR_Rect zR_Text::GetRect()
 {
-    return m_pTextTexture ? m_pTextTexture->GetFrameRect(m_drawState.m_nFrame) : zR_Rect();
+    return m_pTextTexture ? TextBoxOf(m_pTextTexture, m_drawState.m_nFrame) : zR_Rect();
 }
 
 void zR_Text::UpdateTextures(bool bRecursive)
@@ -341,7 +350,7 @@ void zR_Text::RenderText()
         // A found ticker texture skips the fitting, which is what starts the
         // scrolling: a texture too wide for the box at min_scale_x scrolls.
         if (m_nShortTextType == zR_TextFit_Ticker && m_nMaxWidth > 0 && !m_bDoNotCrop) {
-            const float fWidth = m_pTextTexture->GetWidth();
+            const float fWidth = TextBoxOf(m_pTextTexture, 0).w;
             const float fRatio = static_cast<float>(m_nMaxWidth) / fWidth;
             if (fWidth > static_cast<float>(m_nMaxWidth) && !(m_fMinScaleX <= fRatio && fRatio <= 1.0f)) {
                 StartTicker(m_pTextTexture);
@@ -377,7 +386,7 @@ void zR_Text::RenderText()
         }
     }
     if (m_pTextTexture && !m_bInputRectInit)
-        SetInputRect(m_pTextTexture->GetFrameRect(m_drawState.m_nFrame));
+        SetInputRect(GetRect());
 }
 
 void zR_Text::StartTicker(const zR_TexturePtr& pTexture)
@@ -388,8 +397,9 @@ void zR_Text::StartTicker(const zR_TexturePtr& pTexture)
         m_cropBeforeTicker = GetCropRect();
         m_bCropInitBeforeTicker = HasCropRect();
     }
-    const float fWidth = pTexture->GetWidth();
-    const float fHeight = pTexture->GetHeight();
+    const zR_Rect box = TextBoxOf(pTexture, 0);
+    const float fWidth = box.w;
+    const float fHeight = box.h;
     const float fAllowed = static_cast<float>(m_nMaxWidth) / m_fMinScaleX;
     m_bTickerRunning = true;
     m_fTickerTime = 0.0f;
@@ -436,7 +446,7 @@ void zR_Text::FitWidth(const std::string& sShown)
         pTexture = Render(sShown, -1);
         if (!pTexture)
             return;
-        const float fWidth = pTexture->GetWidth();
+        const float fWidth = TextBoxOf(pTexture, 0).w;
         if (fWidth <= fAllowed)
             break;
         const float fRatio = static_cast<float>(m_nMaxWidth) / fWidth;
@@ -462,7 +472,7 @@ void zR_Text::FitWidth(const std::string& sShown)
                 if (!pCandidate)
                     break;
                 pTexture = pCandidate;
-                fLastWidth = pTexture->GetWidth();
+                fLastWidth = TextBoxOf(pTexture, 0).w;
                 if (fLastWidth <= fAllowed && std::fabs(fLastWidth - fAllowed) <= 5.0f)
                     break;
                 if (dStep < 1.0)
@@ -486,7 +496,7 @@ void zR_Text::FitHeight(const std::string& sShown)
         pTexture = Render(sShown, m_nMaxWidth);
         if (!pTexture)
             return;
-        const float fHeight = pTexture->GetHeight();
+        const float fHeight = TextBoxOf(pTexture, 0).h;
         if (fHeight <= fAllowed)
             break;
         const float fRatio = static_cast<float>(m_nMaxHeight) / fHeight;
@@ -513,14 +523,15 @@ void zR_Text::FitHeight(const std::string& sShown)
             if (!pCandidate)
                 return;
             pTexture = pCandidate;
-            fLastHeight = pTexture->GetHeight();
+            fLastHeight = TextBoxOf(pTexture, 0).h;
         }
         sChosen = fLastHeight <= fAllowed ? sCandidate : Prefix(sShown, dPos - 2.0 * dStep) + kEllipsis;
         bCut = true;
         break;
     }
-    if (!m_style.m_bBreakWords && m_nMaxWidth > 0 && pTexture->GetWidth() > static_cast<float>(m_nMaxWidth))
-        SetScaleX(static_cast<float>(m_nMaxWidth) / pTexture->GetWidth());
+    const float fWidth = TextBoxOf(pTexture, 0).w;
+    if (!m_style.m_bBreakWords && m_nMaxWidth > 0 && fWidth > static_cast<float>(m_nMaxWidth))
+        SetScaleX(static_cast<float>(m_nMaxWidth) / fWidth);
     if (bCut)
         pTexture = Render(sChosen, m_nMaxWidth);
     Store(pTexture);

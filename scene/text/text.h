@@ -77,6 +77,9 @@ public:
     float GetTickerExtent() const { return m_fTickerExtent; }
     // What the text shows: the string table's text or the raw text.
     std::string GetShownText() const;
+    // The box a text texture is measured and aligned by: the texture without
+    // what a shadow or outline adds past the text's margin.
+    static zR_Rect TextBoxOf(const zR_TexturePtr& pTexture, int nFrame);
     // The resource-cache key of the current state: the font, the shown text
     // and everything else that shapes the texture.
     std::string BuildCacheKey() const;

@@ -10,12 +10,19 @@ struct zR_PixelBlock {
     int nWidth = 0;
     int nHeight = 0;
     std::vector<std::uint8_t> vPixels; // nWidth x nHeight x 4, zero-filled
+    // Where the text's own box lies in the block: all of it, unless a
+    // shadow or outline reaches past the box.
+    int nBoxLeft = 0;
+    int nBoxTop = 0;
+    int nBoxWidth = 0;
+    int nBoxHeight = 0;
 
     // The caller keeps the sides within the device's texture limit; a
     // negative side counts as none.
     zR_PixelBlock(int nW, int nH)
         : nWidth(nW > 0 ? nW : 0), nHeight(nH > 0 ? nH : 0),
-          vPixels(static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight) * 4u, 0)
+          vPixels(static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight) * 4u, 0), nBoxWidth(nWidth),
+          nBoxHeight(nHeight)
     {
     }
 };

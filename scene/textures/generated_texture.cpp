@@ -29,3 +29,20 @@ void zR_GeneratedTexture::SetAlphaMask(BitMask* pMask)
     BitMaskDelete(m_pHitMask);
     m_pHitMask = pMask;
 }
+
+void zR_GeneratedTexture::SetFrameRects(const zR_Rect& frame, const zR_Rect& content)
+{
+    m_bFrameRectsSet = true;
+    m_frameRect = frame;
+    m_contentRect = content;
+}
+
+zR_Rect zR_GeneratedTexture::GetFrameRect(int nFrame) const
+{
+    return m_bFrameRectsSet ? m_frameRect : zR_Texture::GetFrameRect(nFrame);
+}
+
+zR_Rect zR_GeneratedTexture::GetContentRect(int nFrame) const
+{
+    return m_bFrameRectsSet ? m_contentRect : zR_Texture::GetFrameRect(nFrame);
+}

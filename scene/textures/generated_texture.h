@@ -27,8 +27,18 @@ public:
     // Takes ownership; the previous mask is freed.
     void SetAlphaMask(BitMask* pMask);
 
+    // Where the texture is drawn around the object's position, and the box
+    // within it that measures it (a text's own box, without the shadow that
+    // reaches past it). Without them both are the centred texture.
+    void SetFrameRects(const zR_Rect& frame, const zR_Rect& content);
+    zR_Rect GetFrameRect(int nFrame) const override;
+    zR_Rect GetContentRect(int nFrame) const;
+
 protected:
     BitMask* m_pHitMask = nullptr;
+    bool m_bFrameRectsSet = false;
+    zR_Rect m_frameRect;
+    zR_Rect m_contentRect;
 };
 
 using zR_GeneratedTexturePtr = std::shared_ptr<zR_GeneratedTexture>;

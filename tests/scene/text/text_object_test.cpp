@@ -527,4 +527,49 @@ TEST_F(TextObjectTest, ARestoredTickerFindsItsTextureAndStillScrolls)
     EXPECT_FLOAT_EQ(restored.GetDrawState().m_fOffsetX, pFirst->GetTickerExtent() - 2.0f);
 }
 
+TEST_F(TextObjectTest, AShadowPastTheMarginKeepsTheTextsPlaceAndFit)
+{
+    struct Row {
+        const char* szName;
+        std::vector<std::pair<std::string, int>> vInts;
+    };
+    const std::vector<Row> vRows = {
+        {"plain", {}},
+        {"left, top", {{"align", 0}, {"align_v", 0}}},
+        {"fit width", {{"shorttext_type", 1}, {"maxwidth", 40}}},
+        {"ticker", {{"shorttext_type", 3}, {"maxwidth", 20}}},
+    };
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.szName);
+        auto pPlain = Make(row.vInts);
+        std::vector<std::pair<std::string, int>> vShadowed = row.vInts;
+        vShadowed.push_back({"display_shadow", 1});
+        vShadowed.push_back({"shadow_pos_x", 14});
+        vShadowed.push_back({"shadow_pos_y", 11});
+        auto pShadowed = Make(vShadowed);
+        ASSERT_TRUE(pShadowed->GetTextStyle().m_bDisplayShadow);
+        ASSERT_TRUE(pPlain->GetTexture() && pShadowed->GetTexture());
+        // The texture grew, the box it is placed and fitted by did not.
+        EXPECT_GT(pShadowed->GetTexture()->GetWidth(), pPlain->GetTexture()->GetWidth());
+        EXPECT_EQ(pShadowed->GetRect().x, pPlain->GetRect().x);
+        EXPECT_EQ(pShadowed->GetRect().w, pPlain->GetRect().w);
+        EXPECT_EQ(pShadowed->GetRect().h, pPlain->GetRect().h);
+        EXPECT_EQ(pShadowed->GetFontSize(), pPlain->GetFontSize());
+        EXPECT_EQ(pShadowed->GetScaleX(), pPlain->GetScaleX());
+        EXPECT_EQ(pShadowed->IsTickerRunning(), pPlain->IsTickerRunning());
+        EXPECT_EQ(pShadowed->GetInputRect().w, pPlain->GetInputRect().w);
+        // Drawn with the same offset: the frame's own origin places the text.
+        SpriteCatcher plainDraw;
+        SpriteCatcher shadowedDraw;
+        pPlain->DrawSelf(&plainDraw, zR_DrawState());
+        pShadowed->DrawSelf(&shadowedDraw, zR_DrawState());
+        ASSERT_EQ(shadowedDraw.m_vStates.size(), 1u);
+        EXPECT_EQ(shadowedDraw.m_vStates[0].m_fOffsetX, plainDraw.m_vStates[0].m_fOffsetX);
+        EXPECT_EQ(shadowedDraw.m_vStates[0].m_fOffsetY, plainDraw.m_vStates[0].m_fOffsetY);
+        const zR_Rect frame = pShadowed->GetTexture()->GetFrameRect(0);
+        EXPECT_EQ(frame.x, pPlain->GetTexture()->GetFrameRect(0).x);
+        EXPECT_EQ(frame.y, pPlain->GetTexture()->GetFrameRect(0).y);
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/recording/recording_device.h"
 #include "scene/text/font.h"
 #include "scene/text/text_blend.h"
+#include "support/font_reference.h"
 #include "support/font_support.h"
 
 namespace {
@@ -368,6 +369,169 @@ TEST_F(TextRenderTest, EqualPictureTagsReadTheirFileOnce)
     for (int x = 0; x < pTwo->nWidth; ++x)
         nRed += PixelAt(*pTwo, x, 10) == Pixel{0, 0, 255, 255} ? 1 : 0;
     EXPECT_EQ(nRed, 2 * 101);
+}
+
+TEST_F(TextRenderTest, EveryGlyphLoadedOnceGivesTheBytesOfLoadingItForEachPass)
+{
+    // The texts and styles below all fit their margin, so the block is the
+    // box and every byte equals the plainest rendering's.
+    struct Text {
+        const char* szText;
+        int nMaxWidth;
+    };
+    const std::vector<Text> vTexts = {
+        {"Hello, world", -1},
+        {"The <b>old lighthouse</b> keeper left a note: <color r=\"1\" g=\"0.8\" b=\"0.2\">follow the "
+         "gulls</color>, and never open the blue door.", 160},
+        {"<i>no italic face</i> WAVE AV To\nsecond line", -1},
+        {"x<sym_w>_</sym_w>y", -1},
+        {"\xE4\xB7\x80\xE4\xB7\x81 \xC3\xA4\xE2\x82\xAC", 30},
+    };
+    struct Style {
+        const char* szName;
+        bool bShadow;
+        bool bOutline;
+        int nOutline;
+        float fShadowX;
+        float fShadowY;
+        int nSize;
+        int nAlign;
+    };
+    const std::vector<Style> vStyles = {
+        {"plain", false, false, 1, 0, 0, 20, 1},
+        {"outline", false, true, 2, 0, 0, 20, 0},
+        {"shadow", true, false, 1, 2, 2, 20, 2},
+        {"both", true, true, 2, 2, 2, 20, 1},
+        {"both, large", true, true, 4, 3, -1, 40, 0},
+        {"both, small", true, true, 1, 1, 1, 9, 1},
+    };
+    for (const Style& style : vStyles) {
+        for (const Text& text : vTexts) {
+            SCOPED_TRACE(std::string(style.szName) + ": " + text.szText);
+            zR_TextStyle record;
+            record.m_bDisplayShadow = style.bShadow;
+            record.m_bDisplayOutline = style.bOutline;
+            record.m_nOutlineSize = style.nOutline;
+            record.m_fShadowPosX = style.fShadowX;
+            record.m_fShadowPosY = style.fShadowY;
+            record.m_fShadowColorB = 0.7f;
+            record.m_fShadowAlpha = 0.6f;
+            record.m_fOutlineColorR = 0.3f;
+            record.m_fOutlineAlpha = 0.9f;
+            record.m_fFontColorG = 0.4f;
+            record.m_nFontSize = style.nSize;
+            record.m_nAlign = style.nAlign;
+            const auto pOurs = m_pSans->RenderTextPixels(text.szText, text.nMaxWidth, record);
+            const auto pPlainest = font_reference::TextPixels(*m_pSans, text.szText, text.nMaxWidth, record);
+            ASSERT_TRUE(pOurs);
+            ASSERT_TRUE(pPlainest);
+            ASSERT_EQ(pOurs->nWidth, pPlainest->nWidth);
+            ASSERT_EQ(pOurs->nHeight, pPlainest->nHeight);
+            EXPECT_TRUE(pOurs->vPixels == pPlainest->vPixels);
+            EXPECT_NE(FindInk(*pOurs).nLeft, -1);
+        }
+    }
+}
+
+TEST_F(TextRenderTest, ShadowAndOutlinePastTheMarginGrowTheTextureAndKeepTheText)
+{
+    // At size 20 the margin is 5 pixels: each of these reaches past it.
+    struct Row {
+        const char* szName;
+        bool bShadow;
+        float fShadowX;
+        float fShadowY;
+        int nOutline;
+    };
+    const std::vector<Row> vRows = {
+        {"shadow right and down", true, 12.0f, 9.0f, 0},
+        {"shadow left and up", true, -11.0f, -14.0f, 0},
+        {"thick outline", false, 0.0f, 0.0f, 16},
+        {"both", true, 7.0f, 8.0f, 10},
+    };
+    m_style.m_nAlign = 2; // the text ends at the right margin
+    m_style.m_nFontSize = 20;
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.szName);
+        zR_TextStyle plain = m_style;
+        zR_TextStyle styled = m_style;
+        styled.m_bDisplayShadow = row.bShadow;
+        styled.m_fShadowPosX = row.fShadowX;
+        styled.m_fShadowPosY = row.fShadowY;
+        styled.m_fShadowColorR = 1.0f;
+        styled.m_bDisplayOutline = row.nOutline > 0;
+        styled.m_nOutlineSize = row.nOutline;
+        styled.m_fOutlineColorB = 1.0f;
+        const auto pPlain = m_pSans->RenderTextPixels("Hg\nlW", -1, plain);
+        const auto pStyled = m_pSans->RenderTextPixels("Hg\nlW", -1, styled);
+        ASSERT_TRUE(pPlain && pStyled);
+        // The box is the plain texture; the block around it is even.
+        EXPECT_EQ(pStyled->nBoxWidth, pPlain->nWidth);
+        EXPECT_EQ(pStyled->nBoxHeight, pPlain->nHeight);
+        EXPECT_GT(pStyled->nWidth * pStyled->nHeight, pPlain->nWidth * pPlain->nHeight);
+        EXPECT_EQ(pStyled->nWidth % 2, 0);
+        EXPECT_EQ(pStyled->nHeight % 2, 0);
+        // The text is where it was in its box: its fully covered pixels are white.
+        const Pixel white = {255, 255, 255, 255};
+        const auto styledAt = [&](int nX, int nY) { return PixelAt(*pStyled, nX + pStyled->nBoxLeft, nY + pStyled->nBoxTop); };
+        int nSolid = 0;
+        for (int y = 0; y < pPlain->nHeight; ++y) {
+            for (int x = 0; x < pPlain->nWidth; ++x) {
+                if (AlphaAt(*pPlain, x, y) != 255)
+                    continue;
+                ++nSolid;
+                ASSERT_EQ(styledAt(x, y), white) << x << ", " << y;
+                // The shadow of each solid pixel is there, however far it fell.
+                const int nShadowX = x + static_cast<int>(row.fShadowX) + pStyled->nBoxLeft;
+                const int nShadowY = y + static_cast<int>(row.fShadowY) + pStyled->nBoxTop;
+                if (row.bShadow) {
+                    ASSERT_TRUE(nShadowX >= 0 && nShadowX < pStyled->nWidth && nShadowY >= 0 &&
+                                nShadowY < pStyled->nHeight) << x << ", " << y;
+                    ASSERT_NE(AlphaAt(*pStyled, nShadowX, nShadowY), 0) << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_GT(nSolid, 50);
+        // The outline's ring around each solid pixel is there on every side.
+        const int nReach = row.nOutline / 2 - 1;
+        for (int y = 0; y < pPlain->nHeight && nReach > 0; ++y) {
+            for (int x = 0; x < pPlain->nWidth; ++x) {
+                if (AlphaAt(*pPlain, x, y) != 255)
+                    continue;
+                for (const auto& step : std::vector<std::pair<int, int>>{{nReach, 0}, {-nReach, 0}, {0, nReach}, {0, -nReach}}) {
+                    const int nX = x + step.first + pStyled->nBoxLeft;
+                    const int nY = y + step.second + pStyled->nBoxTop;
+                    ASSERT_TRUE(nX >= 0 && nX < pStyled->nWidth && nY >= 0 && nY < pStyled->nHeight) << x << ", " << y;
+                    ASSERT_NE(AlphaAt(*pStyled, nX, nY), 0) << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TextRenderTest, AGrownTextureIsDrawnWithTheTextWhereItWas)
+{
+    m_style.m_bDisplayShadow = true;
+    m_style.m_fShadowPosX = 12.0f;
+    m_style.m_fShadowPosY = -9.0f;
+    const auto pBlock = m_pSans->RenderTextPixels("Hello", -1, m_style);
+    const zR_GeneratedTexturePtr pTexture = m_pSans->CreateTextTexture("Hello", -1, m_style);
+    ASSERT_TRUE(pBlock && pTexture);
+    m_style.m_bDisplayShadow = false;
+    const zR_GeneratedTexturePtr pPlain = m_pSans->CreateTextTexture("Hello", -1, m_style);
+    // The frame is the whole texture; the box where the plain texture lies.
+    const zR_Rect frame = pTexture->GetFrameRect(0);
+    const zR_Rect box = pTexture->GetContentRect(0);
+    EXPECT_EQ(frame.w, static_cast<float>(pBlock->nWidth));
+    EXPECT_EQ(frame.h, static_cast<float>(pBlock->nHeight));
+    EXPECT_EQ(box.x, pPlain->GetFrameRect(0).x);
+    EXPECT_EQ(box.y, pPlain->GetFrameRect(0).y);
+    EXPECT_EQ(box.w, pPlain->GetWidth());
+    EXPECT_EQ(box.h, pPlain->GetHeight());
+    EXPECT_EQ(frame.x + static_cast<float>(pBlock->nBoxLeft), box.x);
+    EXPECT_EQ(frame.y + static_cast<float>(pBlock->nBoxTop), box.y);
+    // A texture that needs no room is the box itself.
+    EXPECT_EQ(pPlain->GetContentRect(0).w, pPlain->GetFrameRect(0).w);
 }
 
 } // namespace
