@@ -22,10 +22,16 @@ bool Pack(const zR_DevVertex* pVertices, std::size_t nCount, std::vector<zR_DevV
     vOut.resize(nCount / 6 * 4);
     zR_DevVertex* pOut = vOut.data();
     for (const zR_DevVertex* p = pVertices; p != pVertices + nCount; p += 6, pOut += 4) {
-        if (std::memcmp(&p[4], &p[2], sizeof(zR_DevVertex)) != 0 ||
-            std::memcmp(&p[5], &p[1], sizeof(zR_DevVertex)) != 0)
+        if (std::memcmp(&p[4], &p[2], sizeof(zR_DevVertex)) != 0)
             return false;
-        std::memcpy(pOut, p, 4 * sizeof(zR_DevVertex));
+        if (std::memcmp(&p[5], &p[1], sizeof(zR_DevVertex)) == 0) {
+            std::memcpy(pOut, p, 4 * sizeof(zR_DevVertex));
+        } else if (std::memcmp(&p[3], &p[1], sizeof(zR_DevVertex)) == 0) {
+            std::memcpy(pOut, p, 3 * sizeof(zR_DevVertex));
+            pOut[3] = p[5];
+        } else {
+            return false;
+        }
     }
     return true;
 }

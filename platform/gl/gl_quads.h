@@ -1,7 +1,10 @@
 // Sprite quads reach the device as six vertices a quad: top-left, top-right,
-// bottom-left, bottom-right, bottom-left, top-right. Drawn as four vertices
-// with the fixed indices 0, 1, 2, 3, 2, 1 they are the same two triangles for
-// a third less vertex work, which llvmpipe does on the calling thread.
+// bottom-left, bottom-right, bottom-left, top-right; particle quads as
+// top-left, top-right, bottom-left, top-right, bottom-left, bottom-right.
+// Drawn as four vertices with the fixed indices 0, 1, 2, 3, 2, 1 they are the
+// same two triangles (the second one's corners taken in another order, which
+// covers the same pixels with the same values) for a third less vertex work,
+// which llvmpipe does on the calling thread.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +21,9 @@ constexpr std::uint32_t kMaxQuadsPerChunk = 16384;
 // The index pattern for nQuads quads.
 std::vector<std::uint16_t> MakeIndices(std::uint32_t nQuads);
 
-// When every six vertices are such a quad (bit for bit), their four corners
-// go into vOut and the answer is true; otherwise false and vOut is unspecified.
+// When every six vertices are such a quad of either order (bit for bit),
+// their four corners go into vOut as top-left, top-right, bottom-left,
+// bottom-right and the answer is true; otherwise false and vOut is unspecified.
 bool Pack(const zR_DevVertex* pVertices, std::size_t nCount, std::vector<zR_DevVertex>& vOut);
 
 } // namespace zR_GlQuads
