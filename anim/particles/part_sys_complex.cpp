@@ -437,7 +437,10 @@ void zR_PartSysImpl_Complex::Draw(zR_Render* pRender, const zR_DrawState& state)
     const float g = state.m_fColorG;
     const float b = state.m_fColorB;
     const zR_Matrix4& world = state.m_matWorld;
-    auto pVertices = zR_VertexList::Create();
+    // Kept between draws for its room; drawing is not re-entrant.
+    static zR_VertexList s_vertices;
+    zR_VertexList& vertices = s_vertices;
+    vertices.Clear();
     for (const auto& pParticle : m_vParticles) {
         const SParticle& p = *pParticle;
         const float* f = p.afProperty;
@@ -452,14 +455,17 @@ void zR_PartSysImpl_Complex::Draw(zR_Render* pRender, const zR_DrawState& state)
             tx *= world.m[0][0];
             ty *= world.m[1][1];
         }
-        auto add = [&](float cx, float cy, float fU, float fV) {
+        auto place = [&](float cx, float cy, float* pOut) {
             const zR_Vector3 q(l.m[0][0] * cx + l.m[1][0] * cy + tx, l.m[0][1] * cx + l.m[1][1] * cy + ty,
                                l.m[0][2] * cx + l.m[1][2] * cy + l.m[3][2]);
             const zR_Vector3 w = world.TransformPoint(q);
-            pVertices->AddVertex(w.x, w.y, fU, fV, f[Prop_ColorR] * r, f[Prop_ColorG] * g, f[Prop_ColorB] * b,
-                                 f[Prop_Alpha] * a);
+            pOut[0] = w.x;
+            pOut[1] = w.y;
         };
-        AddParticleQuad(rect, uv, add);
+        float aRows[6][4];
+        MakeParticleQuad(rect, uv, place, aRows);
+        vertices.AddVertices(aRows, 6, f[Prop_ColorR] * r, f[Prop_ColorG] * g, f[Prop_ColorB] * b, f[Prop_Alpha] * a);
     }
-    pRender->AddTriangles(pTexture, *pVertices, state);
+    pRender->AddTriangles(pTexture, vertices, state);
+    vertices.Clear();
 }

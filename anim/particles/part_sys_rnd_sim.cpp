@@ -260,12 +260,16 @@ void zR_PartSysImpl_Rnd::UpdateParticles(SEmitter& emitter, float dt)
             p.fAge = fFrac;
         else
             p.fAge += dt;
+        // Without links and not linked, LinkParticle has nothing to do.
+        const bool bLinks = p.bLinked || !emitter.m_vLinks.empty();
         if (p.fAge >= p.fLifetime) {
-            LinkParticle(emitter, p, true);
+            if (bLinks)
+                LinkParticle(emitter, p, true);
             --m_nLiveParticles;
             continue;
         }
-        LinkParticle(emitter, p, false);
+        if (bLinks)
+            LinkParticle(emitter, p, false);
         const float t = p.fAge / p.fLifetime;
         const float sx = c[RndCurve_SpeedX].Evaluate(t) + p.afSpread[RndPart_SpeedX] + p.fSpeedX;
         p.fSpeedX += (c[RndCurve_AccelerationX].Evaluate(t) + p.afSpread[RndPart_AccelerationX]) * dt;
@@ -413,23 +417,20 @@ void zR_PartSysImpl_Rnd::DrawWith(zR_Render* pRender, const zR_DrawState& state,
             const float fAlpha = p.fAlpha * a;
             if (fAlpha < 0.0001f)
                 continue;
-            zR_Matrix4 m;
-            m.SetTransform(p.fX, p.fY, p.fRotation, p.fScaleX, p.fScaleY);
+            zR_ParticlePlace place = zR_ParticlePlace::Of(p.fX, p.fY, p.fRotation, p.fScaleX, p.fScaleY);
             if (!m_bFree) {
-                m = m * state.m_matWorld;
+                place = place.Then(state.m_matWorld);
                 if (bUseExtra) {
-                    m = m * extra.m_matWorld;
+                    place = place.Then(extra.m_matWorld);
                     const zR_Vector3 moved = state.m_matWorld.TransformPoint(zR_Vector3(p.fX, p.fY, 0.0f));
-                    m.m[3][0] = moved.x;
-                    m.m[3][1] = moved.y;
+                    place.tx = moved.x;
+                    place.ty = moved.y;
                 }
             }
-            auto add = [&](float fCx, float fCy, float fU, float fV) {
-                vertices.AddVertex(m.m[0][0] * fCx + m.m[1][0] * fCy + m.m[3][0],
-                                   m.m[0][1] * fCx + m.m[1][1] * fCy + m.m[3][1], fU, fV, p.fRed * r, p.fGreen * g,
-                                   p.fBlue * b, fAlpha);
-            };
-            AddParticleQuad(rect, uv, add);
+            float aRows[6][4];
+            MakeParticleQuad(rect, uv, [&place](float fCx, float fCy, float* pOut) { place.Corner(fCx, fCy, pOut); },
+                             aRows);
+            vertices.AddVertices(aRows, 6, p.fRed * r, p.fGreen * g, p.fBlue * b, fAlpha);
         }
         if (!vertices.IsEmpty()) {
             pRender->AddTriangles(pTexture, vertices, batch);

@@ -15,6 +15,13 @@
 
 namespace {
 
+// Shared by every attribute-driven player for its room; drawing is not re-entrant.
+zR_VertexList& SharedVertices()
+{
+    static zR_VertexList s_vertices;
+    return s_vertices;
+}
+
 constexpr float kPi = 3.141592f;
 constexpr float kFramePeriod = 0.01667f;
 
@@ -369,21 +376,21 @@ void zR_PartSysImpl_Vell::Draw(zR_Render* pRender, const zR_DrawState& state)
             zR_Object* pParent = m_pOwner->GetParent();
             world = pParent ? pParent->GetWorldMatrix() : zR_Matrix4();
         }
-        auto pVertices = zR_VertexList::Create();
+        zR_VertexList& vertices = SharedVertices();
+        vertices.Clear();
         for (const SVellParticle* p : emitter.vParticles) {
-            zR_Matrix4 m;
-            m.SetTransform(p->fX, p->fY, p->fDrawnRotation, p->fScaleX, p->fScaleY);
-            m = m * world;
+            const zR_ParticlePlace place =
+                zR_ParticlePlace::Of(p->fX, p->fY, p->fDrawnRotation, p->fScaleX, p->fScaleY).Then(world);
             const float fR = p->fRed * state.m_fColorR;
             const float fG = p->fGreen * state.m_fColorG;
             const float fB = p->fBlue * state.m_fColorB;
             const float fA = p->fAlpha * state.m_fAlpha;
-            auto add = [&](float fCx, float fCy, float fU, float fV) {
-                const zR_Vector3 w = m.TransformPoint(zR_Vector3(fCx, fCy, 0.0f));
-                pVertices->AddVertex(w.x, w.y, fU, fV, fR, fG, fB, fA);
-            };
-            AddParticleQuad(rect, uvFromZero, add);
+            float aRows[6][4];
+            MakeParticleQuad(rect, uvFromZero,
+                             [&place](float fCx, float fCy, float* pOut) { place.Corner(fCx, fCy, pOut); }, aRows);
+            vertices.AddVertices(aRows, 6, fR, fG, fB, fA);
         }
-        pRender->AddTriangles(emitter.pTexture, *pVertices, batch);
+        pRender->AddTriangles(emitter.pTexture, vertices, batch);
+        vertices.Clear();
     }
 }

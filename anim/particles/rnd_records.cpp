@@ -177,13 +177,9 @@ void SParam::ResetToDefault()
     m_bConstant = true;
 }
 
-float SParam::Evaluate(float t) const
+float SParam::EvaluateKeys(float t) const
 {
     const std::size_t n = m_vPoints.size();
-    if (n == 0)
-        return 0.0f;
-    if (m_bConstant)
-        return m_vPoints[0].m_fV;
     if (m_bLoop)
         t = static_cast<float>(std::fmod(static_cast<double>(t), static_cast<double>(m_vPoints[n - 1].m_fT)));
     std::size_t i = 0;

@@ -90,7 +90,15 @@ public:
     static zR_SerializableObject* NewPoint(zR_SerializableObject* pOwner);
 
     void EndRead() override;
-    float Evaluate(float t) const;
+    // Inline for the one-key curves every particle reads each frame.
+    float Evaluate(float t) const
+    {
+        if (m_vPoints.empty())
+            return 0.0f;
+        if (m_bConstant)
+            return m_vPoints[0].m_fV;
+        return EvaluateKeys(t);
+    }
     // One key of the default value (what an empty binary curve becomes).
     void ResetToDefault();
 
@@ -101,6 +109,9 @@ public:
     std::vector<SPoint> m_vPoints;
 
 private:
+    // Evaluate of a curve of more than one key.
+    float EvaluateKeys(float t) const;
+
     std::uint8_t m_nRawLoop = 0;
 };
 
