@@ -3,12 +3,20 @@
 // texture, the engine's own main loop on the OpenGL device in an offscreen
 // window. The effect emits its N particles during the warm-up frames and
 // keeps them alive and moving, so every measured frame updates and draws N.
-// For each N it prints the median and 99th-percentile frame time and the draw
-// calls per frame (a handful whatever N is), then the largest N within a
-// 60 Hz frame per kind.
+// For each N it prints the median and 99th-percentile frame time, the draw
+// calls per frame (a handful whatever N is) and the median time of two phases
+// of the frame on the main thread: the player's update and its draw (the
+// vertices handed to the renderer); the rest of the frame is the renderer's
+// flush, the device and the present. The CPU time per frame of the main
+// thread and of the other threads (the rasteriser's) shows whether the two
+// overlap: a frame much longer than the main thread's time while the others
+// are not busy either means one waits for the other. Then the largest N
+// within a 60 Hz frame per kind.
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +79,69 @@ std::string AttributeEffect(int nParticles)
 
 struct CaseResult : FrameFigures {
     int nLive = 0;
+    double dUpdateMs = 0.0;
+    double dDrawMs = 0.0;
+    double dMainCpuMs = 0.0;
+    double dOtherCpuMs = 0.0;
+};
+
+double CpuMs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The "partsys" object with a stopwatch on its update and its draw.
+class TimedParticleSystem : public zR_ParticleSystem {
+public:
+    using zR_ParticleSystem::zR_ParticleSystem;
+
+    void Process(const zR_FrameTime& frameTime) override
+    {
+        // Once a frame: the CPU time since the last frame, the main thread's
+        // and everybody else's.
+        const double dMain = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const double dAll = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        if (m_dLastAll > 0.0) {
+            m_vMainCpuMs.push_back(dMain - m_dLastMain);
+            m_vOtherCpuMs.push_back((dAll - m_dLastAll) - (dMain - m_dLastMain));
+        }
+        m_dLastMain = dMain;
+        m_dLastAll = dAll;
+        const auto start = std::chrono::steady_clock::now();
+        zR_ParticleSystem::Process(frameTime);
+        m_vUpdateMs.push_back(Since(start));
+    }
+    void DrawSelf(zR_Render* pRender, const zR_DrawState& state) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        zR_ParticleSystem::DrawSelf(pRender, state);
+        m_vDrawMs.push_back(Since(start));
+    }
+    // Medians of the last frames, those the application measures.
+    double UpdateMs() const { return LastMedian(m_vUpdateMs); }
+    double DrawMs() const { return LastMedian(m_vDrawMs); }
+    double MainCpuMs() const { return LastMedian(m_vMainCpuMs); }
+    double OtherCpuMs() const { return LastMedian(m_vOtherCpuMs); }
+
+private:
+    static double Since(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    static double LastMedian(const std::vector<double>& vMs)
+    {
+        const std::size_t nTake = std::min<std::size_t>(vMs.size(), FrameTimeApplication::kMeasuredFrames);
+        return Percentile(std::vector<double>(vMs.end() - static_cast<std::ptrdiff_t>(nTake), vMs.end()), 0.5);
+    }
+
+    std::vector<double> m_vUpdateMs;
+    std::vector<double> m_vDrawMs;
+    std::vector<double> m_vMainCpuMs;
+    std::vector<double> m_vOtherCpuMs;
+    double m_dLastMain = 0.0;
+    double m_dLastAll = 0.0;
 };
 
 bool RunCase(zR_Platform& platform, const std::string& sDefinition, CaseResult& result)
@@ -88,13 +159,13 @@ bool RunCase(zR_Platform& platform, const std::string& sDefinition, CaseResult& 
     seams.pRenderFactory = &renderFactory;
     FrameTimeApplication application("particles bench", kWidth, kHeight);
     bool bRan = false;
-    zR_ParticleSystem* pSystem = nullptr;
+    TimedParticleSystem* pSystem = nullptr;
     {
         Zerova_Impl engine(platform, seams);
         engine.SetMaxFPS(100000.0f);
         engine.SetFixedDT(kStep);
         if (engine.Init(&application) && engine.GetRender()) {
-            pSystem = new zR_ParticleSystem("effect");
+            pSystem = new TimedParticleSystem("effect");
             zR_DataTable table;
             table.SetString("res", "assets/bench/effect");
             table.SetFloat("pos_x", kWidth / 2.0f);
@@ -104,8 +175,13 @@ bool RunCase(zR_Platform& platform, const std::string& sDefinition, CaseResult& 
             pSystem->LoadGraphicTree();
             engine.RunMainLoop();
             bRan = pSystem->GetPlayer() != nullptr;
-            if (bRan)
+            if (bRan) {
                 result.nLive = pSystem->GetPlayer()->GetParticleCount();
+                result.dUpdateMs = pSystem->UpdateMs();
+                result.dDrawMs = pSystem->DrawMs();
+                result.dMainCpuMs = pSystem->MainCpuMs();
+                result.dOtherCpuMs = pSystem->OtherCpuMs();
+            }
         }
         engine.Done();
         engine.SetApplication(nullptr);
@@ -150,8 +226,9 @@ int main(int argc, char** argv)
                 std::string (*make)(int);
             };
             for (const Kind& kind : {Kind{"curve-driven", &CurveEffect}, Kind{"attribute-driven", &AttributeEffect}}) {
-                std::printf("%s\n%10s %7s %11s %11s %16s\n", kind.szName, "particles", "frames", "median ms",
-                            "p99 ms", "draw calls/frame");
+                std::printf("%s\n%10s %7s %11s %11s %16s %10s %10s %13s %14s\n", kind.szName, "particles", "frames",
+                            "median ms", "p99 ms", "draw calls/frame", "update ms", "draw ms", "main cpu ms",
+                            "other cpu ms");
                 int nLargestMedian = 0;
                 int nLargestP99 = 0;
                 for (int nCount : vCounts) {
@@ -161,8 +238,9 @@ int main(int argc, char** argv)
                         nExit = 1;
                         break;
                     }
-                    std::printf("%10d %7d %11.2f %11.2f %16s\n", result.nLive, result.nFrames, result.dMedianMs,
-                                result.dP99Ms, result.DrawCalls().c_str());
+                    std::printf("%10d %7d %11.2f %11.2f %16s %10.2f %10.2f %13.2f %14.2f\n", result.nLive,
+                                result.nFrames, result.dMedianMs, result.dP99Ms, result.DrawCalls().c_str(),
+                                result.dUpdateMs, result.dDrawMs, result.dMainCpuMs, result.dOtherCpuMs);
                     std::fflush(stdout);
                     if (result.dMedianMs <= kFrameBudgetMs)
                         nLargestMedian = result.nLive;

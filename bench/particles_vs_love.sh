@@ -1,0 +1,71 @@
+#!/bin/sh
+# bench/particles beside LOVE (Debian's love package, if installed) on the same
+# scene, under the same conditions: the offscreen driver, llvmpipe with four
+# threads, both pinned to the same four cores, the runs of one count taken in
+# turn. The peer's side is bench/peer_particles, run with LOVE's own main loop
+# and with a copy of it without its 1 ms sleep a frame. Each pass prints the
+# rows of every run, then for each count and player kind
+#   particles N <kind> median ours / love[-nosleep] ... ratio R
+# with R our median frame time divided by the peer's, and at the end of the
+# pass, for each kind, the largest live count each side keeps within 16.7 ms
+# at p99, with R the peer's count divided by ours (below 1: we keep more).
+# Usage:
+#   bench/particles_vs_love.sh BUILD_DIR [N ...]
+# ZEROVA_BENCH_CORES (default 0-3) and ZEROVA_BENCH_PASSES (default 3) change
+# the cores and the passes.
+set -eu
+build=${1:?usage: particles_vs_love.sh BUILD_DIR [N ...]}
+shift
+[ $# -gt 0 ] || set -- 5000 10000 15000 20000 30000 40000
+here=$(cd "$(dirname "$0")" && pwd)
+export SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=4
+cores=${ZEROVA_BENCH_CORES:-0-3}
+passes=${ZEROVA_BENCH_PASSES:-3}
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+have_love=0
+if command -v love >/dev/null 2>&1; then
+    have_love=1
+else
+    echo "love is not installed: only our side runs"
+fi
+pass=1
+while [ "$pass" -le "$passes" ]; do
+    echo "pass $pass (load $(cut -d' ' -f1-3 /proc/loadavg))"
+    : >"$rows"
+    for n in "$@"; do
+        # bench_particles prints a section per kind: its name, a header, one row per count.
+        taskset -c "$cores" "$build/bench/bench_particles" "$n" 2>/dev/null | awk -v n="$n" '
+            /^curve-driven$/ { kind = "curve-driven" }
+            /^attribute-driven$/ { kind = "attribute-driven" }
+            $1 ~ /^[0-9]+$/ && NF >= 4 { print kind, n, $1, $3, $4 }' >>"$rows"
+        if [ "$have_love" -eq 1 ]; then
+            for loop in love love-nosleep; do
+                arg=""
+                [ "$loop" = love-nosleep ] && arg=nosleep
+                taskset -c "$cores" love "$here/peer_particles" "$n" $arg 2>/dev/null |
+                    awk -v who="$loop" -v n="$n" 'NF == 4 { print who, n, $1, $3, $4 }' >>"$rows"
+            done
+        fi
+    done
+    printf '%-17s %8s %8s %9s %8s\n' who requested live "median ms" "p99 ms"
+    awk '{ printf "%-17s %8s %8s %9s %8s\n", $1, $2, $3, $4, $5 }' "$rows"
+    awk -v budget=16.7 '
+        { median[$1, $2] = $4; who[$1] = 1; counts[$2] = 1
+          if ($5 <= budget && $3 > largest[$1]) largest[$1] = $3 }
+        END {
+            for (n in counts) for (k in who) {
+                if (k ~ /^love/) continue
+                for (p in who) if (p ~ /^love/ && median[p, n] > 0 && median[k, n] > 0)
+                    printf "particles %d %s median %.2f ms / %s %.2f ms ratio %.2f\n", n, k, median[k, n], p,
+                        median[p, n], median[k, n] / median[p, n]
+            }
+            for (k in who) {
+                if (k ~ /^love/) continue
+                for (p in who) if (p ~ /^love/ && largest[k] > 0)
+                    printf "largest live count within %.1f ms at p99: %s %d / %s %d ratio %.2f\n", budget, k,
+                        largest[k], p, largest[p], largest[p] / largest[k]
+            }
+        }' "$rows" | sort
+    pass=$((pass + 1))
+done
