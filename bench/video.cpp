@@ -2,14 +2,17 @@
 // a ".zalpha" alpha block per frame, made when the program starts, decoded and
 // converted by the engine's player, beside bare libtheora decoding of the same
 // packets (th_decode_packetin and th_decode_ycbcr_out only), in frames per
-// second of processor time. The conversion
-// into 32-bit pixels should stay a small share of the decoding.
+// second of wall-clock time: the player inflates a frame's alpha beside its
+// colour and converts in bands on helper threads, which processor time would
+// count once per thread. The two sides alternate over several passes and each
+// keeps its best, so that a busy machine slows neither side more.
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
 #include <stdlib.h>
 
-#include <ctime>
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,12 +34,8 @@ constexpr int kHeight = 768;
 constexpr int kFrames = 30;
 constexpr int kRounds = 4;
 
-// The process's processor time: the program is single-threaded, and a busy
-// machine changes these figures far less than the wall clock's.
-struct Clock {
-    using time_point = std::clock_t;
-    static time_point now() { return std::clock(); }
-};
+using Clock = std::chrono::steady_clock;
+constexpr int kPasses = 9;
 
 // Diagonal bands and a disc that move every frame, so every frame has detail
 // to code and to predict.
@@ -98,13 +97,15 @@ zR_InStreamPtr OpenStream(const fs::path& path)
 
 double Seconds(Clock::time_point start)
 {
-    return static_cast<double>(Clock::now() - start) / CLOCKS_PER_SEC;
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Frames per second of the engine's player, converting each frame or not.
-double PlayerFps(const fs::path& folder, bool bConvert)
+// Frames per second of the engine's player, converting each frame or not,
+// with the helper threads its frame size gives it or with nHelpers.
+double PlayerFps(const fs::path& folder, bool bConvert, int nHelpers = -1)
 {
     zR_OggVideoPlayer player;
+    player.SetHelperThreads(nHelpers);
     if (!player.Open(OpenStream(folder / "clip.ogg"), OpenStream(folder / "clip.zalpha"), nullptr))
         return 0.0;
     std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
@@ -202,14 +203,25 @@ int main()
     WriteFile(folder / "clip.ogg", vClip);
     WriteFile(folder / "clip.zalpha", zR_VideoWriter::ZAlpha(MakeAlpha()));
 
-    const double fBare = BareFps(vClip);
-    const double fDecodeOnly = PlayerFps(folder, false);
-    const double fPlayer = PlayerFps(folder, true);
-    const double fConvert = ConvertMilliseconds(folder);
+    double fBare = 0.0;
+    double fDecodeOnly = 0.0;
+    double fPlayer = 0.0;
+    double fConvert = 0.0;
+    double fAlone = 0.0;
+    for (int nPass = 0; nPass < kPasses; ++nPass) {
+        fBare = std::max(fBare, BareFps(vClip));
+        fPlayer = std::max(fPlayer, PlayerFps(folder, true));
+        fDecodeOnly = std::max(fDecodeOnly, PlayerFps(folder, false));
+        fAlone = std::max(fAlone, PlayerFps(folder, true, 0));
+        const double fPass = ConvertMilliseconds(folder);
+        fConvert = nPass == 0 ? fPass : std::min(fConvert, fPass);
+    }
     std::printf("libtheora decode only (packetin + ycbcr_out): %8.1f frames/s\n", fBare);
+    // Without a conversion to overlap, each decode waits for the one ahead.
     std::printf("player decode with alpha, no conversion:      %8.1f frames/s\n", fDecodeOnly);
     std::printf("player decode with alpha and conversion:      %8.1f frames/s\n", fPlayer);
     std::printf("conversion alone:                             %8.2f ms/frame\n", fConvert);
+    std::printf("decode with alpha on one thread, conversion:  %8.1f frames/s\n", fAlone);
     if (fBare > 0.0 && fPlayer > 0.0 && fDecodeOnly > 0.0) {
         std::printf("player / bare libtheora:                      %8.2f\n", fPlayer / fBare);
         // Time per frame, ours over the reference's: below 1.25 the player keeps
@@ -217,8 +229,6 @@ int main()
         std::printf("video %dx%d with alpha: player decode+convert %.3f ms/frame  bare libtheora decode %.3f "
                     "ms/frame  ratio %5.2f\n",
                     kWidth, kHeight, 1000.0 / fPlayer, 1000.0 / fBare, fBare / fPlayer);
-        std::printf("conversion share of a shown frame:            %7.1f %%\n",
-                    100.0 * (1.0 / fPlayer - 1.0 / fDecodeOnly) / (1.0 / fPlayer));
     }
     std::error_code error;
     fs::remove_all(folder, error);

@@ -7,7 +7,10 @@ zR_OggVideoPlayer::zR_OggVideoPlayer()
     GetYCbCrTables();
 }
 
-zR_OggVideoPlayer::~zR_OggVideoPlayer() = default;
+zR_OggVideoPlayer::~zR_OggVideoPlayer()
+{
+    Close();
+}
 
 bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr& pAlphaBlocks,
                              const zR_InStreamPtr& pAlphaVideo, std::uint32_t nMaxSide)
@@ -34,6 +37,10 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
 
 void zR_OggVideoPlayer::Close()
 {
+    bool bColour = false;
+    bool bAlpha = false;
+    JoinAhead(bColour, bAlpha);
+    m_picture[0] = m_picture[1] = m_picture[2] = th_img_plane{};
     m_pColourStream.reset();
     m_pAlphaReader.reset();
     m_pAlphaStream.reset();
@@ -41,21 +48,114 @@ void zR_OggVideoPlayer::Close()
     m_bEnd = false;
 }
 
+zR_VideoWorkers* zR_OggVideoPlayer::Workers()
+{
+    int nThreads = m_nHelperThreads;
+    if (nThreads < 0) {
+        const th_info* pInfo = GetInfo();
+        const long long nPixels =
+            pInfo ? static_cast<long long>(pInfo->frame_width) * static_cast<long long>(pInfo->frame_height) : 0;
+        nThreads = nPixels >= kThreadedPixels ? kHelperThreads : 0;
+    }
+    if (nThreads <= 0)
+        return nullptr;
+    if (!m_pWorkers)
+        m_pWorkers = std::make_unique<zR_VideoWorkers>(nThreads);
+    return m_pWorkers->GetCount() > 0 ? m_pWorkers.get() : nullptr;
+}
+
+bool zR_OggVideoPlayer::DecodeBeside()
+{
+    bool bColour = true;
+    bool bAlpha = false;
+    const int nBefore = m_pAlphaReader->GetInputPosition();
+    Workers()->RunBeside([&] { bAlpha = m_pAlphaReader->DecodeAhead(); },
+                         [&] { bColour = !m_pColourStream || m_pColourStream->DecodeNext(); });
+    if (bColour)
+        TakePicture();
+    // A frame whose colour failed leaves the alpha as if it had not been read.
+    if (!bColour) {
+        m_pAlphaReader->Unread(nBefore);
+        return false;
+    }
+    if (bAlpha)
+        m_pAlphaReader->Commit();
+    return bAlpha;
+}
+
+void zR_OggVideoPlayer::TakePicture()
+{
+    const th_img_plane* pPicture = m_pColourStream->GetPicture();
+    for (int p = 0; p < 3; ++p)
+        m_picture[p] = pPicture[p];
+}
+
+void zR_OggVideoPlayer::StartAhead()
+{
+    zR_VideoWorkers* pWorkers = Workers();
+    if (!pWorkers || m_pAlphaStream || !m_pColourStream || (m_pAlphaReader && pWorkers->GetCount() < 2))
+        return;
+    m_bAhead = true;
+    m_bAheadColour = false;
+    m_bAheadAlpha = true;
+    pWorkers->Start(0, [this] { m_bAheadColour = m_pColourStream->DecodeNext(); });
+    if (m_pAlphaReader) {
+        m_nAlphaBefore = m_pAlphaReader->GetInputPosition();
+        pWorkers->Start(1, [this] { m_bAheadAlpha = m_pAlphaReader->DecodeAhead(); });
+    }
+}
+
+bool zR_OggVideoPlayer::JoinAhead(bool& bColour, bool& bAlpha)
+{
+    if (!m_bAhead)
+        return false;
+    m_pWorkers->Wait();
+    m_bAhead = false;
+    bColour = m_bAheadColour;
+    bAlpha = m_bAheadAlpha;
+    return true;
+}
+
 bool zR_OggVideoPlayer::Step(bool bDecode)
 {
     bool bOk = true;
-    if (m_pColourStream)
-        bOk = bDecode ? m_pColourStream->DecodeNext() : m_pColourStream->SkipNext();
-    if (bOk && m_pAlphaReader)
-        bOk = bDecode ? m_pAlphaReader->Decode() : m_pAlphaReader->Skip();
-    if (bOk && m_pAlphaStream)
-        bOk = bDecode ? m_pAlphaStream->DecodeNext() : m_pAlphaStream->SkipNext();
+    bool bColour = false;
+    bool bAlpha = false;
+    if (JoinAhead(bColour, bAlpha)) {
+        // The frame decoded ahead is this step's, shown or skipped.
+        if (bColour && bDecode)
+            TakePicture();
+        if (m_pAlphaReader) {
+            if (!bColour || !bDecode) {
+                // As if the block had not been read, or read as a skip reads it.
+                m_pAlphaReader->Unread(m_nAlphaBefore);
+                bAlpha = bColour && m_pAlphaReader->Skip();
+            } else if (bAlpha) {
+                m_pAlphaReader->Commit();
+            }
+        }
+        bOk = bColour && bAlpha;
+    } else if (bDecode && m_pAlphaReader && Workers()) {
+        bOk = DecodeBeside();
+    } else {
+        if (m_pColourStream) {
+            bOk = bDecode ? m_pColourStream->DecodeNext() : m_pColourStream->SkipNext();
+            if (bOk && bDecode)
+                TakePicture();
+        }
+        if (bOk && m_pAlphaReader)
+            bOk = bDecode ? m_pAlphaReader->Decode() : m_pAlphaReader->Skip();
+        if (bOk && m_pAlphaStream)
+            bOk = bDecode ? m_pAlphaStream->DecodeNext() : m_pAlphaStream->SkipNext();
+    }
     if (!bOk) {
         m_bEnd = true;
         return false;
     }
     ++m_nFrameCount;
     m_bEnd = false;
+    if (bDecode)
+        StartAhead();
     return true;
 }
 
@@ -72,6 +172,9 @@ bool zR_OggVideoPlayer::DecodeFrame()
 void zR_OggVideoPlayer::SeekToFrame(int nFrame)
 {
     if (nFrame < m_nFrameCount) {
+        bool bColour = false;
+        bool bAlpha = false;
+        JoinAhead(bColour, bAlpha);
         if (m_pColourStream)
             m_pColourStream->Rewind();
         if (m_pAlphaReader)
@@ -99,7 +202,8 @@ void zR_OggVideoPlayer::CopyFrame(std::uint8_t* pBgra, int nStride)
         alpha.pVideo = m_pAlphaStream->GetPicture();
         alpha.nVideoFormat = m_pAlphaStream->GetInfo().pixel_fmt;
     }
-    ConvertYCbCrToBgra(m_pColourStream->GetPicture(), info.pixel_fmt, alpha, static_cast<int>(info.frame_height),
+    // The last decoded picture, while the next one may be decoding.
+    ConvertYCbCrToBgra(m_picture, info.pixel_fmt, alpha, static_cast<int>(info.frame_height),
                        static_cast<int>(info.frame_width), pBgra, nStride);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/files/in_stream_interface.h"
 #include "scene/video/theora_stream.h"
+#include "scene/video/video_workers.h"
 #include "scene/video/zalpha_reader.h"
 
 class zR_OggVideoPlayer {
@@ -39,12 +40,42 @@ public:
     bool HasAlphaBlocks() const { return m_pAlphaReader != nullptr; }
     bool HasAlphaVideo() const { return m_pAlphaStream != nullptr; }
 
+    // Frames of at least this many pixels are worked on by helper threads:
+    // while a decoded frame is converted (and whatever else the game does
+    // until the next), the next frame is decoded, its alpha block inflating
+    // beside its colour. The results are the same as on one thread.
+    static constexpr int kThreadedPixels = 256 * 256;
+    static constexpr int kHelperThreads = 2;
+    // Tests choose: -1 as the frame size says, 0 none, else that many helpers.
+    void SetHelperThreads(int nThreads) { m_nHelperThreads = nThreads; }
+
 private:
     bool Step(bool bDecode);
+    // The colour and the alpha block of one frame side by side.
+    bool DecodeBeside();
+    zR_VideoWorkers* Workers();
+    // The next frame, decoded on the helpers from now on; only without an
+    // alpha video, whose decoder cannot be put back.
+    void StartAhead();
+    // Waits for the frame decoded ahead; false when there is none. bColour
+    // and bAlpha then say what it gave; the alpha is not yet committed.
+    bool JoinAhead(bool& bColour, bool& bAlpha);
+    // The picture of the colour stream's last decode, kept for CopyFrame.
+    void TakePicture();
 
     std::unique_ptr<zR_TheoraStream> m_pColourStream;
     std::unique_ptr<zR_ZAlphaReader> m_pAlphaReader;
     std::unique_ptr<zR_TheoraStream> m_pAlphaStream;
     bool m_bEnd = false;
     int m_nFrameCount = 0;
+    int m_nHelperThreads = -1;
+    std::unique_ptr<zR_VideoWorkers> m_pWorkers;
+    // The planes of the last decoded colour picture. The decoder writes a
+    // new frame into another of its buffers, so these stay whole while the
+    // next frame is decoded ahead.
+    th_ycbcr_buffer m_picture = {};
+    bool m_bAhead = false;
+    bool m_bAheadColour = false;
+    bool m_bAheadAlpha = false;
+    int m_nAlphaBefore = 0;
 };

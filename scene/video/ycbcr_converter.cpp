@@ -1,5 +1,6 @@
 #include "scene/video/ycbcr_converter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -238,8 +239,8 @@ void ConvertRowAnyAlpha(const zR_YCbCrTables& t, const SourceRow& row, int nColu
 }
 
 template <bool kFast>
-bool Convert(const th_img_plane* pColour, int nPixelFormat, const zR_AlphaSource& alpha, int nRows, int nColumns,
-             std::uint8_t* pDestination, int nStride)
+bool Convert(const th_img_plane* pColour, int nPixelFormat, const zR_AlphaSource& alpha, int nFirstRow, int nRows,
+             int nColumns, std::uint8_t* pDestination, int nStride)
 {
     int nHs = 0;
     int nVs = 0;
@@ -255,7 +256,7 @@ bool Convert(const th_img_plane* pColour, int nPixelFormat, const zR_AlphaSource
         nStride = nColumns;
 
     const zR_YCbCrTables& t = GetYCbCrTables();
-    for (int i = 0; i < nRows; ++i) {
+    for (int i = std::max(nFirstRow, 0); i < nRows; ++i) {
         SourceRow row;
         row.pY = RowOf(pColour[0], i);
         row.pCb = RowOf(pColour[1], i >> nVs);
@@ -305,11 +306,11 @@ bool GetChromaShifts(int nPixelFormat, int& nHorizontal, int& nVertical)
 bool ConvertYCbCrToBgra(const th_img_plane* pColour, int nPixelFormat, const zR_AlphaSource& alpha, int nRows,
                         int nColumns, std::uint8_t* pDestination, int nStride)
 {
-    return Convert<true>(pColour, nPixelFormat, alpha, nRows, nColumns, pDestination, nStride);
+    return Convert<true>(pColour, nPixelFormat, alpha, 0, nRows, nColumns, pDestination, nStride);
 }
 
 bool ConvertYCbCrToBgraReference(const th_img_plane* pColour, int nPixelFormat, const zR_AlphaSource& alpha,
                                  int nRows, int nColumns, std::uint8_t* pDestination, int nStride)
 {
-    return Convert<false>(pColour, nPixelFormat, alpha, nRows, nColumns, pDestination, nStride);
+    return Convert<false>(pColour, nPixelFormat, alpha, 0, nRows, nColumns, pDestination, nStride);
 }

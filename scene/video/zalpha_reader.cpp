@@ -67,15 +67,39 @@ bool zR_ZAlphaReader::Skip()
 
 bool zR_ZAlphaReader::Decode()
 {
+    if (!DecodeAhead())
+        return false;
+    Commit();
+    return true;
+}
+
+bool zR_ZAlphaReader::DecodeAhead()
+{
     const uLongf nPlaneSize = static_cast<uLongf>(m_nWidth) * static_cast<uLongf>(m_nHeight);
-    if (m_vPlane.size() != nPlaneSize)
-        m_vPlane.assign(nPlaneSize, 0);
+    if (m_vAhead.size() != nPlaneSize)
+        m_vAhead.assign(nPlaneSize, 0);
     std::int32_t nLength = 0;
     if (!ReadLength(nLength) || !ReadBlock(nLength, true))
         return false;
     uLongf nInflated = nPlaneSize;
-    const int nResult = uncompress(m_vPlane.data(), &nInflated, m_vBlock.data(), static_cast<uLong>(m_vBlock.size()));
+    const int nResult = uncompress(m_vAhead.data(), &nInflated, m_vBlock.data(), static_cast<uLong>(m_vBlock.size()));
     return nResult == Z_OK && nInflated == nPlaneSize;
+}
+
+void zR_ZAlphaReader::Commit()
+{
+    m_vPlane.swap(m_vAhead);
+}
+
+int zR_ZAlphaReader::GetInputPosition() const
+{
+    return m_pInput ? m_pInput->GetPosition() : 0;
+}
+
+void zR_ZAlphaReader::Unread(int nPosition)
+{
+    if (m_pInput && nPosition >= 0)
+        m_pInput->Seek(static_cast<std::uint32_t>(nPosition));
 }
 
 void zR_ZAlphaReader::Rewind()

@@ -18,6 +18,13 @@ public:
     // False when the block is cut short or does not inflate to a whole plane;
     // the plane is then no frame's alpha.
     bool Decode();
+    // Decode in two steps, so that a frame can be read ahead while its colour
+    // decodes: the plane read ahead becomes the plane only at Commit, and
+    // Unread puts the input back where it was before the read.
+    bool DecodeAhead();
+    void Commit();
+    int GetInputPosition() const;
+    void Unread(int nPosition);
     void Rewind();
 
     // Width x height bytes; null before the first decode.
@@ -33,5 +40,6 @@ private:
     int m_nWidth;
     int m_nHeight;
     std::vector<std::uint8_t> m_vPlane;
+    std::vector<std::uint8_t> m_vAhead;
     std::vector<std::uint8_t> m_vBlock;
 };

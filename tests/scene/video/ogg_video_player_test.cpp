@@ -318,6 +318,69 @@ TEST_F(OggVideoPlayerTest, APacketTheDecoderRefusesIsNoFrame)
     EXPECT_TRUE(pDecoder->GetPlayer()->IsEnded());
 }
 
+TEST_F(OggVideoPlayerTest, HelperThreadsGiveWhatTheOneThreadGives)
+{
+    std::vector<std::vector<std::uint8_t>> vRefused = zR_VideoWriter::PacketsOf(StepClip());
+    ASSERT_GE(vRefused.size(), 6u);
+    vRefused[4] = {0x80, 1, 2, 3};
+    const zR_FixtureVideoFormat wide = Format(2);
+    struct Case {
+        const char* szName;
+        std::vector<std::uint8_t> vClip;
+        std::vector<std::uint8_t> vAlpha;
+    };
+    std::vector<std::uint8_t> vShortAlpha = zR_VideoWriter::ZAlpha(AlphaPlanes(6));
+    vShortAlpha.resize(vShortAlpha.size() - 3);
+    const std::vector<Case> vCases = {
+        {"alpha blocks", StepClip(), zR_VideoWriter::ZAlpha(AlphaPlanes(10))},
+        {"alpha blocks that end early", StepClip(), vShortAlpha},
+        {"a colour packet refused beside its alpha", zR_VideoWriter::OggPackets(vRefused),
+         zR_VideoWriter::ZAlpha(AlphaPlanes(10))},
+        {"opaque 4:2:2", StepClip(wide), {}},
+    };
+    // What a player shows and reports through a run of decodes, skips and seeks.
+    const auto run = [this](int nHelpers, bool bAlpha) {
+        zR_OggVideoPlayer player;
+        player.SetHelperThreads(nHelpers);
+        EXPECT_TRUE(player.Open(Stream("assets/clip.ogg"), bAlpha ? Stream("assets/clip.zalpha") : nullptr, nullptr));
+        std::vector<std::string> vSteps;
+        const auto note = [&](const char* szStep, bool bOk) {
+            std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4, 0x5a);
+            player.CopyFrame(vPixels.data(), 0);
+            vSteps.push_back(std::string(szStep) + (bOk ? " ok " : " failed ") +
+                             std::to_string(player.GetFrameCount()) + (player.IsEnded() ? " ended " : " ") +
+                             std::string(vPixels.begin(), vPixels.end()));
+        };
+        for (int i = 0; i < 3; ++i)
+            note("decode", player.DecodeFrame());
+        player.SeekToFrame(player.GetFrameCount());
+        note("decode after a seek to where it is", player.DecodeFrame());
+        note("skip", player.SkipFrame());
+        for (int i = 0; i < 12; ++i)
+            note("decode", player.DecodeFrame());
+        player.SeekToFrame(1);
+        note("decode after seek", player.DecodeFrame());
+        player.SeekToFrame(0);
+        note("decode after rewind", player.DecodeFrame());
+        return vSteps;
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szName);
+        m_sandbox.Put("assets/clip.ogg", c.vClip);
+        if (!c.vAlpha.empty())
+            m_sandbox.Put("assets/clip.zalpha", c.vAlpha);
+        const std::vector<std::string> vAlone = run(0, !c.vAlpha.empty());
+        ASSERT_EQ(vAlone.size(), 19u);
+        for (const int nHelpers : {1, 2}) {
+            const std::vector<std::string> vHelped = run(nHelpers, !c.vAlpha.empty());
+            ASSERT_EQ(vHelped.size(), vAlone.size());
+            for (std::size_t i = 0; i < vAlone.size(); ++i)
+                EXPECT_TRUE(vHelped[i] == vAlone[i]) << nHelpers << " helpers, step " << i << ": "
+                                                     << vHelped[i].substr(0, 24) << " / " << vAlone[i].substr(0, 24);
+        }
+    }
+}
+
 TEST_F(OggVideoPlayerTest, AMissingColourVideoIsLoggedAndLeavesNoPlayer)
 {
     m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha(AlphaPlanes(1)));
