@@ -59,6 +59,14 @@ void BareField(lua_State* L, const char* szKey, const T& value)
     BarePush(L, value);
     lua_setfield(L, -2, szKey);
 }
+// An empty script makes no key.
+void BareField(lua_State* L, const char* szKey, const zR_DataScriptFunction& function)
+{
+    if (function.IsEmpty())
+        return;
+    BarePush(L, function);
+    lua_setfield(L, -2, szKey);
+}
 
 // The table ObjGet answers, with the same keys and values, made straight in
 // Lua from the object's fields.

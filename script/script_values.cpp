@@ -621,6 +621,11 @@ void PushValue(const zR_Data* pValue, lua_State* L)
         lua_createtable(L, 0, static_cast<int>(pTable->GetSize()));
         for (const auto& entry : *pTable) {
             PushValue(entry.second, L);
+            // A nil value makes no key: storing it would only cost a look-up.
+            if (lua_isnil(L, -1)) {
+                lua_pop(L, 1);
+                continue;
+            }
             lua_setfield(L, -2, entry.first.c_str());
         }
         break;
