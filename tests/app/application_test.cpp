@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -406,14 +407,18 @@ TEST(LevelFlowTest, ASecondSwitchReplacesTheFirstAndRestartsTheFade)
     world.Start();
     world.Frames(30);
     zA_Level* pFirst = world.Level();
+    // The next level may be made at the first one's address: its life tells.
+    const std::weak_ptr<const void> firstLevelLife = static_cast<zR_Object*>(pFirst)->GetLifeToken();
     world.SwitchTo("assets/levels/second", "second.Start()");
     world.Frames(12);
     world.SwitchTo("assets/levels/third", "third.Start()");
     EXPECT_FLOAT_EQ(pFirst->GetFade(), 1.0f);
     world.Frames(20);
+    ASSERT_FALSE(firstLevelLife.expired());
     EXPECT_EQ(world.Level(), pFirst);
     world.Frames(6);
-    EXPECT_NE(world.Level(), pFirst);
+    EXPECT_TRUE(firstLevelLife.expired());
+    EXPECT_NE(world.Level(), nullptr);
     EXPECT_EQ(world.Global("started"), "first;third;");
     EXPECT_EQ(Find("second_picture"), nullptr);
 }
