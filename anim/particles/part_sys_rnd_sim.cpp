@@ -276,10 +276,15 @@ void zR_PartSysImpl_Rnd::UpdateParticles(SEmitter& emitter, float dt)
         const float sy = c[RndCurve_SpeedY].Evaluate(t) + p.afSpread[RndPart_SpeedY] + p.fSpeedY;
         p.fSpeedY += (c[RndCurve_AccelerationY].Evaluate(t) + p.afSpread[RndPart_AccelerationY]) * dt;
         const float d = p.fDirection;
-        const float wy = -std::sin(d) * sy;
+        if (d != p.fTrigDirection) {
+            p.fTrigDirection = d;
+            p.fCosDirection = std::cos(d);
+            p.fSinDirection = std::sin(d);
+        }
+        const float wy = -p.fSinDirection * sy;
         p.fDirection += (c[RndCurve_Torsion].Evaluate(t) + p.afSpread[RndPart_Torsion]) * dt;
         p.fFallSpeed += (c[RndCurve_Gravity].Evaluate(t) + p.afSpread[RndPart_Gravity]) * dt;
-        p.fX += std::cos(d) * sx * dt;
+        p.fX += p.fCosDirection * sx * dt;
         p.fY += (p.fFallSpeed + wy) * dt;
         p.fScaleX = (c[RndCurve_ScaleX].Evaluate(t) + p.afSpread[RndPart_ScaleX]) * p.fBirthScaleX;
         p.fScaleY = (c[RndCurve_ScaleY].Evaluate(t) + p.afSpread[RndPart_ScaleY]) * p.fBirthScaleY;

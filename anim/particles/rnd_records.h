@@ -185,6 +185,10 @@ struct SParticle {
     float fSpin = 0.0f;
     float fSpeedX = 0.0f;
     float fSpeedY = 0.0f;
+    // cos and sin of fTrigDirection, kept while the direction stays.
+    float fTrigDirection = 0.0f;
+    float fCosDirection = 1.0f;
+    float fSinDirection = 0.0f;
     float fAlpha = 1.0f;
     float fRed = 1.0f;
     float fGreen = 1.0f;
