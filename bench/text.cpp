@@ -1,9 +1,14 @@
-// Text rendering: the time to make the texture of a 200-character styled
-// paragraph (colour and bold tags, outline and shadow, wrapped at 400 pixels)
-// beside the same glyphs rendered with bare FreeType calls (FT_Load_Char and
-// FT_Render_Glyph, the coverage copied into one buffer), as a ratio; then the
-// per-frame cost of a text object whose texture is cached, and of a cache hit
-// when its text is set again.
+// Text rendering: the time to make the texture of a 200-character paragraph
+// (colour and bold tags, wrapped at 400 pixels), styled (outline 2 and a
+// shadow) and plain, each beside bare FreeType doing the same work for the
+// same glyphs: the plain side loads and renders each glyph and copies its
+// coverage into one buffer; the styled side also strokes each glyph (one
+// stroker, as FT_Glyph_Stroke on a copy of the outline) and copies the
+// stroked coverage twice and the rendered one twice, as the shadow, outline
+// and glyph passes draw them. Each comparison is one line ending in
+// "ratio R", ours / bare. Then wrapping a 1 MB text, and the per-frame cost
+// of a text object whose texture is cached, and of a cache hit when its text
+// is set again.
 //
 // The font is the system's DejaVu Sans (found through fontconfig), packed at
 // start-up. Textures are made on the recording device, which keeps a CPU copy
@@ -25,6 +30,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 
 #include "core/data/data_table.h"
 #include "core/files/file_manager.h"
@@ -147,42 +154,91 @@ int main()
         const double dPlain = MedianMicros([&] { pFont->CreateTextTexture(sText, 400, plain); });
 
         // Bare FreeType: each glyph loaded and rendered once, its coverage
-        // copied into a buffer the size of our texture.
+        // copied into a buffer the size of our texture; the styled side also
+        // strokes it and copies the stroked coverage.
         const std::vector<std::uint32_t> vCodes = ShownCodes(sText);
         FT_Library pLibrary = nullptr;
         FT_Face pFace = nullptr;
         FT_Init_FreeType(&pLibrary);
         FT_New_Memory_Face(pLibrary, vFont.data(), static_cast<FT_Long>(vFont.size()), 0, &pFace);
         FT_Set_Char_Size(pFace, 0, 20 * 64, 72, 72);
-        std::vector<std::uint8_t> vBuffer(static_cast<std::size_t>(420) * 160, 0);
-        const double dBare = MedianMicros([&] {
+        FT_Stroker pStroker = nullptr;
+        FT_Stroker_New(pLibrary, &pStroker);
+        FT_Stroker_Set(pStroker, 2 * 32, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+        const int nPitch = 440;
+        std::vector<std::uint8_t> vBuffer(static_cast<std::size_t>(nPitch) * 200, 0);
+        const auto copy = [&](const FT_Bitmap& bitmap, int nX, int nLine) {
+            for (unsigned y = 0; y < bitmap.rows && y < 36; ++y)
+                std::copy_n(bitmap.buffer + y * bitmap.pitch, std::min<unsigned>(bitmap.width, 24),
+                            vBuffer.data() + (static_cast<std::size_t>(nLine) * 36 + y) * nPitch + nX);
+        };
+        const auto bare = [&](bool bStroke) {
             int nPen = 0;
             int nLine = 0;
             for (const std::uint32_t nCode : vCodes) {
-                if (FT_Load_Char(pFace, nCode, FT_LOAD_NO_HINTING) != 0 ||
-                    FT_Render_Glyph(pFace->glyph, FT_RENDER_MODE_NORMAL) != 0)
+                if (FT_Load_Char(pFace, nCode, FT_LOAD_NO_HINTING) != 0)
+                    continue;
+                FT_Glyph pGlyph = nullptr;
+                if (bStroke && FT_Get_Glyph(pFace->glyph, &pGlyph) == 0) {
+                    if (FT_Glyph_Stroke(&pGlyph, pStroker, 1) == 0 &&
+                        FT_Glyph_To_Bitmap(&pGlyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+                        const FT_Bitmap& stroked = reinterpret_cast<FT_BitmapGlyph>(pGlyph)->bitmap;
+                        copy(stroked, nPen + 2, nLine);
+                        copy(stroked, nPen, nLine);
+                    }
+                    FT_Done_Glyph(pGlyph);
+                }
+                if (FT_Render_Glyph(pFace->glyph, FT_RENDER_MODE_NORMAL) != 0)
                     continue;
                 const FT_Bitmap& bitmap = pFace->glyph->bitmap;
-                if (nPen + static_cast<int>(bitmap.width) > 420) {
+                if (nPen + static_cast<int>(bitmap.width) > 400) {
                     nPen = 0;
                     nLine = (nLine + 1) % 5;
                 }
-                for (unsigned y = 0; y < bitmap.rows && y < 32; ++y)
-                    std::copy_n(bitmap.buffer + y * bitmap.pitch, bitmap.width,
-                                vBuffer.data() + (static_cast<std::size_t>(nLine) * 32 + y) * 420 + nPen);
+                if (bStroke)
+                    copy(bitmap, nPen + 2, nLine);
+                copy(bitmap, nPen, nLine);
                 nPen += static_cast<int>(pFace->glyph->advance.x >> 6);
             }
-        });
+        };
+        const double dBare = MedianMicros([&] { bare(false); });
+        const double dBareStyled = MedianMicros([&] { bare(true); });
+        FT_Stroker_Done(pStroker);
         FT_Done_Face(pFace);
         FT_Done_FreeType(pLibrary);
 
+        // Wrapping a text of 1 MB: refused past the texture limit once the
+        // layout passes it.
+        std::string sLong;
+        while (sLong.size() < (1u << 20))
+            sLong += "lorem ipsum dolor sit amet, ";
+        const auto tLong0 = Clock::now();
+        const auto pLong = pFont->RenderTextPixels(sLong, 400, plain);
+        const double dLongMs = std::chrono::duration<double, std::milli>(Clock::now() - tLong0).count();
+
         std::printf("paragraph: %zu bytes, %zu glyphs, wrapped at 400 px, size 20\n", sText.size(), vCodes.size());
-        std::printf("%-52s %10.1f us\n", "text texture, outline + shadow (ours)", dOurs);
-        std::printf("%-52s %10.1f us\n", "  of which the pixels alone", dPixels);
-        std::printf("%-52s %10.1f us\n", "text texture, plain (ours)", dPlain);
-        std::printf("%-52s %10.1f us\n", "same glyphs, bare FT_Load_Char + FT_Render_Glyph", dBare);
-        std::printf("%-52s %10.2f\n", "ratio ours (outline + shadow) / bare", dOurs / dBare);
-        std::printf("%-52s %10.2f\n", "ratio ours (plain) / bare", dPlain / dBare);
+        std::printf("%-52s %10.1f us\n", "  of which the pixels alone (styled)", dPixels);
+        std::printf("styled text texture, outline 2 + shadow: ours %.1f us, bare FreeType load + stroke + render + "
+                    "copy %.1f us, ratio %.2f\n",
+                    dOurs, dBareStyled, dOurs / dBareStyled);
+        std::printf("plain text texture: ours %.1f us, bare FreeType load + render + copy %.1f us, ratio %.2f\n",
+                    dPlain, dBare, dPlain / dBare);
+        std::printf("%-52s %10.1f ms (%s)\n", "a 1 MB text wrapped at 400 px, rendered", dLongMs,
+                    pLong ? "made" : "refused past the texture limit");
+        // The line breaking alone, unbounded, on the same 1 MB.
+        {
+            class Tens : public zR_GlyphMeasure {
+            public:
+                bool HasFace(int) const override { return true; }
+                int Advance(const zR_GlyphEntry&, int) const override { return 10; }
+            };
+            zR_GlyphRun vRun = DecodeGlyphs(sLong);
+            const auto tWrap0 = Clock::now();
+            const zR_GlyphLayout layout = LayoutGlyphs(vRun, 400, 0, true, Tens());
+            const double dWrapMs = std::chrono::duration<double, std::milli>(Clock::now() - tWrap0).count();
+            std::printf("%-52s %10.1f ms (%d lines)\n", "a 1 MB text: line breaking alone at 400 px", dWrapMs,
+                        layout.nLines);
+        }
 
         // A text object whose texture is cached: one frame's update and draw.
         zR_Render_Impl render(device);
