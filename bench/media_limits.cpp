@@ -1,0 +1,120 @@
+// What hostile media headers cost before they are refused: a Theora header
+// of a 65536 x 65536 frame (a 65535-pixel-square picture) through the video
+// decoder, and an Ogg Vorbis file whose header says 1 Hz through the sound
+// hub. Each case prints the lines the engine logged and the peak resident
+// memory it reached, the peak reset before each case (Linux's clear_refs).
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/files/file_manager.h"
+#include "core/log.h"
+#include "platform/null/null_audio_output.h"
+#include "platform/recording/recording_device.h"
+#include "scene/objects/object.h"
+#include "scene/sound/sound_hub_impl.h"
+#include "scene/video/video_impl_ogg.h"
+#include "tools/fixtures/video_writer.h"
+#include "tools/fixtures/vorbis_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The peak resident set since the last reset, in MB; -1 when unknown.
+double PeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string sLine;
+    while (std::getline(status, sLine)) {
+        if (sLine.rfind("VmHWM:", 0) == 0)
+            return std::stod(sLine.substr(6)) / 1024.0;
+    }
+    return -1.0;
+}
+
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void Write(const fs::path& path, const std::vector<std::uint8_t>& vBytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(vBytes.data()),
+                                                static_cast<std::streamsize>(vBytes.size()));
+}
+
+std::vector<std::string> g_vLines;
+
+void Report(const char* szCase, double fBefore)
+{
+    const double fPeak = PeakMegabytes();
+    std::printf("%s: peak %.1f MB (%.1f MB above the %.1f MB before)\n", szCase, fPeak, fPeak - fBefore, fBefore);
+    for (const std::string& sLine : g_vLines)
+        std::printf("  logged: %s\n", sLine.c_str());
+    g_vLines.clear();
+}
+
+} // namespace
+
+int main()
+{
+    char pattern[] = "/tmp/zerova_bench_media_XXXXXX";
+    const char* szFolder = mkdtemp(pattern);
+    if (!szFolder) {
+        std::printf("no temporary folder\n");
+        return 1;
+    }
+    const fs::path folder = szFolder;
+    fs::create_directories(folder / "assets");
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+
+    zR_FixtureVideoFormat format;
+    format.nHeaderCodedWidth = 65536;
+    format.nHeaderCodedHeight = 65536;
+    Write(folder / "assets/huge.ogg",
+          zR_VideoWriter::Theora(format, {zR_VideoWriter::MakeFlat(format, {128, 128, 128})}));
+    zR_FixtureTone tone;
+    tone.fSeconds = 1.0f;
+    tone.nHeaderRate = 1;
+    Write(folder / "assets/rate1.ogg", zR_VorbisWriter::Tone(tone));
+
+    SetLogSink([](std::string_view line) { g_vLines.emplace_back(line); });
+    {
+        zR_FileManager files;
+        files.Init();
+        zR_RecordingDevice device(64, 48);
+        zR_RenderDevice::SetCurrent(&device);
+        zR_SoundHub_Impl hub;
+        hub.StartOutput(std::make_unique<zR_NullAudioOutput>());
+        g_vLines.clear();
+
+        ResetPeak();
+        double fBefore = PeakMegabytes();
+        {
+            zR_Object owner("vid");
+            zR_VideoImpl_Ogg decoder;
+            decoder.SetOwner(&owner);
+            decoder.Open("assets/huge");
+        }
+        Report("Theora header of a 65536 x 65536 frame", fBefore);
+
+        ResetPeak();
+        fBefore = PeakMegabytes();
+        hub.Play("assets/rate1", "sfx", false, false, 0.0f);
+        hub.Clear();
+        Report("Vorbis file of 1 Hz", fBefore);
+        zR_RenderDevice::SetCurrent(nullptr);
+    }
+    SetLogSink(nullptr);
+    fs::current_path(previous);
+    std::error_code error;
+    fs::remove_all(folder, error);
+    return 0;
+}
