@@ -42,12 +42,8 @@
 namespace gl_test {
 
 // The colours of the test pictures, as the probes give them.
-constexpr std::uint32_t kRed = 0xFF0000;
-constexpr std::uint32_t kGreen = 0x00FF00;
-constexpr std::uint32_t kBlue = 0x0000FF;
-constexpr std::uint32_t kYellow = 0xFFFF00;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+constexpr std::uint32_t kYellow = 0xFFFF00, kWhite = 0xFFFFFF, kBlack = 0x000000;
 
 // A square picture of one colour written as a PNG file (folders made).
 inline ::testing::AssertionResult WriteSolidPng(const std::filesystem::path& path, int nSide, std::uint32_t nRgb)
