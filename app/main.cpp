@@ -73,9 +73,7 @@ int main()
     std::unique_ptr<zR_Platform> pPlatform = CreatePlatform();
     if (!pPlatform)
         return 1;
-    // $ZEROVA_DESKTOP=recording: an unattended run starts no desktop program.
-    const char* szDesktop = std::getenv("ZEROVA_DESKTOP");
-    if (szDesktop && std::strcmp(szDesktop, "recording") == 0)
+    if (UsesRecordingDesktop(std::getenv("ZEROVA_DESKTOP"), std::getenv("ZEROVA_AUTOPLAY")))
         pPlatform = std::make_unique<zR_RecordingDesktopPlatform>(std::move(pPlatform));
     // Held until the process ends: another start of this player's game
     // finds it taken.

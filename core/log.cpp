@@ -23,6 +23,16 @@ zR_LogFileWriter& CurrentFileWriter()
     return writer;
 }
 
+// A maker running the program from a terminal sees what went wrong there
+// too; the log file keeps every line.
+// Besides "Error: " the older reports write "Error. " and "Error while".
+bool IsErrorOrWarning(std::string_view line)
+{
+    if (line.substr(0, 5) == "Error" && line.size() > 5)
+        return line[5] == ':' || line[5] == '.' || line[5] == ' ';
+    return line.substr(0, 8) == "Warning:";
+}
+
 void WriteToLogFile(std::string_view line)
 {
     // Whatever the write itself logs must not come back here.
@@ -34,7 +44,7 @@ void WriteToLogFile(std::string_view line)
         bWritten = writer(line);
         s_bWriting = false;
     }
-    if (!bWritten || !g_bLogFileReady)
+    if (!bWritten || !g_bLogFileReady || IsErrorOrWarning(line))
         WriteToStderr(line);
 }
 

@@ -16,7 +16,8 @@
 void LogPrintf(const char* format, ...) ZR_PRINTF_FORMAT(1, 2);
 
 // Receives every finished line. The default sink hands the line to the log
-// file's writer; a line it does not write goes to stderr instead. Tests
+// file's writer; a line it does not write goes to stderr instead, and so does
+// every "Error: " and "Warning: " line besides. Tests
 // install a sink that captures the lines in place of both.
 using zR_LogSink = std::function<void(std::string_view line)>;
 

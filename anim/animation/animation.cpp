@@ -186,8 +186,12 @@ std::unique_ptr<zR_AnimImpl> zR_Animation::LoadBinaryDefinition(const std::strin
     if (!pPlayer)
         return nullptr;
     pPlayer->SetOwner(this);
-    if (!pPlayer->LoadBinary(&reader))
+    if (!pPlayer->LoadBinary(&reader)) {
+        if (reader.WasTooDeep())
+            LogPrintf("Error: animation %s nests its objects deeper than %d levels.", sPath.c_str(),
+                      zR_ByteReader::kMaxDepth);
         return nullptr;
+    }
     return pPlayer;
 }
 
@@ -197,8 +201,12 @@ std::unique_ptr<zR_AnimImpl> zR_Animation::LoadXmlDefinition(const std::string& 
     if (zR_FileManager::GetInstance()->ReadFile(sPath, vBytes, zR_FileMode_Plain) != zR_FileManager::Read_Ok)
         return nullptr;
     tinyxml2::XMLDocument document;
-    if (document.Parse(reinterpret_cast<const char*>(vBytes.data()), vBytes.size()) != tinyxml2::XML_SUCCESS)
+    if (document.Parse(reinterpret_cast<const char*>(vBytes.data()), vBytes.size()) != tinyxml2::XML_SUCCESS) {
+        // The XML library's own words: a syntax error, or elements nested
+        // past its depth, with the line.
+        LogPrintf("Error: animation %s could not be read: %s", sPath.c_str(), document.ErrorStr());
         return nullptr;
+    }
     const tinyxml2::XMLElement* pRoot = document.FirstChildElement("animation");
     if (!pRoot)
         return nullptr;

@@ -93,6 +93,9 @@ bool zR_ParticleSystem::LoadBinaryDefinition(const std::string& sPath)
     pPlayer->SetOwner(this);
     if (pPlayer->LoadBinary(&reader))
         m_pPlayer = std::move(pPlayer);
+    else if (reader.WasTooDeep())
+        LogPrintf("Error: particle system %s nests its objects deeper than %d levels.", sPath.c_str(),
+                  zR_ByteReader::kMaxDepth);
     return true;
 }
 

@@ -186,33 +186,39 @@ bool zR_DataProviderArchive::ReadFile(const std::string& path, std::vector<std::
     const unz64_file_pos position{found->second.nDirectoryOffset, found->second.nIndex};
     if (unzGoToFilePos64(m_pArchive, &position) != UNZ_OK)
         return false;
-    if (!ReadCurrentEntry(path, vBytes)) {
+    if (const char* szWrong = ReadCurrentEntry(path, vBytes)) {
+        // The entry is there: say what was wrong with it, not that it is missing.
+        if (*szWrong)
+            LogPrintf("Error: archive entry %s could not be read: %s.", path.c_str(), szWrong);
+        zR_PathRefusalScope::NoteReadRefused();
         vBytes.clear();
         return false;
     }
     return true;
 }
 
-bool zR_DataProviderArchive::ReadCurrentEntry(const std::string& path, std::vector<std::uint8_t>& vBytes)
+const char* zR_DataProviderArchive::ReadCurrentEntry(const std::string& path, std::vector<std::uint8_t>& vBytes)
 {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(m_pArchive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return false;
+        return "its directory entry cannot be read";
     // Inflating is held to the declared size, so this caps the output too.
     if (info.uncompressed_size > m_nMaxEntrySize || info.compressed_size > m_nMaxEntrySize) {
         LogPrintf("Error: archive entry %s is larger than %llu bytes.", path.c_str(), m_nMaxEntrySize);
-        return false;
+        return "";
     }
     const bool bEncrypted = (info.flag & kFlagEncrypted) != 0;
-    if ((info.flag & kFlagStrongEncryption) || (bEncrypted && m_sPassword.empty()))
-        return false;
+    if (info.flag & kFlagStrongEncryption)
+        return "its encryption is not the one the engine reads";
+    if (bEncrypted && m_sPassword.empty())
+        return "it is encrypted and the build has no archive password";
     const size_t nHeader = bEncrypted ? zR_ZipCrypto::kHeaderSize : 0;
     if (info.compressed_size < nHeader)
-        return false;
+        return "it is shorter than its encryption header";
 
     int method = 0;
     if (unzOpenCurrentFile2(m_pArchive, &method, nullptr, 1) != UNZ_OK)
-        return false;
+        return "it cannot be opened";
     // Read in chunks: the declared size is not trusted with an allocation.
     std::vector<std::uint8_t> vRaw;
     std::vector<std::uint8_t> vChunk(kChunk);
@@ -224,7 +230,7 @@ bool zR_DataProviderArchive::ReadCurrentEntry(const std::string& path, std::vect
     }
     unzCloseCurrentFile(m_pArchive);
     if (nRead != 0 || vRaw.size() != info.compressed_size)
-        return false;
+        return "its data is shorter or longer than its header says";
 
     if (bEncrypted) {
         zR_ZipCrypto crypto(m_sPassword);
@@ -233,19 +239,19 @@ bool zR_DataProviderArchive::ReadCurrentEntry(const std::string& path, std::vect
                                                             static_cast<std::uint32_t>(info.dosDate),
                                                             static_cast<std::uint32_t>(info.flag));
         if (vRaw[nHeader - 1] != nCheck)
-            return false;
+            return "the archive password does not open it";
     }
 
     if (method == kMethodStored) {
         if (vRaw.size() - nHeader != info.uncompressed_size)
-            return false;
+            return "its stored size is not its size";
         vBytes.assign(vRaw.begin() + static_cast<std::ptrdiff_t>(nHeader), vRaw.end());
     } else if (method == kMethodDeflated) {
         if (!Inflate(vRaw, nHeader, info.uncompressed_size, vBytes) || vBytes.size() != info.uncompressed_size)
-            return false;
+            return "it does not inflate to its size";
     } else {
-        return false;
+        return "its compression method is neither stored nor deflated";
     }
     const uLong nCrc = crc32_z(crc32(0L, Z_NULL, 0), vBytes.data(), vBytes.size());
-    return nCrc == info.crc;
+    return nCrc == info.crc ? nullptr : "its checksum does not match";
 }

@@ -40,7 +40,9 @@ private:
     };
 
     void ListEntries();
-    bool ReadCurrentEntry(const std::string& path, std::vector<std::uint8_t>& vBytes);
+    // Null when the entry was read; else what was wrong with it (empty when
+    // that was logged already).
+    const char* ReadCurrentEntry(const std::string& path, std::vector<std::uint8_t>& vBytes);
 
     void* m_pArchive = nullptr;
     std::string m_sPassword;

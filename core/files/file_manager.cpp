@@ -83,7 +83,7 @@ int zR_FileManager::ReadFile(const std::string& path, std::vector<std::uint8_t>&
         bFound = (*it)->ReadFile(path, vBytes);
     if (!bFound) {
         vBytes.clear();
-        if (!m_bQuiet)
+        if (!m_bQuiet && !zR_PathRefusalScope::WasReadRefused())
             LogPrintf("Error: file not found %s.", path.c_str());
         return Read_NotFound;
     }

@@ -8,6 +8,7 @@ namespace {
 
 int g_nScopeDepth = 0;
 std::string g_sReportedInScope;
+bool g_bReadRefusedInScope = false;
 
 bool IsAsciiLetter(char c)
 {
@@ -82,8 +83,20 @@ bool SplitRoot(std::string_view normalized, std::string_view root, std::string* 
 
 zR_PathRefusalScope::zR_PathRefusalScope()
 {
-    if (g_nScopeDepth++ == 0)
+    if (g_nScopeDepth++ == 0) {
         g_sReportedInScope.clear();
+        g_bReadRefusedInScope = false;
+    }
+}
+
+void zR_PathRefusalScope::NoteReadRefused()
+{
+    g_bReadRefusedInScope = true;
+}
+
+bool zR_PathRefusalScope::WasReadRefused()
+{
+    return g_bReadRefusedInScope;
 }
 
 zR_PathRefusalScope::~zR_PathRefusalScope()

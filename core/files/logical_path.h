@@ -31,6 +31,10 @@ class zR_PathRefusalScope {
 public:
     zR_PathRefusalScope();
     ~zR_PathRefusalScope();
+    // A provider that holds the file but refused to read it (and logged why)
+    // notes it, so the operation does not also call the file missing.
+    static void NoteReadRefused();
+    static bool WasReadRefused();
     zR_PathRefusalScope(const zR_PathRefusalScope&) = delete;
     zR_PathRefusalScope& operator=(const zR_PathRefusalScope&) = delete;
 };

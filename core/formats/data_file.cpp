@@ -6,6 +6,7 @@
 #include "core/files/file_manager.h"
 #include "core/formats/json_reader.h"
 #include "core/formats/json_writer.h"
+#include "core/log.h"
 
 bool SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bool bCompact)
 {
@@ -25,5 +26,11 @@ zR_Data* LoadDataFromFile(const std::string& sPath, int nMode)
         return nullptr;
     const char* begin = reinterpret_cast<const char*>(bytes.data());
     zR_JsonParser parser(begin, begin + bytes.size());
-    return parser.ReadValue();
+    zR_Data* pData = parser.ReadValue();
+    int nLine = 0;
+    int nColumn = 0;
+    // The parser's own line shows the offset; a maker looks for the line.
+    if (!pData && parser.GetErrorPlace(nLine, nColumn))
+        LogPrintf("Error: %s does not parse: line %d, column %d.", sPath.c_str(), nLine, nColumn);
+    return pData;
 }

@@ -492,8 +492,27 @@ bool zR_JsonParser::DecodeUnicodeEscape(const Token& token, const char*& pCursor
     return true;
 }
 
+bool zR_JsonParser::GetErrorPlace(int& nLine, int& nColumn) const
+{
+    if (!m_pErrorAt)
+        return false;
+    nLine = 1;
+    nColumn = 1;
+    for (const char* p = m_pBegin; p < m_pErrorAt && p < m_pEnd; ++p) {
+        if (*p == '\n') {
+            ++nLine;
+            nColumn = 1;
+        } else {
+            ++nColumn;
+        }
+    }
+    return true;
+}
+
 void zR_JsonParser::ReportError(const char* szMessage, const Token& token) const
 {
+    if (!m_pErrorAt)
+        m_pErrorAt = m_pCurrent;
     const size_t tokenLength = static_cast<size_t>(token.pEnd - token.pStart);
     const std::string tokenText(token.pStart, tokenLength < 500 ? tokenLength : 500);
     const std::string message = std::string(kErrorPrefix) + szMessage;

@@ -18,6 +18,9 @@ public:
 
     // A new tree owned by the caller, or null after a logged syntax error.
     zR_Data* ReadValue();
+    // After a syntax error: where the reading stopped, both counted from 1
+    // (the column in bytes). False when no error was reported.
+    bool GetErrorPlace(int& nLine, int& nColumn) const;
 
 private:
     enum TokenType {
@@ -76,6 +79,8 @@ private:
     const char* m_pBegin;
     const char* m_pEnd;
     const char* m_pCurrent;
+    // Where the first reported error stopped the reading.
+    mutable const char* m_pErrorAt = nullptr;
     int m_nDepth = 0;
     // The members of the objects being read, innermost last; each object
     // makes its table from its own run at its end, in one block. Names with

@@ -298,8 +298,12 @@ std::uint8_t zR_ByteReader::ReadFieldId()
 
 bool zR_ByteReader::ReadObject(zR_SerializableObject* object)
 {
-    if (!object || m_nDepth >= kMaxDepth)
+    if (!object)
         return false;
+    if (m_nDepth >= kMaxDepth) {
+        m_bTooDeep = true;
+        return false;
+    }
     DepthGuard guard(m_nDepth);
 
     object->BeginRead();

@@ -40,6 +40,8 @@ public:
     // Objects nest no deeper than this; a deeper stream fails rather than
     // exhausting the stack.
     static constexpr int kMaxDepth = 256;
+    // Whether a read failed at that limit, for the caller who names the file.
+    bool WasTooDeep() const { return m_bTooDeep; }
 
 private:
     void ReadHeaderFlag();
@@ -49,4 +51,5 @@ private:
     zR_ByteBuffer* m_pBuffer = nullptr;
     bool m_bBorrowed = true;
     int m_nDepth = 0;
+    bool m_bTooDeep = false;
 };

@@ -1,10 +1,12 @@
-// A platform for unattended runs (CI, benchmarks): everything comes from the
-// real platform except the desktop, which copies files only into the folders
-// HOME and the XDG variables name and starts no program, so a game's desktop
-// requests (a browser, the wallpaper) are written to stderr instead of run.
+// A platform for unattended runs (CI, benchmarks, a game playing itself):
+// everything comes from the real platform except the desktop, which neither
+// copies into the player's folders nor starts a program: a game's desktop
+// requests (copies into Documents, a browser, the wallpaper) are written to
+// stderr instead of done.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/recording/recording_desktop.h"
@@ -33,12 +35,21 @@ public:
     zR_SystemCursor& GetSystemCursor() override { return m_pPlatform->GetSystemCursor(); }
 
 private:
-    // Reports every program it is asked to start.
+    // Reports every program it is asked to start and every change it is
+    // asked to make to the player's folders, and answers as if it was done.
     class Desktop : public zR_RecordingDesktop {
     public:
         bool RunProgram(const std::vector<std::string>& vArgs, bool bWait) override;
+        bool MakeFolders(const std::string& sFolder) override;
+        bool CopyPath(const std::string& sSource, const std::string& sTarget) override;
+        bool RemovePath(const std::string& sPath) override;
     };
 
     std::unique_ptr<zR_Platform> m_pPlatform;
     Desktop m_desktop;
 };
+
+// Whether the program runs on this platform: $ZEROVA_DESKTOP decides when it
+// is "recording" or "system"; else a run with $ZEROVA_AUTOPLAY=1 is
+// unattended and must leave the player's desktop alone.
+bool UsesRecordingDesktop(const char* szDesktop, const char* szAutoplay);

@@ -1,5 +1,8 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <SDL2/SDL.h>
 
 #include "platform/diagnostics.h"
@@ -7,11 +10,33 @@
 #include "platform/sdl/sdl_audio_output.h"
 #include "platform/sdl/sdl_window.h"
 
+bool IsDisplaylessVideoDriver(const char* szDriver, const char* szRequested)
+{
+    if (!szDriver)
+        return true;
+    if (std::strcmp(szDriver, "offscreen") != 0 && std::strcmp(szDriver, "dummy") != 0)
+        return false;
+    return !szRequested || std::strcmp(szRequested, szDriver) != 0;
+}
+
 zR_SdlPlatform::zR_SdlPlatform()
 {
     m_bVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!m_bVideo)
+    if (!m_bVideo) {
         ReportPlatformError("SDL video could not start: %s", SDL_GetError());
+        return;
+    }
+    // SDL falls back to a driver that shows nothing when there is no display;
+    // a window nobody sees would run for ever, so only a run that asks for
+    // such a driver gets it.
+    const char* szDriver = SDL_GetCurrentVideoDriver();
+    if (IsDisplaylessVideoDriver(szDriver, std::getenv("SDL_VIDEODRIVER"))) {
+        ReportPlatformError("There is no display: SDL found only its \"%s\" video driver "
+                            "(SDL_VIDEODRIVER=%s runs without one on purpose)",
+                            szDriver ? szDriver : "", szDriver ? szDriver : "offscreen");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        m_bVideo = false;
+    }
 }
 
 zR_SdlPlatform::~zR_SdlPlatform()

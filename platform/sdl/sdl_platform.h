@@ -1,5 +1,6 @@
-// The desktop platform: an SDL window with an OpenGL device on it. Without
-// a display, SDL's "offscreen" video driver runs it all the same.
+// The desktop platform: an SDL window with an OpenGL device on it. SDL's
+// "offscreen" and "dummy" video drivers run it only when SDL_VIDEODRIVER
+// names them (tests, benchmarks, unattended runs).
 #pragma once
 
 #include "platform/posix/monotonic_clock.h"
@@ -8,10 +9,15 @@
 #include "platform/sdl/sdl_system_cursor.h"
 #include "platform/platform.h"
 
+// Whether SDL's chosen video driver shows nothing and was not asked for by
+// name (szRequested is $SDL_VIDEODRIVER, or null): then there is no display.
+bool IsDisplaylessVideoDriver(const char* szDriver, const char* szRequested);
+
 class zR_SdlPlatform : public zR_Platform {
 public:
-    // Starts SDL's video; without it no window can be made (reported through
-    // the diagnostics sink).
+    // Starts SDL's video; without it, or on a driver without a display that
+    // was not asked for, no window can be made (reported through the
+    // diagnostics sink).
     zR_SdlPlatform();
     ~zR_SdlPlatform() override;
     zR_SdlPlatform(const zR_SdlPlatform&) = delete;

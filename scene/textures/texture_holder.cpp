@@ -77,7 +77,12 @@ bool zR_TexImpl_Impl::LoadFromFile(const std::string& path)
     zR_ImageHelper::SImageFile image;
     zR_ImageHelper::ReadPngOrJpeg(path, image, &m_bFromJpeg);
     if (image.m_vPixels.empty()) {
-        LogPrintf("Error: texture could not find \"%s\" file!", path.c_str());
+        // A file that was read but not decoded has had its own line already.
+        if (image.m_sFileName.empty())
+            LogPrintf("Error: texture could not find \"%s\" file!", path.c_str());
+        else
+            LogPrintf("Error: texture \"%s\" could not be loaded from \"%s\"!", path.c_str(),
+                      image.m_sFileName.c_str());
         return false;
     }
 

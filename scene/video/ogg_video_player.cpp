@@ -13,7 +13,8 @@ zR_OggVideoPlayer::~zR_OggVideoPlayer()
 }
 
 bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr& pAlphaBlocks,
-                             const zR_InStreamPtr& pAlphaVideo, std::uint32_t nMaxSide)
+                             const zR_InStreamPtr& pAlphaVideo, std::uint32_t nMaxSide,
+                             const std::string& sAlphaName)
 {
     Close();
     m_pColourStream = zR_TheoraStream::Open(pColour, nMaxSide);
@@ -22,7 +23,7 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
     const th_info& info = m_pColourStream->GetInfo();
     if (pAlphaBlocks) {
         m_pAlphaReader = std::make_unique<zR_ZAlphaReader>(pAlphaBlocks, static_cast<int>(info.frame_width),
-                                                           static_cast<int>(info.frame_height));
+                                                           static_cast<int>(info.frame_height), sAlphaName);
     } else if (pAlphaVideo) {
         m_pAlphaStream = zR_TheoraStream::Open(pAlphaVideo, nMaxSide);
         // Its pixels are read at the colour video's positions.
@@ -80,6 +81,8 @@ bool zR_OggVideoPlayer::DecodeBeside()
     }
     if (bAlpha)
         m_pAlphaReader->Commit();
+    else
+        m_pAlphaReader->ReportFault();
     return bAlpha;
 }
 
@@ -132,6 +135,8 @@ bool zR_OggVideoPlayer::Step(bool bDecode)
                 bAlpha = bColour && m_pAlphaReader->Skip();
             } else if (bAlpha) {
                 m_pAlphaReader->Commit();
+            } else {
+                m_pAlphaReader->ReportFault();
             }
         }
         bOk = bColour && bAlpha;

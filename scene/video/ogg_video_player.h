@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/files/in_stream_interface.h"
 #include "scene/video/theora_stream.h"
@@ -22,8 +23,10 @@ public:
     // an alpha video that is none, or whose coded size differs from the
     // colour video's, is left out (see HasAlphaVideo).
     // Coded frame sides longer than nMaxSide are refused as no Theora video.
+    // The alpha file's name only names it in the log.
     bool Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr& pAlphaBlocks, const zR_InStreamPtr& pAlphaVideo,
-              std::uint32_t nMaxSide = zR_TheoraStream::kDefaultMaxSide);
+              std::uint32_t nMaxSide = zR_TheoraStream::kDefaultMaxSide,
+              const std::string& sAlphaName = std::string());
     void Close();
     bool SkipFrame();
     bool DecodeFrame();

@@ -33,7 +33,7 @@ void zR_VideoImpl_Ogg::Open(const std::string& sName)
     const zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
     const std::uint32_t nMaxSide = pDevice ? pDevice->GetMaxTextureSize() : zR_TheoraStream::kDefaultMaxSide;
     auto pPlayer = std::make_unique<zR_OggVideoPlayer>();
-    if (!pPlayer->Open(pColour, pAlphaBlocks, pAlphaVideo, nMaxSide)) {
+    if (!pPlayer->Open(pColour, pAlphaBlocks, pAlphaVideo, nMaxSide, sName + ".zalpha")) {
         LogPrintf("Error: video %s could not decode \"%s\" ogg file!", OwnerName().c_str(), sName.c_str());
         return;
     }

@@ -3,7 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
+
+#include "core/log.h"
 
 namespace {
 
@@ -11,9 +14,33 @@ constexpr std::int32_t kChunk = 64 * 1024;
 
 } // namespace
 
-zR_ZAlphaReader::zR_ZAlphaReader(zR_InStreamPtr pInput, int nWidth, int nHeight)
-    : m_pInput(std::move(pInput)), m_nWidth(std::max(nWidth, 0)), m_nHeight(std::max(nHeight, 0))
+zR_ZAlphaReader::zR_ZAlphaReader(zR_InStreamPtr pInput, int nWidth, int nHeight, std::string sName)
+    : m_pInput(std::move(pInput)), m_nWidth(std::max(nWidth, 0)), m_nHeight(std::max(nHeight, 0)),
+      m_sName(std::move(sName))
 {
+}
+
+bool zR_ZAlphaReader::ReportBadRecord(const char* szWhat, std::int32_t nLength)
+{
+    // Kept until the player's thread reports it: a decode ahead runs beside it.
+    if (!m_bReported && m_sPendingFault.empty()) {
+        char szLine[512];
+        std::snprintf(szLine, sizeof szLine,
+                      "Error: alpha file %s: the record of frame %d (from 0) gives the length %d, %s.", m_sName.c_str(),
+                      m_nRecord - 1, static_cast<int>(nLength), szWhat);
+        m_sPendingFault = szLine;
+    }
+    return false;
+}
+
+void zR_ZAlphaReader::ReportFault()
+{
+    if (m_sPendingFault.empty())
+        return;
+    if (!m_bReported)
+        LogPrintf("%s", m_sPendingFault.c_str());
+    m_bReported = true;
+    m_sPendingFault.clear();
 }
 
 bool zR_ZAlphaReader::ReadLength(std::int32_t& nLength)
@@ -58,8 +85,14 @@ bool zR_ZAlphaReader::ReadBlock(std::int32_t nLength, bool bKeep)
 bool zR_ZAlphaReader::Skip()
 {
     std::int32_t nLength = 0;
-    if (!ReadLength(nLength) || nLength < 0)
+    if (!ReadLength(nLength))
         return false;
+    ++m_nRecord;
+    if (nLength < 0) {
+        ReportBadRecord("which is negative", nLength);
+        ReportFault();
+        return false;
+    }
     // Only the length decides a skip; a short block fails at the next decode.
     ReadBlock(nLength, false);
     return true;
@@ -67,8 +100,10 @@ bool zR_ZAlphaReader::Skip()
 
 bool zR_ZAlphaReader::Decode()
 {
-    if (!DecodeAhead())
+    if (!DecodeAhead()) {
+        ReportFault();
         return false;
+    }
     Commit();
     return true;
 }
@@ -79,11 +114,20 @@ bool zR_ZAlphaReader::DecodeAhead()
     if (m_vAhead.size() != nPlaneSize)
         m_vAhead.assign(nPlaneSize, 0);
     std::int32_t nLength = 0;
-    if (!ReadLength(nLength) || !ReadBlock(nLength, true))
+    m_nRecordAhead = m_nRecord;
+    // The end of the file ends the alpha as it ends the video.
+    if (!ReadLength(nLength))
         return false;
+    ++m_nRecord;
+    if (nLength < 0)
+        return ReportBadRecord("which is negative", nLength);
+    if (!ReadBlock(nLength, true))
+        return ReportBadRecord("longer than what is left of the file", nLength);
     uLongf nInflated = nPlaneSize;
     const int nResult = uncompress(m_vAhead.data(), &nInflated, m_vBlock.data(), static_cast<uLong>(m_vBlock.size()));
-    return nResult == Z_OK && nInflated == nPlaneSize;
+    if (nResult != Z_OK || nInflated != nPlaneSize)
+        return ReportBadRecord("and its data does not inflate to one frame's alpha", nLength);
+    return true;
 }
 
 void zR_ZAlphaReader::Commit()
@@ -98,12 +142,16 @@ int zR_ZAlphaReader::GetInputPosition() const
 
 void zR_ZAlphaReader::Unread(int nPosition)
 {
+    // The block read ahead was not this frame's: neither is its fault.
+    m_nRecord = m_nRecordAhead;
+    m_sPendingFault.clear();
     if (m_pInput && nPosition >= 0)
         m_pInput->Seek(static_cast<std::uint32_t>(nPosition));
 }
 
 void zR_ZAlphaReader::Rewind()
 {
+    m_nRecord = 0;
     if (m_pInput)
         m_pInput->Seek(0);
 }

@@ -19,14 +19,20 @@ protected:
     zR_FileManager m_files;
 };
 
-TEST_F(FileLogTest, LinesAreAppendedToTheSaveFolderLog)
+TEST_F(FileLogTest, LinesAreAppendedToTheSaveFolderLogAndProblemsAlsoToStderr)
 {
     SetLogFileReady(true);
     StderrCapture err;
     LogPrintf("Error: first %d", 1);
+    LogPrintf("plain line");
     LogPrintf("Warning: second");
-    EXPECT_EQ(ReadHostFile(LogFile()), "Error: first 1\nWarning: second\n");
-    EXPECT_EQ(err.Text(), "");
+    LogPrintf("Errors: not a prefix");
+    LogPrintf(" Warning: indented");
+    LogPrintf("Error. older form");
+    LogPrintf("Error while saving");
+    EXPECT_EQ(ReadHostFile(LogFile()), "Error: first 1\nplain line\nWarning: second\nErrors: not a prefix\n"
+                                       " Warning: indented\nError. older form\nError while saving\n");
+    EXPECT_EQ(err.Text(), "Error: first 1\nWarning: second\nError. older form\nError while saving\n");
 }
 
 TEST_F(FileLogTest, UntilTheLogIsReadyLinesAlsoGoToStderr)

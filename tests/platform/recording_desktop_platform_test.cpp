@@ -2,6 +2,7 @@
 // desktop that reports programs instead of starting them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "platform/null/null_platform.h"
 #include "platform/recording/recording_desktop_platform.h"
 #include "support/file_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,6 +51,45 @@ TEST(RecordingDesktopPlatformTest, KeepsTheDisplayModesAndStartsNoProgram)
     EXPECT_EQ(vRuns[0].vArgs, (std::vector<std::string>{"xdg-open", "https://example.org/guide"}));
     // Nothing reached the real platform's desktop.
     EXPECT_TRUE(pModes->m_desktop.GetRuns().empty());
+}
+
+TEST(RecordingDesktopPlatformTest, ReportsCopiesIntoThePlayersFoldersWithoutMakingThem)
+{
+    file_test::Sandbox sandbox;
+    const fs::path target = sandbox.Root() / "home" / "Documents" / "Game";
+    zR_RecordingDesktopPlatform platform(std::make_unique<zR_NullPlatform>());
+    zR_Desktop& desktop = platform.GetDesktop();
+
+    file_test::StderrCapture capture;
+    EXPECT_TRUE(desktop.MakeFolders(target.string()));
+    EXPECT_TRUE(desktop.CopyPath("assets/background.png", (target / "background.png").string()));
+    EXPECT_TRUE(desktop.RemovePath(target.string()));
+    const std::string sReport = capture.Text();
+    EXPECT_EQ(sReport, "Desktop request not run: make " + target.string() + "\n" +
+                           "Desktop request not run: copy assets/background.png to " +
+                           (target / "background.png").string() + "\n" +
+                           "Desktop request not run: remove " + target.string() + "\n");
+    EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
+TEST(RecordingDesktopPlatformTest, AnUnattendedRunLeavesThePlayersDesktopAloneUnlessTold)
+{
+    struct Case {
+        const char* szDesktop;
+        const char* szAutoplay;
+        bool bRecording;
+    };
+    const Case kCases[] = {
+        {nullptr, nullptr, false},   {nullptr, "0", false},          {nullptr, "1", true},
+        {"", "1", true},             {"recording", nullptr, true},   {"recording", "0", true},
+        {"system", "1", false},      {"system", nullptr, false},     {"unknown", "1", true},
+        {"unknown", nullptr, false},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(UsesRecordingDesktop(c.szDesktop, c.szAutoplay), c.bRecording)
+            << "ZEROVA_DESKTOP=" << (c.szDesktop ? c.szDesktop : "(unset)")
+            << " ZEROVA_AUTOPLAY=" << (c.szAutoplay ? c.szAutoplay : "(unset)");
+    }
 }
 
 } // namespace

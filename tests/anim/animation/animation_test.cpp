@@ -175,7 +175,15 @@ TEST_F(AnimationTest, TheDefinitionFilePicksThePlayer)
             EXPECT_EQ(pPlayer->GetOwner(), pAnimation.get()) << c.szRes;
         }
         EXPECT_EQ(m_vLog, c.vCalls) << c.szRes;
-        EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << c.szRes;
+        // Only XML that does not parse is worth a line; the rest is no animation.
+        if (std::string(c.szRes) == "assets/broken") {
+            ASSERT_EQ(m_sandbox.Log().Lines().size(), 1u);
+            EXPECT_EQ(m_sandbox.Log().Lines()[0].rfind("Error: animation assets/broken.xml could not be read: ", 0), 0u)
+                << m_sandbox.Log().Lines()[0];
+        } else {
+            EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << c.szRes;
+        }
+        m_sandbox.Log().Clear();
     }
 
     m_sandbox.Log().Clear();

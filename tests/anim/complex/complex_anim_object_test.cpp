@@ -9,6 +9,7 @@
 #include "anim/animation/animation.h"
 #include "anim/complex/anim_impl_complex.h"
 #include "core/data/data_table.h"
+#include "core/streams/byte_reader.h"
 #include "support/animation_support.h"
 #include "support/complex_anim_support.h"
 #include "tools/fixtures/anm_writer.h"
@@ -162,6 +163,48 @@ TEST_F(ComplexAnimObjectTest, ABinaryDefinitionIsPreferredAndPlayed)
                   std::vector<std::uint8_t>(output.bytes.begin(), output.bytes.begin() + static_cast<long>(nCut)));
     auto pCut = m_sandbox.Make("assets/anims/cut");
     EXPECT_FALSE(pCut->GetPlayer());
+}
+
+TEST_F(ComplexAnimObjectTest, DefinitionsNestedTooDeepAreRefusedWithALine)
+{
+    // The binary form: objects in objects past the object stream's limit.
+    anm_writer::Animation deep;
+    anm_writer::Object root;
+    anm_writer::Object* pLeaf = &root;
+    for (int i = 0; i < zR_ByteReader::kMaxDepth + 40; ++i) {
+        pLeaf->children.emplace_back();
+        pLeaf = &pLeaf->children.back();
+    }
+    deep.objects.push_back(root);
+    m_sandbox.Put("assets/anims/deep.anm", anm_writer::WriteAnm(deep).bytes);
+    // The XML form: elements past the XML library's depth.
+    std::string sDeepXml = "<animation type=\"complex\"><objects>";
+    for (int i = 0; i < 1000; ++i)
+        sDeepXml += "<obj>";
+    for (int i = 0; i < 1000; ++i)
+        sDeepXml += "</obj>";
+    sDeepXml += "</objects></animation>";
+    m_sandbox.Put("assets/anims/deepxml.xml", sDeepXml);
+    m_sandbox.Put("assets/anims/cut.xml", "<animation type=\"complex\"><objects>");
+
+    struct Case {
+        const char* szRes;
+        std::string sStart;
+    };
+    const Case kCases[] = {
+        {"assets/anims/deep",
+         "Error: animation assets/anims/deep.anm nests its objects deeper than " +
+             std::to_string(zR_ByteReader::kMaxDepth) + " levels."},
+        {"assets/anims/deepxml", "Error: animation assets/anims/deepxml.xml could not be read: "},
+        {"assets/anims/cut", "Error: animation assets/anims/cut.xml could not be read: "},
+    };
+    for (const Case& c : kCases) {
+        m_sandbox.Log().Clear();
+        auto pAnimation = m_sandbox.Make(c.szRes);
+        EXPECT_FALSE(pAnimation->GetPlayer()) << c.szRes;
+        ASSERT_EQ(m_sandbox.Log().Lines().size(), 1u) << c.szRes;
+        EXPECT_EQ(m_sandbox.Log().Lines()[0].rfind(c.sStart, 0), 0u) << m_sandbox.Log().Lines()[0];
+    }
 }
 
 } // namespace

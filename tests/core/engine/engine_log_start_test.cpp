@@ -43,9 +43,11 @@ TEST_F(EngineLogStartTest, InitDeletesThePreviousRunAndLaterLinesGoOnlyToTheFile
 
     ASSERT_TRUE(engine.Init(nullptr));
     EXPECT_FALSE(fs::exists(m_logFile)) << "the file holds only this run from Init on";
+    LogPrintf("after Init %d", 1);
     LogPrintf("Warning: after Init %d", 2);
-    EXPECT_EQ(ReadHostFile(m_logFile), "Warning: after Init 2\n");
-    EXPECT_EQ(err.Text(), "made before Init\n") << "only the lines that the deletion took are copied to stderr";
+    EXPECT_EQ(ReadHostFile(m_logFile), "after Init 1\nWarning: after Init 2\n");
+    EXPECT_EQ(err.Text(), "made before Init\nWarning: after Init 2\n")
+        << "after the lines that the deletion took, only warnings and errors are copied to stderr";
 }
 
 TEST_F(EngineLogStartTest, WithoutAFileManagerAtInitLinesStillReachStderr)

@@ -246,6 +246,35 @@ TEST_F(ArchiveManagerTest, TheArchiveIsAskedFirstForWholeFiles)
     EXPECT_EQ(m_files.FindFile("assets/ONLY.txt"), 0);
 }
 
+TEST_F(ArchiveManagerTest, ARefusedEntryIsReportedOnceAndNotAsMissing)
+{
+    zR_ZipWriter writer(ZEROVA_ARCHIVE_PASSWORD);
+    writer.Add("assets/big.bin", std::string(4096, 'z'), true, true);
+    writer.Add(WithBadCrc(Entry("assets/crc.txt", "checked", false, true)));
+    Pack(writer);
+    zR_FileManager files;
+    files.Init();
+    auto* pArchive = dynamic_cast<zR_DataProviderArchive*>(files.GetReaders().back().get());
+    ASSERT_NE(pArchive, nullptr);
+    pArchive->SetMaxEntrySize(1024);
+    struct Case {
+        const char* szPath;
+        std::vector<std::string> vLines;
+    };
+    const Case kCases[] = {
+        {"assets/big.bin", {"Error: archive entry assets/big.bin is larger than 1024 bytes."}},
+        {"assets/crc.txt", {"Error: archive entry assets/crc.txt could not be read: its checksum does not match."}},
+        {"assets/absent.txt", {"Error: file not found assets/absent.txt."}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.szPath);
+        LogCapture log;
+        std::vector<std::uint8_t> vBytes;
+        EXPECT_EQ(files.ReadFile(c.szPath, vBytes, zR_FileMode_Plain), zR_FileManager::Read_NotFound);
+        EXPECT_EQ(log.Lines(), c.vLines);
+    }
+}
+
 TEST_F(ArchiveManagerTest, FilesAndStreamsComeFromTheInstallFolderOnly)
 {
     zR_FilePtr file;

@@ -83,7 +83,16 @@ TEST_F(DataFileTest, MissingAndBrokenFilesGiveNull)
     WriteHostFile(m_sandbox.Assets() / "broken.json", "{\"a\" 1}");
     EXPECT_EQ(LoadDataFromFile("assets/broken.json", zR_FileMode_Plain), nullptr);
     EXPECT_EQ(log.Lines(), std::vector<std::string>(
-                               {"Error. zR_JsonParser : Missing ':' after object member name.1 Pos: 6 Error token: {"}));
+                               {"Error. zR_JsonParser : Missing ':' after object member name.1 Pos: 6 Error token: {",
+                                "Error: assets/broken.json does not parse: line 1, column 7."}));
+
+    // The place is counted in lines and bytes, for a maker's editor.
+    log.Clear();
+    WriteHostFile(m_sandbox.Assets() / "lines.json", "{\n  \"a\": 1,\n  \"b\": tru\n}");
+    EXPECT_EQ(LoadDataFromFile("assets/lines.json", zR_FileMode_Plain), nullptr);
+    ASSERT_EQ(log.Lines().size(), 2u);
+    // Reading stops one byte into the bad literal "tru".
+    EXPECT_EQ(log.Lines()[1], "Error: assets/lines.json does not parse: line 3, column 9.");
 
     // Any top-level kind is handed back; the caller checks it.
     WriteHostFile(m_sandbox.Assets() / "list.json", "[1, 2]");

@@ -109,7 +109,7 @@ TEST(TextureLoadFailures, NothingUsableLeavesTheTextureEmpty)
          true,
          zR_ImageWriter::Png(zR_ImageWriter::MakePattern(4, 4), zR_FixturePng::Rgb8),
          {"Error: PNG image is not 32 bit format. File assets/gone.png",
-          "Error: texture could not find \"assets/gone\" file!"}},
+          "Error: texture \"assets/gone\" could not be loaded from \"assets/gone.png\"!"}},
         // Found, but no reader reads an empty file.
         {"an empty PNG",
          true,

@@ -239,14 +239,32 @@ TEST_F(OggVideoPlayerTest, ABrokenAlphaBlockEndsThatFrame)
     vHuge.insert(vHuge.end(), vGood.begin() + 4, vGood.begin() + 40);
 
     m_sandbox.Put("assets/clip.ogg", StepClip());
-    for (const auto& [szWhat, vAlpha] : std::vector<std::pair<const char*, std::vector<std::uint8_t>>>{
-             {"truncated", vTruncated}, {"short", vShort}, {"corrupt", vCorrupt}, {"huge length", vHuge}}) {
-        m_sandbox.Put("assets/clip.zalpha", vAlpha);
+    const std::string sPrefix = "Error: alpha file assets/clip.zalpha: the record of frame 3 (from 0) gives the length ";
+    const std::string sNoPlane = ", and its data does not inflate to one frame's alpha.";
+    struct Case {
+        const char* szWhat;
+        std::vector<std::uint8_t> vAlpha;
+        std::string sLine;
+    };
+    const Case kCases[] = {
+        {"truncated", vTruncated,
+         sPrefix + std::to_string(static_cast<std::int32_t>(vFourth.size()) - 4) + ", longer than what is left of the file."},
+        {"short", vShort, sPrefix + std::to_string(static_cast<std::int32_t>(vShortBlock.size()) - 4) + sNoPlane},
+        {"corrupt", vCorrupt, sPrefix + "6" + sNoPlane},
+        {"huge length", vHuge, sPrefix + std::to_string(0x7FFFFFF0) + ", longer than what is left of the file."},
+    };
+    for (const Case& c : kCases) {
+        const char* szWhat = c.szWhat;
+        m_sandbox.Put("assets/clip.zalpha", c.vAlpha);
         const auto pDecoder = OpenClip();
+        m_sandbox.Log().Clear();
         for (int k = 0; k < 3; ++k)
             ASSERT_TRUE(pDecoder->DecodeFrame()) << szWhat << ", frame " << k;
         EXPECT_FALSE(pDecoder->DecodeFrame()) << szWhat;
         EXPECT_TRUE(pDecoder->GetPlayer()->IsEnded()) << szWhat;
+        // Said once, however often the broken frame is asked for.
+        EXPECT_FALSE(pDecoder->DecodeFrame()) << szWhat;
+        EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{c.sLine}) << szWhat;
     }
 }
 
