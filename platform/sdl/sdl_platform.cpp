@@ -1,6 +1,5 @@
 #include "platform/sdl/sdl_platform.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include <SDL2/SDL.h>
@@ -30,7 +29,8 @@ zR_SdlPlatform::zR_SdlPlatform()
     // a window nobody sees would run for ever, so only a run that asks for
     // such a driver gets it.
     const char* szDriver = SDL_GetCurrentVideoDriver();
-    if (IsDisplaylessVideoDriver(szDriver, std::getenv("SDL_VIDEODRIVER"))) {
+    // The hint answers $SDL_VIDEODRIVER, or what a program set in its place.
+    if (IsDisplaylessVideoDriver(szDriver, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
         ReportPlatformError("There is no display: SDL found only its \"%s\" video driver "
                             "(SDL_VIDEODRIVER=%s runs without one on purpose)",
                             szDriver ? szDriver : "", szDriver ? szDriver : "offscreen");

@@ -10,7 +10,8 @@
 #include "platform/platform.h"
 
 // Whether SDL's chosen video driver shows nothing and was not asked for by
-// name (szRequested is $SDL_VIDEODRIVER, or null): then there is no display.
+// name (szRequested is SDL's video driver hint, which $SDL_VIDEODRIVER sets,
+// or null): then there is no display.
 bool IsDisplaylessVideoDriver(const char* szDriver, const char* szRequested);
 
 class zR_SdlPlatform : public zR_Platform {
