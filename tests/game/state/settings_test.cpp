@@ -143,10 +143,12 @@ TEST(SettingsTest, TheParseErrorIsKeptForTheLog)
     LogCapture log;
     zA_Settings settings;
     settings.Load();
-    // The reader's line, then where the file went.
-    ASSERT_EQ(settings.GetLoadLines().size(), 2u);
+    // The reader's line, the place in the file, then where the file went.
+    ASSERT_EQ(settings.GetLoadLines().size(), 3u);
     EXPECT_NE(settings.GetLoadLines()[0].find("Error"), std::string::npos) << settings.GetLoadLines()[0];
-    EXPECT_EQ(settings.GetLoadLines()[1].rfind("Warning: zA_Settings: save/settings.json can not be read", 0), 0u);
+    EXPECT_EQ(settings.GetLoadLines()[1].rfind("Error: save/settings.json does not parse: line 1, column ", 0), 0u)
+        << settings.GetLoadLines()[1];
+    EXPECT_EQ(settings.GetLoadLines()[2].rfind("Warning: zA_Settings: save/settings.json can not be read", 0), 0u);
 
     // A good file logs nothing.
     settings.Load();
