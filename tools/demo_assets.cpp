@@ -27,6 +27,9 @@
 //   line X0 Y0 X1 Y1 WIDTH C
 //   checker SIZE C1 C2   a chequer board over the whole picture
 //   glyph X Y SIZE C TEXT   block letters A-Z, 0-9 and a few signs, SIZE pixels a cell
+//   mode over|replace    how later drawing meets the picture: "over" (the
+//                        start) blends on top; "replace" writes the colour
+//                        and its alpha, so a transparent shape cuts a hole
 //
 // A video's drawing is its first frame; every later frame moves the drawing
 // "move DX DY" pixels a frame (whole picture, wrapping) and, with "alpha",
@@ -81,12 +84,21 @@ public:
     int Width() const { return m_w; }
     int Height() const { return m_h; }
 
-    // Source-over blend with a coverage of 0..1.
+    // Replacing writes alpha as well: the only way to make pixels transparent.
+    void SetReplace(bool bReplace) { m_bReplace = bReplace; }
+
+    // Source-over blend (or, replacing, a mix towards the colour, alpha
+    // included) with a coverage of 0..1.
     void Blend(int x, int y, const Colour& c, float coverage = 1.0f)
     {
         if (x < 0 || y < 0 || x >= m_w || y >= m_h || coverage <= 0.0f)
             return;
         Colour& d = m_px[static_cast<std::size_t>(y) * m_w + x];
+        if (m_bReplace) {
+            const float k = std::min(coverage, 1.0f);
+            d = Colour{d.r + (c.r - d.r) * k, d.g + (c.g - d.g) * k, d.b + (c.b - d.b) * k, d.a + (c.a - d.a) * k};
+            return;
+        }
         const float a = c.a * std::min(coverage, 1.0f);
         const float outA = a + d.a * (1.0f - a);
         if (outA <= 0.0f) {
@@ -164,6 +176,7 @@ private:
     int m_w;
     int m_h;
     std::vector<Colour> m_px;
+    bool m_bReplace = false;
 };
 
 // Five rows of a 3 x 5 cell grid per sign, '#' set.
@@ -251,6 +264,8 @@ bool Draw(Canvas& canvas, const std::vector<std::string>& w, std::string& error)
         for (int y = 0; y < canvas.Height(); ++y)
             for (int x = 0; x < canvas.Width(); ++x)
                 canvas.Blend(x, y, ((x / size + y / size) % 2) ? c2 : c);
+    } else if (op == "mode" && w.size() == 2 && (w[1] == "over" || w[1] == "replace")) {
+        canvas.SetReplace(w[1] == "replace");
     } else if (op == "glyph" && colour(4, c)) {
         const int size = std::max(1, static_cast<int>(num(3)));
         int x = static_cast<int>(num(1));

@@ -51,7 +51,9 @@ function public.Start()
         PauseLevel(false)
         return 1.0
       end,
-      function() zr.dbg.Screenshot("save/autoplay_extras") return 2.3 end,
+      -- Two pictures half a second apart: every particle system moves.
+      function() zr.dbg.Screenshot("save/autoplay_extras") return 0.5 end,
+      function() zr.dbg.Screenshot("save/autoplay_extras_later") return 1.8 end,
       function()
         if public.subtitles_seen < 2 then demo.Fail("the clip's subtitles were not shown") end
         if not public.video_ended then demo.Fail("the clip did not end") end

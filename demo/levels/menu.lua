@@ -45,11 +45,30 @@ local function Select(name)
   Refresh()
 end
 
+-- The field shows the hint in the player's language until the first key
+-- clears it (the field's text is shown as it is, not as a string id).
+local function ShowHint()
+  zr.obj.Set("menu_edit", {text = StringGet("menu_name_hint")})
+end
+
+-- The typed name without the spaces around it; nil for the hint or nothing.
+local function TypedName()
+  local text = zr.obj.Get("menu_edit").text or ""
+  if text == StringGet("menu_name_hint") or text == "menu_name_hint" then
+    return nil
+  end
+  local name = text:match("^%s*(.-)%s*$")
+  if name == "" then return nil end
+  return name
+end
+public.TypedName = TypedName
+
 function public.Start()
   zr.obj.Attach("menu_scene", "za_level_internal")
   zr.mod.Load("assets/shared/demo")
   demo.BeginLevel(false)
   PlaySoundtrack("assets/sounds/music/theme", true, 1.0)
+  ShowHint()
   Refresh()
   if demo.IsAutoplay() then
     public.StartAutoplay()
@@ -65,8 +84,10 @@ function public.OnRow(index)
 end
 
 function public.OnNew()
-  local name = zr.obj.Get("menu_edit").text or ""
-  if za.textedit.Length("menu_edit") == 0 or name == StringGet("menu_name_hint") then
+  if panel then return end
+  local name = TypedName()
+  if not name then
+    zr.obj.Set("menu_status", {text = StringGet("menu_name_needed")})
     return
   end
   PlaySfx("assets/sounds/sfx/click", false, 1.0)
@@ -75,7 +96,7 @@ function public.OnNew()
     return
   end
   SaveProfiles()
-  zr.obj.Set("menu_edit", {text = ""})
+  ShowHint()
   Select(name)
 end
 
@@ -110,21 +131,41 @@ function public.OnExtras()
   SwitchLevel("assets/levels/extras", "extras.Start()")
 end
 
--- The guide's contents and its first chapter's first page.
-function public.GuideText()
+-- The guide's pages, every chapter's in order, and the page shown.
+local guide_page = 1
+
+local function GuidePages()
   local guide = GetStrategyGuide("assets/guide/guide.xml")
+  local pages = {}
+  if not guide then return guide, pages end
+  for _, chapter in ipairs(guide.chapters or {}) do
+    for i, page in ipairs(chapter.pages or {}) do
+      pages[#pages + 1] = {chapter = chapter, index = i}
+    end
+  end
+  return guide, pages
+end
+
+-- The contents, then the page shown, with its chapter and number.
+function public.GuideText()
+  local guide, pages = GuidePages()
   if not guide then return "" end
   local lines = {guide.toc.header or ""}
   for i, title in ipairs(guide.toc.chapters or {}) do
     lines[#lines + 1] = i .. ". " .. title
   end
-  local chapter = guide.chapters[1]
-  if chapter and chapter.pages[1] then
+  local shown = pages[guide_page]
+  if shown then
     lines[#lines + 1] = ""
-    lines[#lines + 1] = StringGet("guide_page", chapter.header, 1, #chapter.pages)
-    lines[#lines + 1] = (chapter.pages[1].text:gsub("&nl&", "\n"))
+    lines[#lines + 1] = StringGet("guide_page", shown.chapter.header, shown.index, #shown.chapter.pages)
+    lines[#lines + 1] = (shown.chapter.pages[shown.index].text:gsub("&nl&", "\n"))
   end
   return table.concat(lines, "\n")
+end
+
+function public.GuidePageCount()
+  local _, pages = GuidePages()
+  return #pages
 end
 
 function public.OnQuit()
@@ -134,30 +175,46 @@ end
 
 -- The simple panels; nil closes the one that is open.
 function public.OnPanel(which)
+  if which ~= panel then guide_page = 1 end
   panel = which
   zr.obj.Set("menu_panel", {visible = which ~= nil, input = which ~= nil})
-  local settings = which == "settings"
-  zr.obj.Set("menu_panel_action", {visible = settings, input = settings})
-  zr.obj.Set("menu_panel_action_text", {visible = settings})
+  -- Keys typed while a panel is open are not the name field's.
+  zr.obj.Set("menu_edit", {input = which == nil})
+  local buttons = which == "settings" or which == "guide"
+  for _, side in ipairs({"left", "right"}) do
+    zr.obj.Set("menu_panel_" .. side, {visible = buttons, input = buttons})
+    zr.obj.Set("menu_panel_" .. side .. "_text", {visible = buttons})
+  end
+  zr.obj.Set("menu_panel_keys", {input = which == "guide", text = ""})
   if not which then return end
   PlaySfx("assets/sounds/sfx/click", false, 1.0)
   local body = ""
-  if settings then
+  if which == "settings" then
     body = StringGet("settings_music", math.floor(GetSoundVolume("soundtrack") * 100 + 0.5)) .. "\n" ..
-           StringGet("settings_fullscreen", tostring(GetFullScreen()))
+           StringGet("settings_fullscreen", StringGet(GetFullScreen() and "settings_on" or "settings_off"))
+    zr.obj.Set("menu_panel_left_text", {text = StringGet("settings_quieter")})
+    zr.obj.Set("menu_panel_right_text", {text = StringGet("settings_louder")})
   elseif which == "guide" then
     body = public.GuideText()
+    zr.obj.Set("menu_panel_left_text", {text = StringGet("guide_previous")})
+    zr.obj.Set("menu_panel_right_text", {text = StringGet("guide_next")})
   end
   zr.obj.Set("menu_panel_title", {text = StringGet(which .. "_title")})
   zr.obj.Set("menu_panel_body", {text = body})
 end
 
--- The music a step quieter; the settings are saved at once, so they persist.
-function public.OnQuieter()
-  local volume = math.max(0, math.floor(GetSoundVolume("soundtrack") * 10 + 0.5) - 1) / 10
-  SetSoundVolume("soundtrack", volume)
-  SaveSettings()
-  public.OnPanel("settings")
+-- The music a step quieter or louder (the settings are saved at once, so
+-- they persist), or the guide's page before or after, wrapping round.
+function public.OnPanelButton(step)
+  if panel == "settings" then
+    local volume = math.floor(GetSoundVolume("soundtrack") * 10 + 0.5) + step
+    SetSoundVolume("soundtrack", math.max(0, math.min(10, volume)) / 10)
+    SaveSettings()
+  elseif panel == "guide" then
+    local count = public.GuidePageCount()
+    if count > 0 then guide_page = (guide_page - 1 + step) % count + 1 end
+  end
+  public.OnPanel(panel)
 end
 
 -- Unattended runs. The first makes a player, plays and comes back here;
@@ -166,12 +223,6 @@ end
 local RUN_NAME = "Ann"
 local CHEATER = "cheater"
 local SCREENSHOT_KEY = 83
-
-function public.OnCheatKey(_, t)
-  if t.key == SCREENSHOT_KEY then
-    zr.msg.Send("Event_Level_CheaterSaveScreenshot", {})
-  end
-end
 
 local function HasName(name)
   for _, n in ipairs(Names()) do
@@ -193,21 +244,53 @@ function public.StartAutoplay()
   local C = demo.Click
   if demo_run == "first" and demo_phase == "start" then
     demo_phase = "played"
+    local function CheckField(when)
+      local text = zr.obj.Get("menu_edit").text or ""
+      if text == "menu_name_hint" then demo.Fail("the name field shows the id menu_name_hint " .. when) end
+    end
     demo.Autoplay({
-      function() C(780, 330) return 0.5 end,
-      function() C(512, 504) return 0.3 end,
+      function()
+        CheckField("at the start")
+        if zr.obj.Get("menu_edit").text ~= StringGet("menu_name_hint") then
+          demo.Fail("the name field does not show the hint")
+        end
+        -- New without a typed name makes no player.
+        C(170, 590) return 0.3
+      end,
+      function()
+        if #Names() ~= 0 then demo.Fail("New without a typed name made a player") end
+        C(780, 330) return 0.5
+      end,
+      -- Typed while the settings are open: not the field's.
+      function() demo.Type("zz") return 0.2 end,
+      -- Louder, then quieter twice: 0.6, 0.7, 0.6, 0.5.
+      function()
+        if not string.find(zr.obj.Get("menu_panel_body").text or "", "Full screen: off", 1, true) then
+          demo.Fail("the settings do not say the full screen in words")
+        end
+        C(582, 504) return 0.3
+      end,
+      function()
+        if math.abs(GetSoundVolume("soundtrack") - 0.7) > 0.001 then demo.Fail("Louder did not raise the music") end
+        C(442, 504) return 0.3
+      end,
+      function() C(442, 504) return 0.3 end,
       function() C(512, 594) return 0.3 end,
-      function() C(300, 520) demo.Type(RUN_NAME) return 0.3 end,
+      function()
+        if TypedName() then demo.Fail("keys typed with a panel open reached the name field") end
+        -- The spaces around a name are not part of it.
+        C(300, 520) demo.Type(RUN_NAME .. " ") return 0.3
+      end,
       function() C(170, 590) return 0.5 end,
       function() zr.dbg.Screenshot("save/autoplay_menu") return 0.1 end,
       function()
+        CheckField("after New")
         if GetCurrentProfile() ~= RUN_NAME then demo.Fail("the new player is not current") end
         C(430, 590) return 1
       end,
     })
   elseif demo_run == "first" and demo_phase == "played" then
     demo_phase = "done"
-    zr.msg.Subscribe("Event_Cheater_KeyPressed", menu.OnCheatKey)
     demo.Autoplay({
       function() C(300, 520) demo.Type(CHEATER) return 0.3 end,
       function() C(170, 590) return 0.5 end,
@@ -238,13 +321,38 @@ function public.StartAutoplay()
           demo.Fail("the music volume set in the first run did not persist")
         end
         if demo.CountDone() ~= #demo.STEPS then
-          demo.Fail("the saved progress did not come back: " .. demo.CountDone() .. " steps")
+          local missing = {}
+          for _, step in ipairs(demo.STEPS) do
+            if not demo.IsDone(step) then missing[#missing + 1] = step end
+          end
+          demo.Fail("the saved progress did not come back: " .. demo.CountDone() .. " steps, without " ..
+                    table.concat(missing, ", "))
         end
         C(780, 470) return 0.5
       end,
       function()
         if not string.find(zr.obj.Get("menu_panel_body").text or "", "The garden", 1, true) then
           demo.Fail("the strategy guide was not shown")
+        end
+        C(582, 504) return 0.3
+      end,
+      function()
+        if not string.find(zr.obj.Get("menu_panel_body").text or "", "(page 2 of 2)", 1, true) then
+          demo.Fail("Next did not turn the guide to its second page")
+        end
+        C(582, 504) return 0.3
+      end,
+      function()
+        local body = zr.obj.Get("menu_panel_body").text or ""
+        if menu.GuidePageCount() ~= 3 or not string.find(body, "Click the chest", 1, true) then
+          demo.Fail("the guide did not reach its last page: " .. body)
+        end
+        -- Enter turns the page too, round to the first.
+        demo.Key(13) return 0.3
+      end,
+      function()
+        if not string.find(zr.obj.Get("menu_panel_body").text or "", "Click the key", 1, true) then
+          demo.Fail("Enter did not turn the guide's last page to the first")
         end
         C(512, 594) return 0.3
       end,

@@ -10,6 +10,8 @@ end
 local SLOT = {x = 312, y = 713}
 local PIECE_HOME = {{448, 266}, {576, 266}, {448, 394}, {576, 394}}
 local placed = {}
+-- Each lifted piece is drawn above the others.
+local top_z = 10
 
 local function ShowState()
   local key_taken = demo.IsDone("key")
@@ -51,7 +53,8 @@ function public.OnKey()
   demo.Done("key")
   PlaySfx("assets/sounds/sfx/pickup", false, 1.0)
   zr.obj.Set("room1_key", {input = false})
-  zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room1_key", toobj_name = "hud_slot_0",
+  -- To a spot over the slot: the slot itself stays drawn while the key flies.
+  zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room1_key", toobj_name = "hud_slot_0_spot",
       type = Trans_SceneToInventory, end_trig = "room1.PutKeyInSlot()"})
 end
 
@@ -69,6 +72,7 @@ function public.OnKeyDrop()
   if not demo.IsDone("door") and ApplyObj("room1_key", "room1_door_closed") then
     demo.Done("door")
     PlaySfx("assets/sounds/sfx/door", false, 1.0)
+    demo.Say(StringGet("room1_door_opens"))
     zr.obj.Set("room1_key", {visible = false, input = false, drag = false})
     ShowState()
     return
@@ -91,6 +95,11 @@ end
 function public.OnPainting()
   if demo.IsDone("puzzle") then return end
   zr.obj.Set("room1_puzzle", {visible = true, input = true})
+end
+
+function public.OnPieceLift(index)
+  top_z = top_z + 1
+  zr.obj.Set("room1_piece_" .. index, {pos_z = top_z})
 end
 
 function public.OnPieceDrop(index)
@@ -117,6 +126,7 @@ end
 function public.OnGem()
   if demo.IsDone("gem") then return end
   demo.Done("gem")
+  demo.Say("")
   PlaySfx("assets/sounds/sfx/pickup", false, 1.0)
   zr.obj.Set("room1_gem", {input = false})
   zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room1_gem", toobj_name = "hud_task_gem_spot",
@@ -137,10 +147,19 @@ function public.StartAutoplay()
     local steps = {
       function() C(260, 480) return 1.6 end,
       function() C(960, 600) return 2.4 end,
-      function() C(520, 230) return 0.4 end,
+      function() C(440, 230) return 0.4 end,
       function() zr.dbg.Screenshot("save/autoplay_puzzle") return 0.1 end,
+      -- Lifted, the first piece is drawn above the second (dragged over it).
+      function() demo.Drag(120, 200, 240, 200) return 0.3 end,
+      function()
+        local lifted = zr.obj.Get("room1_piece_0")
+        if (lifted.pos_z or 0) <= (zr.obj.Get("room1_piece_1").pos_z or 0) then
+          demo.Fail("the dragged piece was not raised above the others")
+        end
+        return 0.1
+      end,
     }
-    local starts = {{120, 200}, {260, 200}, {120, 400}, {260, 400}}
+    local starts = {{240, 200}, {260, 200}, {120, 400}, {260, 400}}
     for i = 1, 4 do
       steps[#steps + 1] = function()
         demo.Drag(starts[i][1], starts[i][2], PIECE_HOME[i][1], PIECE_HOME[i][2]) return 0.3
@@ -150,11 +169,14 @@ function public.StartAutoplay()
       if not demo.IsDone("puzzle") then demo.Fail("the jigsaw was not solved") end
       C(520, 600) return 2.4
     end
-    steps[#steps + 1] = function() demo.Drag(SLOT.x, SLOT.y, 800, 400) return 0.5 end
+    steps[#steps + 1] = function()
+      if not demo.IsDone("gem") then demo.Fail("the gem was not picked up") end
+      demo.Drag(SLOT.x, SLOT.y, 640, 400) return 0.5
+    end
     steps[#steps + 1] = function()
       if not demo.IsDone("door") then demo.Fail("the door did not open") end
       zr.dbg.Screenshot("save/autoplay_hall")
-      C(800, 400) return 1
+      C(640, 400) return 1
     end
     demo.Autoplay(steps)
   else

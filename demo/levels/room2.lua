@@ -32,6 +32,7 @@ end
 function public.OnChestArrived()
   zr.obj.Set("room2_chest", {visible = false})
   demo.ShowTasks()
+  demo.Say(StringGet("room2_chest_done"))
 end
 
 function public.OnBack()
@@ -48,7 +49,7 @@ function public.StartAutoplay()
     function() demo.Drag(300, 300, 500, 400) return 0.6 end,
     function() zr.dbg.Screenshot("save/autoplay_garden") return 0.1 end,
     function() Wheel(1, 40) return 0.6 end,
-    function() demo.Click(760, 520) return 2.4 end,
+    function() demo.Click(280, 350) return 2.4 end,
     function()
       if not demo.IsDone("chest") then demo.Fail("the chest was not found") end
       demo.Click(70, 90) return 1

@@ -20,8 +20,18 @@ function public.BeginLevel(with_hud)
   if not LoadCurrentProfile() or type(za_global.progress) ~= "table" then
     za_global = {progress = {}}
   end
-  CursorLoad("assets/cursor/arrow", 0)
+  -- Loaded once: the cursor list only grows. 0 the arrow, 1 the hand over
+  -- what takes clicks.
+  if not demo_cursors then
+    CursorLoad("assets/cursor/arrow", 2)
+    CursorLoad("assets/cursor/hand", 4)
+    demo_cursors = true
+  end
   SetCursor(0)
+  -- The cheater's S saves a screenshot in every level (Tab is the engine's).
+  demo_cheat_handler = demo_cheat_handler or function(_, t) demo.OnCheatKey(t.key) end
+  zr.msg.Unsubscribe("Event_Cheater_KeyPressed", demo_cheat_handler)
+  zr.msg.Subscribe("Event_Cheater_KeyPressed", demo_cheat_handler)
   zr.obj.Attach("demo_root", "za_interface_internal")
   zr.obj.Set("demo_hud", {visible = with_hud, input = with_hud})
   if with_hud then
@@ -57,8 +67,38 @@ function public.SetTitle(id)
   zr.obj.Set("hud_title", {text = StringGet(id)})
 end
 
+-- The status line; a message is cleared after a few seconds, when it no
+-- longer holds.
 function public.Say(text)
   zr.obj.Set("hud_message", {text = text})
+  zr.obj.Set("hud_message_timer", {time = 4, playing = text ~= ""})
+end
+
+function public.OnSayTimeout()
+  zr.obj.Set("hud_message", {text = ""})
+end
+
+public.SCREENSHOT_KEY = 83
+function public.OnCheatKey(key)
+  if key == public.SCREENSHOT_KEY then
+    zr.msg.Send("Event_Level_CheaterSaveScreenshot", {})
+  end
+end
+
+-- Hover feedback: the hand over what takes clicks, and the lit picture of a
+-- button under the pointer.
+local HOVER = {["assets/menu/button"] = "assets/menu/button_hover"}
+local PLAIN = {["assets/menu/button_hover"] = "assets/menu/button"}
+function public.Enter(name)
+  SetCursor(1)
+  local res = zr.obj.Get(name).res
+  if HOVER[res] then zr.obj.Set(name, {res = HOVER[res]}) end
+end
+
+function public.Leave(name)
+  SetCursor(0)
+  local res = zr.obj.Get(name).res
+  if PLAIN[res] then zr.obj.Set(name, {res = PLAIN[res]}) end
 end
 
 function public.ToMenu()
