@@ -36,6 +36,12 @@ bool zR_RecordingDesktopPlatform::Desktop::CopyPath(const std::string& sSource, 
     return true;
 }
 
+bool zR_RecordingDesktopPlatform::Desktop::MakeEmptyFile(const std::string& sPath)
+{
+    std::fprintf(stderr, "Desktop request not run: make the file %s\n", sPath.c_str());
+    return true;
+}
+
 bool zR_RecordingDesktopPlatform::Desktop::RemovePath(const std::string& sPath)
 {
     std::fprintf(stderr, "Desktop request not run: remove %s\n", sPath.c_str());

@@ -42,6 +42,7 @@ private:
         bool RunProgram(const std::vector<std::string>& vArgs, bool bWait) override;
         bool MakeFolders(const std::string& sFolder) override;
         bool CopyPath(const std::string& sSource, const std::string& sTarget) override;
+        bool MakeEmptyFile(const std::string& sPath) override;
         bool RemovePath(const std::string& sPath) override;
     };
 

@@ -63,11 +63,13 @@ TEST(RecordingDesktopPlatformTest, ReportsCopiesIntoThePlayersFoldersWithoutMaki
     file_test::StderrCapture capture;
     EXPECT_TRUE(desktop.MakeFolders(target.string()));
     EXPECT_TRUE(desktop.CopyPath("assets/background.png", (target / "background.png").string()));
+    EXPECT_TRUE(desktop.MakeEmptyFile((target / ".mark").string()));
     EXPECT_TRUE(desktop.RemovePath(target.string()));
     const std::string sReport = capture.Text();
     EXPECT_EQ(sReport, "Desktop request not run: make " + target.string() + "\n" +
                            "Desktop request not run: copy assets/background.png to " +
                            (target / "background.png").string() + "\n" +
+                           "Desktop request not run: make the file " + (target / ".mark").string() + "\n" +
                            "Desktop request not run: remove " + target.string() + "\n");
     EXPECT_FALSE(fs::exists(target.parent_path()));
 }
