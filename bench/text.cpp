@@ -172,7 +172,7 @@ int main()
                 std::copy_n(bitmap.buffer + y * bitmap.pitch, std::min<unsigned>(bitmap.width, 24),
                             vBuffer.data() + (static_cast<std::size_t>(nLine) * 36 + y) * nPitch + nX);
         };
-        const auto bare = [&](bool bStroke) {
+        const auto bare = [&](bool bStroke, const std::vector<std::uint32_t>& vCodes) {
             int nPen = 0;
             int nLine = 0;
             for (const std::uint32_t nCode : vCodes) {
@@ -201,8 +201,27 @@ int main()
                 nPen += static_cast<int>(pFace->glyph->advance.x >> 6);
             }
         };
-        const double dBare = MedianMicros([&] { bare(false); });
-        const double dBareStyled = MedianMicros([&] { bare(true); });
+        const double dBare = MedianMicros([&] { bare(false, vCodes); });
+        const double dBareStyled = MedianMicros([&] { bare(true, vCodes); });
+        // The same count of glyphs, none of them twice: what the glyph cache
+        // cannot save.
+        std::string sDistinct;
+        std::vector<std::uint32_t> vDistinct;
+        for (std::uint32_t nCode = 0x21; vDistinct.size() < vCodes.size(); ++nCode) {
+            if (nCode == '<' || (nCode >= 0x7F && nCode < 0xC0))
+                continue;
+            vDistinct.push_back(nCode);
+            if (nCode < 0x80) {
+                sDistinct += static_cast<char>(nCode);
+            } else {
+                sDistinct += static_cast<char>(0xC0 | (nCode >> 6));
+                sDistinct += static_cast<char>(0x80 | (nCode & 0x3F));
+            }
+            if (vDistinct.size() % 9 == 0)
+                sDistinct += ' ';
+        }
+        const double dOursDistinct = MedianMicros([&] { pFont->CreateTextTexture(sDistinct, 400, style); });
+        const double dBareDistinct = MedianMicros([&] { bare(true, vDistinct); });
         FT_Stroker_Done(pStroker);
         FT_Done_Face(pFace);
         FT_Done_FreeType(pLibrary);
@@ -221,6 +240,9 @@ int main()
         std::printf("styled text texture, outline 2 + shadow: ours %.1f us, bare FreeType load + stroke + render + "
                     "copy %.1f us, ratio %.2f\n",
                     dOurs, dBareStyled, dOurs / dBareStyled);
+        std::printf("styled text texture, %zu distinct glyphs: ours %.1f us, bare FreeType load + stroke + render + "
+                    "copy %.1f us, ratio %.2f\n",
+                    vDistinct.size(), dOursDistinct, dBareDistinct, dOursDistinct / dBareDistinct);
         std::printf("plain text texture: ours %.1f us, bare FreeType load + render + copy %.1f us, ratio %.2f\n",
                     dPlain, dBare, dPlain / dBare);
         std::printf("%-52s %10.1f ms (%s)\n", "a 1 MB text wrapped at 400 px, rendered", dLongMs,

@@ -291,7 +291,19 @@ struct Mark {
     float fAlpha = 1.0f;
 };
 
-void BlendMark(zR_PixelBlock& block, const Mark& mark, int nShiftX, int nShiftY)
+// The clear-pixel table of a colour; a text has few colours.
+zR_ClearBlend& ClearBlendFor(std::vector<std::unique_ptr<zR_ClearBlend>>& vTables, float fR, float fG, float fB)
+{
+    for (const auto& pTable : vTables) {
+        if (pTable->IsFor(fR, fG, fB))
+            return *pTable;
+    }
+    vTables.push_back(std::make_unique<zR_ClearBlend>(fR, fG, fB));
+    return *vTables.back();
+}
+
+void BlendMark(zR_PixelBlock& block, const Mark& mark, int nShiftX, int nShiftY,
+               std::vector<std::unique_ptr<zR_ClearBlend>>& vTables)
 {
     if (mark.pPicture) {
         const zR_ImageHelper::SImageFile& picture = *mark.pPicture;
@@ -301,7 +313,7 @@ void BlendMark(zR_PixelBlock& block, const Mark& mark, int nShiftX, int nShiftY)
     }
     const GlyphBitmap& bitmap = *mark.pBitmap;
     BlendCoverage(block, mark.nX + nShiftX, mark.nY + nShiftY, bitmap.vCoverage.data(), bitmap.nRows,
-                  bitmap.nColumns, bitmap.nColumns, mark.fR, mark.fG, mark.fB, mark.fAlpha);
+                  bitmap.nColumns, bitmap.nColumns, mark.fAlpha, ClearBlendFor(vTables, mark.fR, mark.fG, mark.fB));
 }
 
 } // namespace
@@ -573,9 +585,10 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     pBlock->nBoxTop = static_cast<int>(nPadTop);
     pBlock->nBoxWidth = nWidth;
     pBlock->nBoxHeight = nHeight;
+    std::vector<std::unique_ptr<zR_ClearBlend>> vClearBlends;
     for (const std::vector<Mark>* pMarks : {&vShadow, &vOutline, &vMain}) {
         for (const Mark& m : *pMarks)
-            BlendMark(*pBlock, m, pBlock->nBoxLeft, pBlock->nBoxTop);
+            BlendMark(*pBlock, m, pBlock->nBoxLeft, pBlock->nBoxTop, vClearBlends);
     }
     if (pLines)
         *pLines = nLines;

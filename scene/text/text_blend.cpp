@@ -54,6 +54,46 @@ void BlendCoverage(zR_PixelBlock& block, int nX, int nY, const std::uint8_t* pRo
     }
 }
 
+const std::uint8_t* zR_ClearBlend::Bytes(int nCoverage)
+{
+    nCoverage = std::min(255, std::max(0, nCoverage));
+    std::uint8_t* pBytes = &m_anBytes[static_cast<std::size_t>(nCoverage) * 4u];
+    if (!m_abFilled[nCoverage]) {
+        m_abFilled[nCoverage] = true;
+        BlendTextPixel(pBytes, m_fR, m_fG, m_fB, nCoverage);
+    }
+    return pBytes;
+}
+
+void BlendCoverage(zR_PixelBlock& block, int nX, int nY, const std::uint8_t* pRows, int nRows, int nColumns,
+                   int nPitch, float fAlpha, zR_ClearBlend& clear)
+{
+    for (int row = 0; row < nRows; ++row) {
+        const int y = nY + row;
+        if (y < 0 || y >= block.nHeight)
+            continue;
+        const std::uint8_t* pRow = pRows + static_cast<std::ptrdiff_t>(row) * nPitch;
+        std::uint8_t* pLine = &block.vPixels[static_cast<std::size_t>(y) * block.nWidth * 4u];
+        for (int column = 0; column < nColumns; ++column) {
+            const int x = nX + column;
+            if (x < 0 || x >= block.nWidth || pRow[column] == 0)
+                continue;
+            const int nCoverage = static_cast<int>(static_cast<float>(pRow[column]) * fAlpha);
+            std::uint8_t* pPixel = pLine + static_cast<std::size_t>(x) * 4u;
+            // Full coverage replaces whatever is there, exactly as over a clear pixel.
+            if (nCoverage >= 255 || (pPixel[0] | pPixel[1] | pPixel[2] | pPixel[3]) == 0) {
+                const std::uint8_t* pBytes = clear.Bytes(nCoverage);
+                pPixel[0] = pBytes[0];
+                pPixel[1] = pBytes[1];
+                pPixel[2] = pBytes[2];
+                pPixel[3] = pBytes[3];
+                continue;
+            }
+            BlendTextPixel(pPixel, clear.Red(), clear.Green(), clear.Blue(), nCoverage);
+        }
+    }
+}
+
 void BlendPicture(zR_PixelBlock& block, int nX, int nY, const std::uint8_t* pPixels, int nWidth, int nHeight)
 {
     for (int row = 0; row < nHeight; ++row) {

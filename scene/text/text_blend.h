@@ -36,5 +36,29 @@ void BlendTextPixel(std::uint8_t* pPixel, float fR, float fG, float fB, int nCov
 void BlendCoverage(zR_PixelBlock& block, int nX, int nY, const std::uint8_t* pRows, int nRows, int nColumns,
                    int nPitch, float fR, float fG, float fB, float fAlpha);
 
+// The blend of one colour over clear pixels (all four bytes 0), worked out
+// once per coverage value and then copied: the bytes BlendTextPixel gives.
+// Full coverage gives those bytes over any pixel.
+class zR_ClearBlend {
+public:
+    zR_ClearBlend(float fR, float fG, float fB) : m_fR(fR), m_fG(fG), m_fB(fB) {}
+    bool IsFor(float fR, float fG, float fB) const { return fR == m_fR && fG == m_fG && fB == m_fB; }
+    const std::uint8_t* Bytes(int nCoverage);
+    float Red() const { return m_fR; }
+    float Green() const { return m_fG; }
+    float Blue() const { return m_fB; }
+
+private:
+    float m_fR;
+    float m_fG;
+    float m_fB;
+    bool m_abFilled[256] = {};
+    std::uint8_t m_anBytes[256 * 4] = {};
+};
+
+// BlendCoverage with the clear pixels taken from the colour's table.
+void BlendCoverage(zR_PixelBlock& block, int nX, int nY, const std::uint8_t* pRows, int nRows, int nColumns,
+                   int nPitch, float fAlpha, zR_ClearBlend& clear);
+
 // Blends a picture of 32-bit pixels in its own colours and alpha.
 void BlendPicture(zR_PixelBlock& block, int nX, int nY, const std::uint8_t* pPixels, int nWidth, int nHeight);

@@ -39,6 +39,29 @@ TEST(TextBlendTest, OnePixelWorkedOutByHand)
     EXPECT_EQ(Pixel(aFull, aFull + 4), (Pixel{0, 255, 0, 255}));
 }
 
+TEST(TextBlendTest, TheClearPixelTableGivesTheBytesOfTheBlend)
+{
+    // Over clear pixels at every coverage, and at full coverage over any
+    // pixel, the table's bytes are the blend's; other pixels blend as ever.
+    const std::vector<std::vector<float>> vColours = {{0.2f, 0.4f, 1.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f},
+                                                      {0.7f, 0.13f, 0.91f}};
+    const std::vector<Pixel> vUnder = {{0, 0, 0, 0}, {50, 0, 200, 100}, {255, 255, 255, 255}, {9, 8, 7, 1}, {3, 2, 1, 0}};
+    for (const auto& colour : vColours) {
+        zR_ClearBlend clear(colour[0], colour[1], colour[2]);
+        for (const Pixel& under : vUnder) {
+            for (int nCoverage = 1; nCoverage <= 255; ++nCoverage) {
+                zR_PixelBlock direct(1, 1);
+                std::copy(under.begin(), under.end(), direct.vPixels.begin());
+                zR_PixelBlock tabled = direct;
+                BlendTextPixel(direct.vPixels.data(), colour[0], colour[1], colour[2], nCoverage);
+                const std::uint8_t nByte = static_cast<std::uint8_t>(nCoverage);
+                BlendCoverage(tabled, 0, 0, &nByte, 1, 1, 1, 1.0f, clear);
+                ASSERT_EQ(tabled.vPixels, direct.vPixels) << nCoverage << " over " << int(under[3]);
+            }
+        }
+    }
+}
+
 class TextRenderTest : public ::testing::Test {
 protected:
     TextRenderTest()
