@@ -149,6 +149,26 @@ TEST(RndBinary, ReadsEveryFieldBack)
     EXPECT_EQ(b.m_pOrigin, &a) << "link parents are resolved by index";
 }
 
+// Each curve written under its own field id, with a value of its own, lands
+// in its own curve: the writer's id table is independent of the reader's.
+TEST(RndBinary, EveryCurveIdReadsBackIntoItsOwnCurve)
+{
+    PrstWriter w;
+    w.Array(SystemFields(), "emitters", 1);
+    for (int i = 0; i < RndCurve_Count; ++i)
+        w.Curve(kRndCurveNames[i], {{0.0f, 100.0f + static_cast<float>(i)}});
+    w.Close().Close();
+    auto pSystem = Read(w);
+    ASSERT_TRUE(pSystem);
+    ASSERT_EQ(pSystem->GetEmitters().size(), 1u);
+    const SEmitter& e = pSystem->GetEmitters()[0];
+    for (int i = 0; i < RndCurve_Count; ++i) {
+        const SParam& curve = e.m_aCurves[i];
+        ASSERT_EQ(curve.m_vPoints.size(), 1u) << kRndCurveNames[i];
+        EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 100.0f + static_cast<float>(i)) << kRndCurveNames[i];
+    }
+}
+
 TEST(RndBinary, AnEmptyEmitterGetsOneDefaultKeyPerCurve)
 {
     PrstWriter w;
