@@ -21,7 +21,8 @@ void AddQuad(std::vector<zR_DevVertex>& v, float fX, float fY, float fSize)
 {
     const zR_DevVertex tl = Corner(fX, fY), tr = Corner(fX + fSize, fY), bl = Corner(fX, fY + fSize),
                        br = Corner(fX + fSize, fY + fSize);
-    v.insert(v.end(), {tl, tr, bl, br, bl, tr});
+    for (const zR_DevVertex& corner : {tl, tr, bl, br, bl, tr})
+        v.push_back(corner);
 }
 
 // The particle players' order: top-left, top-right, bottom-left, top-right, bottom-left, bottom-right.
@@ -29,7 +30,8 @@ void AddParticleQuad(std::vector<zR_DevVertex>& v, float fX, float fY, float fSi
 {
     const zR_DevVertex tl = Corner(fX, fY), tr = Corner(fX + fSize, fY), bl = Corner(fX, fY + fSize),
                        br = Corner(fX + fSize, fY + fSize);
-    v.insert(v.end(), {tl, tr, bl, tr, bl, br});
+    for (const zR_DevVertex& corner : {tl, tr, bl, tr, bl, br})
+        v.push_back(corner);
 }
 
 bool Same(const zR_DevVertex& a, const zR_DevVertex& b)
