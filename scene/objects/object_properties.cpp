@@ -105,5 +105,7 @@ void zR_Object::Save(zR_DataTable& table, bool bWithRuntime)
         entries.Add("draw_width", rect.w);
         entries.Add("draw_height", rect.h);
     }
-    entries.MoveInto(table);
+    // Per thread: loaders may save on their own threads.
+    static thread_local zR_PropertyEntries::KeyOrder s_order;
+    entries.MoveInto(table, s_order);
 }

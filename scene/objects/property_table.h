@@ -2,6 +2,7 @@
 // written by its Save in the same order, so the two never list different keys.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -83,8 +84,68 @@ public:
         m_vMore.clear();
     }
 
+    // The key order of the last Save with the same key literals, so that a
+    // repeated Save hands the table its entries already sorted. The table
+    // checks the order itself and sorts when it is wrong, so a stale or
+    // foreign order costs time, never a result.
+    struct KeyOrder {
+        std::vector<const char*> vKeys;
+        std::vector<size_t> vLengths;
+        std::vector<uint32_t> vOrder;
+    };
+
+    // As MoveInto, for keys that are literals: their addresses name them.
+    void MoveInto(zR_DataTable& table, KeyOrder& order)
+    {
+        zR_DataTable::KeyView* pBegin = Data();
+        if (!SameKeys(order))
+            Remember(order);
+        std::vector<zR_DataTable::KeyView> vSorted;
+        zR_DataTable::KeyView aSorted[kInline];
+        zR_DataTable::KeyView* pSorted = aSorted;
+        if (m_nCount > kInline) {
+            vSorted.resize(m_nCount);
+            pSorted = vSorted.data();
+        }
+        for (size_t i = 0; i < m_nCount; ++i)
+            pSorted[i] = pBegin[order.vOrder[i]];
+        // The values now belong to the sorted copy.
+        const size_t nCount = m_nCount;
+        m_nCount = 0;
+        m_vMore.clear();
+        table.Adopt(pSorted, pSorted + nCount);
+    }
+
 private:
     static constexpr size_t kInline = 48;
+
+    bool SameKeys(const KeyOrder& order)
+    {
+        if (order.vKeys.size() != m_nCount)
+            return false;
+        const zR_DataTable::KeyView* pBegin = Data();
+        for (size_t i = 0; i < m_nCount; ++i) {
+            if (pBegin[i].first.data() != order.vKeys[i] || pBegin[i].first.size() != order.vLengths[i])
+                return false;
+        }
+        return true;
+    }
+    void Remember(KeyOrder& order)
+    {
+        const zR_DataTable::KeyView* pBegin = Data();
+        order.vKeys.resize(m_nCount);
+        order.vLengths.resize(m_nCount);
+        order.vOrder.resize(m_nCount);
+        for (size_t i = 0; i < m_nCount; ++i) {
+            order.vKeys[i] = pBegin[i].first.data();
+            order.vLengths[i] = pBegin[i].first.size();
+            order.vOrder[i] = static_cast<uint32_t>(i);
+        }
+        // Stable, so that of a repeated key the later value comes later.
+        std::stable_sort(order.vOrder.begin(), order.vOrder.end(), [pBegin](uint32_t nFirst, uint32_t nSecond) {
+            return zR_DataTable::KeyLess()(pBegin[nFirst].first, pBegin[nSecond].first);
+        });
+    }
 
     zR_DataTable::KeyView* Data() { return m_vMore.empty() ? m_aInline : m_vMore.data(); }
 

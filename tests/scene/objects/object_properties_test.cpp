@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -174,6 +176,52 @@ TEST(PropertyEntriesTest, ManyEntriesAndRepeatedKeysAsSetOneAtATime)
         ++it;
     }
     EXPECT_EQ(table.AtKey("key5")->GetInt(), 65) << "the later value stays";
+}
+
+TEST(PropertyEntriesTest, RememberedKeyOrderGivesWhatSetGives)
+{
+    // One remembered order through rounds that repeat, drop, add, repeat a
+    // key, reuse the keys' addresses with other lengths, or rewrite the text
+    // behind the same addresses; each must give what Set one at a time gives.
+    char aBuffer[] = "zeta alpha mid";
+    const std::string_view sBuffer(aBuffer);
+    const std::string_view sZeta = sBuffer.substr(0, 4), sAlpha = sBuffer.substr(5, 5), sMid = sBuffer.substr(11, 3);
+    struct Round {
+        std::vector<std::string_view> vKeys;
+        bool bRewrite;
+    };
+    const Round aRounds[] = {
+        {{sZeta, sAlpha, sMid}, false},
+        {{sZeta, sAlpha, sMid}, false},
+        {{sZeta, sMid}, false},
+        {{sZeta, sAlpha, sMid, sAlpha}, false},
+        {{sZeta, sAlpha, sMid, sAlpha}, false},
+        {{sZeta.substr(0, 1), sAlpha.substr(0, 1), sMid}, false},
+        {{sZeta, sAlpha, sMid}, false},
+        // "zeta" becomes "aaaa": same addresses, another order.
+        {{sZeta, sAlpha, sMid}, true},
+    };
+    zR_PropertyEntries::KeyOrder order;
+    int32_t nValue = 0;
+    for (size_t nRound = 0; nRound < std::size(aRounds); ++nRound) {
+        if (aRounds[nRound].bRewrite)
+            std::memcpy(aBuffer, "aaaa", 4);
+        zR_PropertyEntries entries;
+        zR_DataTable expected;
+        for (const std::string_view sKey : aRounds[nRound].vKeys) {
+            entries.Add(sKey, nValue);
+            expected.SetInt(std::string(sKey), nValue);
+            ++nValue;
+        }
+        zR_DataTable table;
+        entries.MoveInto(table, order);
+        std::vector<std::string> vGot, vExpected;
+        for (const auto& entry : table)
+            vGot.push_back(entry.first + "=" + std::to_string(entry.second->GetInt()));
+        for (const auto& entry : expected)
+            vExpected.push_back(entry.first + "=" + std::to_string(entry.second->GetInt()));
+        EXPECT_EQ(vGot, vExpected) << "round " << nRound;
+    }
 }
 
 TEST_F(ObjectPropertiesTest, RuntimeKeysOnlyWithRuntime)
