@@ -2,9 +2,9 @@
 // a ".zalpha" alpha block per frame, made when the program starts, decoded and
 // converted by the engine's player, beside bare libtheora decoding of the same
 // packets (th_decode_packetin and th_decode_ycbcr_out only), in frames per
-// second of wall-clock time: the player inflates a frame's alpha beside its
-// colour and converts in bands on helper threads, which processor time would
-// count once per thread. The two sides alternate over several passes and each
+// second of wall-clock time: the player decodes the next frame's colour and
+// inflates its alpha on helper threads while the last frame converts, which
+// processor time would count once per thread. The two sides alternate over several passes and each
 // keeps its best, so that a busy machine slows neither side more.
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>

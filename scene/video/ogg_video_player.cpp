@@ -2,6 +2,8 @@
 
 #include "scene/video/ycbcr_converter.h"
 
+#include <algorithm>
+
 zR_OggVideoPlayer::zR_OggVideoPlayer()
 {
     GetYCbCrTables();
@@ -38,9 +40,7 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
 
 void zR_OggVideoPlayer::Close()
 {
-    bool bColour = false;
-    bool bAlpha = false;
-    JoinAhead(bColour, bAlpha);
+    JoinAhead();
     m_picture[0] = m_picture[1] = m_picture[2] = th_img_plane{};
     m_pColourStream.reset();
     m_pAlphaReader.reset();
@@ -73,7 +73,7 @@ bool zR_OggVideoPlayer::DecodeBeside()
     Workers()->RunBeside([&] { bAlpha = m_pAlphaReader->DecodeAhead(); },
                          [&] { bColour = !m_pColourStream || m_pColourStream->DecodeNext(); });
     if (bColour)
-        TakePicture();
+        TakePicture(m_pColourStream->GetPicture());
     // A frame whose colour failed leaves the alpha as if it had not been read.
     if (!bColour) {
         m_pAlphaReader->Unread(nBefore);
@@ -86,11 +86,51 @@ bool zR_OggVideoPlayer::DecodeBeside()
     return bAlpha;
 }
 
-void zR_OggVideoPlayer::TakePicture()
+void zR_OggVideoPlayer::TakePicture(const th_img_plane* pPicture)
 {
-    const th_img_plane* pPicture = m_pColourStream->GetPicture();
-    for (int p = 0; p < 3; ++p)
-        m_picture[p] = pPicture[p];
+    std::copy(pPicture, pPicture + 3, m_picture);
+}
+
+void zR_OggVideoPlayer::DecodeColourAhead(int nSlot, unsigned nJoinsBefore)
+{
+    for (;;) {
+        if (m_bHoldAhead) {
+            std::unique_lock<std::mutex> lock(m_aheadMutex);
+            m_aheadChanged.wait(lock, [&] { return m_nJoins != nJoinsBefore; });
+        }
+        const bool bOk = m_pColourStream->DecodeNext();
+        std::lock_guard<std::mutex> lock(m_aheadMutex);
+        AheadFrame& frame = m_aAhead[nSlot];
+        frame.bOk = bOk;
+        if (bOk)
+            std::copy(m_pColourStream->GetPicture(), m_pColourStream->GetPicture() + 3, frame.picture);
+        frame.bDone = true;
+        // The decoder keeps the frame just made and the one before it, the
+        // one the player shows until this step: the next decode writes
+        // neither, so it may start before the player has taken this one.
+        const bool bFollow = bOk && m_bWantNext;
+        m_bWantNext = false;
+        m_aheadChanged.notify_all();
+        if (!bFollow)
+            return;
+        m_bFollowed = true;
+        nSlot ^= 1;
+        m_aAhead[nSlot].bDone = false;
+        nJoinsBefore = m_nJoins;
+    }
+}
+
+void zR_OggVideoPlayer::StartColourAhead()
+{
+    unsigned nJoins = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_aheadMutex);
+        m_aAhead[m_nAheadSlot].bDone = false;
+        nJoins = m_nJoins;
+    }
+    const int nSlot = m_nAheadSlot;
+    m_pWorkers->Start(0, [this, nSlot, nJoins] { DecodeColourAhead(nSlot, nJoins); });
+    m_bAhead = true;
 }
 
 void zR_OggVideoPlayer::StartAhead()
@@ -98,25 +138,58 @@ void zR_OggVideoPlayer::StartAhead()
     zR_VideoWorkers* pWorkers = Workers();
     if (!pWorkers || m_pAlphaStream || !m_pColourStream || (m_pAlphaReader && pWorkers->GetCount() < 2))
         return;
-    m_bAhead = true;
-    m_bAheadColour = false;
-    m_bAheadAlpha = true;
-    pWorkers->Start(0, [this] { m_bAheadColour = m_pColourStream->DecodeNext(); });
+    if (!m_bAhead)
+        StartColourAhead();
+    m_bAheadAlphaStarted = m_pAlphaReader != nullptr;
     if (m_pAlphaReader) {
         m_nAlphaBefore = m_pAlphaReader->GetInputPosition();
         pWorkers->Start(1, [this] { m_bAheadAlpha = m_pAlphaReader->DecodeAhead(); });
     }
 }
 
-bool zR_OggVideoPlayer::JoinAhead(bool& bColour, bool& bAlpha)
+bool zR_OggVideoPlayer::JoinAhead(bool bWantNext, bool& bColour, bool& bAlpha, bool& bFollows)
 {
     if (!m_bAhead)
         return false;
-    m_pWorkers->Wait();
-    m_bAhead = false;
-    bColour = m_bAheadColour;
-    bAlpha = m_bAheadAlpha;
+    {
+        std::lock_guard<std::mutex> lock(m_aheadMutex);
+        ++m_nJoins;
+        m_bWantNext = bWantNext;
+        m_aheadChanged.notify_all();
+    }
+    bAlpha = true;
+    if (m_bAheadAlphaStarted) {
+        m_pWorkers->WaitFor(1);
+        bAlpha = m_bAheadAlpha;
+    }
+
+    {
+        std::unique_lock<std::mutex> lock(m_aheadMutex);
+        m_aheadChanged.wait(lock, [&] { return m_aAhead[m_nAheadSlot].bDone; });
+        m_bWantNext = false;
+        bFollows = m_bFollowed;
+        m_bFollowed = false;
+        bColour = m_aAhead[m_nAheadSlot].bOk;
+    }
+
+    m_bAheadAlphaStarted = false;
+    if (bFollows) {
+        // The slot of this frame is written again only after the next join.
+        m_nAheadSlot ^= 1;
+    } else {
+        // Its job is about to end; the helper is taken again only when idle.
+        m_pWorkers->WaitFor(0);
+        m_bAhead = false;
+    }
     return true;
+}
+
+void zR_OggVideoPlayer::JoinAhead()
+{
+    bool bColour = false;
+    bool bAlpha = false;
+    bool bFollows = false;
+    JoinAhead(false, bColour, bAlpha, bFollows);
 }
 
 bool zR_OggVideoPlayer::Step(bool bDecode)
@@ -124,12 +197,18 @@ bool zR_OggVideoPlayer::Step(bool bDecode)
     bool bOk = true;
     bool bColour = false;
     bool bAlpha = false;
-    if (JoinAhead(bColour, bAlpha)) {
+    bool bFollows = false;
+    const bool bAlphaStarted = m_bAheadAlphaStarted;
+    const int nSlot = m_nAheadSlot;
+    if (JoinAhead(bDecode, bColour, bAlpha, bFollows)) {
         // The frame decoded ahead is this step's, shown or skipped.
         if (bColour && bDecode)
-            TakePicture();
+            TakePicture(m_aAhead[nSlot].picture);
         if (m_pAlphaReader) {
-            if (!bColour || !bDecode) {
+            if (!bAlphaStarted) {
+                // Its block was never read ahead: read as one thread reads it.
+                bAlpha = bColour && (bDecode ? m_pAlphaReader->Decode() : m_pAlphaReader->Skip());
+            } else if (!bColour || !bDecode) {
                 // As if the block had not been read, or read as a skip reads it.
                 m_pAlphaReader->Unread(m_nAlphaBefore);
                 bAlpha = bColour && m_pAlphaReader->Skip();
@@ -146,7 +225,7 @@ bool zR_OggVideoPlayer::Step(bool bDecode)
         if (m_pColourStream) {
             bOk = bDecode ? m_pColourStream->DecodeNext() : m_pColourStream->SkipNext();
             if (bOk && bDecode)
-                TakePicture();
+                TakePicture(m_pColourStream->GetPicture());
         }
         if (bOk && m_pAlphaReader)
             bOk = bDecode ? m_pAlphaReader->Decode() : m_pAlphaReader->Skip();
@@ -177,9 +256,7 @@ bool zR_OggVideoPlayer::DecodeFrame()
 void zR_OggVideoPlayer::SeekToFrame(int nFrame)
 {
     if (nFrame < m_nFrameCount) {
-        bool bColour = false;
-        bool bAlpha = false;
-        JoinAhead(bColour, bAlpha);
+        JoinAhead();
         if (m_pColourStream)
             m_pColourStream->Rewind();
         if (m_pAlphaReader)

@@ -3,8 +3,10 @@
 // alpha. Frames are decoded or skipped one at a time; a seek rewinds and skips.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/files/in_stream_interface.h"
@@ -51,20 +53,40 @@ public:
     static constexpr int kHelperThreads = 2;
     // Tests choose: -1 as the frame size says, 0 none, else that many helpers.
     void SetHelperThreads(int nThreads) { m_nHelperThreads = nThreads; }
+    // Tests: each colour frame decoded ahead waits to start until the step
+    // that takes it, so that the step always finds it decoding and asks for
+    // the frame after it to follow on at once.
+    void SetHoldAhead(bool bHold) { m_bHoldAhead = bHold; }
 
 private:
+    // A colour frame decoded on a helper, waiting for the step that takes it.
+    struct AheadFrame {
+        bool bDone = false;
+        bool bOk = false;
+        th_ycbcr_buffer picture = {};
+    };
+
     bool Step(bool bDecode);
     // The colour and the alpha block of one frame side by side.
     bool DecodeBeside();
     zR_VideoWorkers* Workers();
     // The next frame, decoded on the helpers from now on; only without an
-    // alpha video, whose decoder cannot be put back.
+    // alpha video, whose decoder cannot be put back. A colour frame already
+    // following on from the last one gets only its alpha block started.
     void StartAhead();
+    void StartColourAhead();
+    // Runs on helper 0: decodes the colour frame of nSlot, then, if the
+    // step that takes it has already asked and it decoded, the next one into
+    // the other slot, and so on, without waiting for the player's thread.
+    void DecodeColourAhead(int nSlot, unsigned nJoinsBefore);
     // Waits for the frame decoded ahead; false when there is none. bColour
     // and bAlpha then say what it gave; the alpha is not yet committed.
-    bool JoinAhead(bool& bColour, bool& bAlpha);
-    // The picture of the colour stream's last decode, kept for CopyFrame.
-    void TakePicture();
+    // bWantNext asks for the frame after it to be decoded on at once;
+    // bFollows then says whether that happened.
+    bool JoinAhead(bool bWantNext, bool& bColour, bool& bAlpha, bool& bFollows);
+    void JoinAhead();
+    // The planes of a decoded colour picture, kept for CopyFrame.
+    void TakePicture(const th_img_plane* pPicture);
 
     std::unique_ptr<zR_TheoraStream> m_pColourStream;
     std::unique_ptr<zR_ZAlphaReader> m_pAlphaReader;
@@ -72,13 +94,25 @@ private:
     bool m_bEnd = false;
     int m_nFrameCount = 0;
     int m_nHelperThreads = -1;
+    bool m_bHoldAhead = false;
     std::unique_ptr<zR_VideoWorkers> m_pWorkers;
     // The planes of the last decoded colour picture. The decoder writes a
     // new frame into another of its buffers, so these stay whole while the
     // next frame is decoded ahead.
     th_ycbcr_buffer m_picture = {};
+    // A colour frame is decoding ahead or waits to be taken.
     bool m_bAhead = false;
-    bool m_bAheadColour = false;
+    // Its alpha block is being read beside it; a colour frame that followed
+    // on from a step whose alpha failed has none started.
+    bool m_bAheadAlphaStarted = false;
     bool m_bAheadAlpha = false;
     int m_nAlphaBefore = 0;
+    // Shared with helper 0, under m_aheadMutex.
+    std::mutex m_aheadMutex;
+    std::condition_variable m_aheadChanged;
+    AheadFrame m_aAhead[2];
+    int m_nAheadSlot = 0;
+    bool m_bWantNext = false;
+    bool m_bFollowed = false;
+    unsigned m_nJoins = 0;
 };

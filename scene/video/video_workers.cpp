@@ -62,6 +62,13 @@ void zR_VideoWorkers::Wait()
     });
 }
 
+void zR_VideoWorkers::WaitFor(int nWorker)
+{
+    const Worker* pWorker = m_vWorkers[static_cast<std::size_t>(nWorker)];
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [&] { return !pWorker->bBusy; });
+}
+
 void zR_VideoWorkers::RunBeside(const std::function<void()>& side, const std::function<void()>& main)
 {
     if (m_vWorkers.empty()) {

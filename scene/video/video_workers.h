@@ -29,6 +29,8 @@ public:
     void Start(int nWorker, std::function<void()> job);
     // Returns once every helper is idle.
     void Wait();
+    // Returns once helper nWorker is idle.
+    void WaitFor(int nWorker);
 
 private:
     struct Worker {

@@ -349,17 +349,29 @@ TEST_F(OggVideoPlayerTest, HelperThreadsGiveWhatTheOneThreadGives)
     };
     std::vector<std::uint8_t> vShortAlpha = zR_VideoWriter::ZAlpha(AlphaPlanes(6));
     vShortAlpha.resize(vShortAlpha.size() - 3);
+    // Frame 6's block is no zlib data; the frames after it have their own.
+    std::vector<std::uint8_t> vBadBlock = zR_VideoWriter::ZAlpha(AlphaPlanes(6));
+    for (const std::uint8_t nByte : LittleEndian32(6))
+        vBadBlock.push_back(nByte);
+    vBadBlock.insert(vBadBlock.end(), {1, 2, 3, 4, 5, 6});
+    const std::vector<std::vector<std::uint8_t>> vPlanes = AlphaPlanes(10);
+    const std::vector<std::uint8_t> vAfter = zR_VideoWriter::ZAlpha({vPlanes.begin() + 7, vPlanes.end()});
+    vBadBlock.insert(vBadBlock.end(), vAfter.begin(), vAfter.end());
     const std::vector<Case> vCases = {
         {"alpha blocks", StepClip(), zR_VideoWriter::ZAlpha(AlphaPlanes(10))},
         {"alpha blocks that end early", StepClip(), vShortAlpha},
+        {"a broken alpha block between good ones", StepClip(), vBadBlock},
         {"a colour packet refused beside its alpha", zR_VideoWriter::OggPackets(vRefused),
          zR_VideoWriter::ZAlpha(AlphaPlanes(10))},
         {"opaque 4:2:2", StepClip(wide), {}},
     };
     // What a player shows and reports through a run of decodes, skips and seeks.
-    const auto run = [this](int nHelpers, bool bAlpha) {
+    // Held, every frame decoded ahead is still decoding when its step comes,
+    // so that each decode step has the frame after it follow on at once.
+    const auto run = [this](int nHelpers, bool bAlpha, bool bHold) {
         zR_OggVideoPlayer player;
         player.SetHelperThreads(nHelpers);
+        player.SetHoldAhead(bHold);
         EXPECT_TRUE(player.Open(Stream("assets/clip.ogg"), bAlpha ? Stream("assets/clip.zalpha") : nullptr, nullptr));
         std::vector<std::string> vSteps;
         const auto note = [&](const char* szStep, bool bOk) {
@@ -387,14 +399,17 @@ TEST_F(OggVideoPlayerTest, HelperThreadsGiveWhatTheOneThreadGives)
         m_sandbox.Put("assets/clip.ogg", c.vClip);
         if (!c.vAlpha.empty())
             m_sandbox.Put("assets/clip.zalpha", c.vAlpha);
-        const std::vector<std::string> vAlone = run(0, !c.vAlpha.empty());
+        const std::vector<std::string> vAlone = run(0, !c.vAlpha.empty(), false);
         ASSERT_EQ(vAlone.size(), 19u);
         for (const int nHelpers : {1, 2}) {
-            const std::vector<std::string> vHelped = run(nHelpers, !c.vAlpha.empty());
-            ASSERT_EQ(vHelped.size(), vAlone.size());
-            for (std::size_t i = 0; i < vAlone.size(); ++i)
-                EXPECT_TRUE(vHelped[i] == vAlone[i]) << nHelpers << " helpers, step " << i << ": "
-                                                     << vHelped[i].substr(0, 24) << " / " << vAlone[i].substr(0, 24);
+            for (const bool bHold : {false, true}) {
+                const std::vector<std::string> vHelped = run(nHelpers, !c.vAlpha.empty(), bHold);
+                ASSERT_EQ(vHelped.size(), vAlone.size());
+                for (std::size_t i = 0; i < vAlone.size(); ++i)
+                    EXPECT_TRUE(vHelped[i] == vAlone[i])
+                        << nHelpers << " helpers" << (bHold ? ", held" : "") << ", step " << i << ": "
+                        << vHelped[i].substr(0, 24) << " / " << vAlone[i].substr(0, 24);
+            }
         }
     }
 }
