@@ -56,11 +56,26 @@ std::string Key(const char* szCurve, double fValue)
     return std::string("<") + szCurve + "><p t=\"0\" v=\"" + std::to_string(fValue) + "\"/></" + szCurve + ">";
 }
 
+// The emitter's lifetime: exactly the age it has after ten steps, as the
+// player sums it. The frame in which the age reaches the lifetime still emits
+// a whole step's share, so a lifetime written a hair longer than ten steps
+// (std::to_string's six decimals round 1/6 up) runs an eleventh frame and
+// births a tenth more particles than asked for.
+std::string TenStepLifetime()
+{
+    float fAge = 0.0f;
+    for (int i = 0; i < 10; ++i)
+        fAge += kStep;
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), "%.9g", static_cast<double>(fAge));
+    return szText;
+}
+
 // Ten frames of births spread over the window, particles that outlive the run
 // and drift in every direction.
 std::string CurveEffect(int nParticles)
 {
-    return std::string("<ps type=\"rnd\" ver=\"1.3\"><emit playing=\"1\" lifetime=\"") + std::to_string(10 * kStep) +
+    return std::string("<ps type=\"rnd\" ver=\"1.3\"><emit playing=\"1\" lifetime=\"") + TenStepLifetime() +
            "\" res=\"dot\">" + Key("part_count", nParticles) + Key("part_lifetime", 1000.0) +
            Key("scope_x", kWidth / 2) + Key("scope_y", kHeight / 2) + Key("spread", 6.283) + "<particles>" +
            Key("speed_x", 20.0) + Key("speed_y", 20.0) + Key("scale_x", 1.0) + Key("scale_y", 1.0) +

@@ -3,7 +3,11 @@
 # scene, under the same conditions: the offscreen driver, llvmpipe with four
 # threads, both pinned to the same four cores, the runs of one count taken in
 # turn. The peer's side is bench/peer_particles, run with LOVE's own main loop
-# and with a copy of it without its 1 ms sleep a frame. Each pass prints the
+# and with a copy of it without its 1 ms sleep a frame, each with at most two
+# frames in flight as our device has them (on this driver LOVE alone queues
+# about 125 frames before it waits, and its measured frames would time the
+# submission only; ZEROVA_PEER_QUEUED=1 adds a run of the unbounded default
+# loop as love-queued, to show that). Each pass prints the
 # rows of every run, then for each count and player kind
 #   particles N <kind> median ours / love[-nosleep] ... ratio R
 # with R our median frame time divided by the peer's, and at the end of the
@@ -40,9 +44,12 @@ while [ "$pass" -le "$passes" ]; do
             /^attribute-driven$/ { kind = "attribute-driven" }
             $1 ~ /^[0-9]+$/ && NF >= 4 { print kind, n, $1, $3, $4 }' >>"$rows"
         if [ "$have_love" -eq 1 ]; then
-            for loop in love love-nosleep; do
+            loops="love love-nosleep"
+            [ "${ZEROVA_PEER_QUEUED:-0}" = 1 ] && loops="$loops love-queued"
+            for loop in $loops; do
                 arg=""
                 [ "$loop" = love-nosleep ] && arg=nosleep
+                [ "$loop" = love-queued ] && arg=queued
                 taskset -c "$cores" love "$here/peer_particles" "$n" $arg 2>/dev/null |
                     awk -v who="$loop" -v n="$n" 'NF == 4 { print who, n, $1, $3, $4 }' >>"$rows"
             done
