@@ -5,7 +5,8 @@
 // second of wall-clock time: the player decodes the next frame's colour and
 // inflates its alpha on helper threads while the last frame converts, which
 // processor time would count once per thread. The two sides alternate over several passes and each
-// keeps its best, so that a busy machine slows neither side more.
+// keeps its best; the ratio line compares the two within each pass, where both
+// met the same load, and gives the median pass.
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
@@ -183,6 +184,13 @@ double BareFps(const std::vector<std::uint8_t>& vClip)
     return fFps;
 }
 
+double Median(std::vector<double> vValues)
+{
+    std::sort(vValues.begin(), vValues.end());
+    const std::size_t n = vValues.size();
+    return n % 2 ? vValues[n / 2] : (vValues[n / 2 - 1] + vValues[n / 2]) / 2.0;
+}
+
 } // namespace
 
 int main()
@@ -208,9 +216,20 @@ int main()
     double fPlayer = 0.0;
     double fConvert = 0.0;
     double fAlone = 0.0;
+    // Milliseconds a frame of each side, pass by pass.
+    std::vector<double> vBareMs;
+    std::vector<double> vPlayerMs;
+    std::vector<double> vRatios;
     for (int nPass = 0; nPass < kPasses; ++nPass) {
-        fBare = std::max(fBare, BareFps(vClip));
-        fPlayer = std::max(fPlayer, PlayerFps(folder, true));
+        const double fBarePass = BareFps(vClip);
+        const double fPlayerPass = PlayerFps(folder, true);
+        if (fBarePass > 0.0 && fPlayerPass > 0.0) {
+            vBareMs.push_back(1000.0 / fBarePass);
+            vPlayerMs.push_back(1000.0 / fPlayerPass);
+            vRatios.push_back(fBarePass / fPlayerPass);
+        }
+        fBare = std::max(fBare, fBarePass);
+        fPlayer = std::max(fPlayer, fPlayerPass);
         fDecodeOnly = std::max(fDecodeOnly, PlayerFps(folder, false));
         fAlone = std::max(fAlone, PlayerFps(folder, true, 0));
         const double fPass = ConvertMilliseconds(folder);
@@ -222,13 +241,15 @@ int main()
     std::printf("player decode with alpha and conversion:      %8.1f frames/s\n", fPlayer);
     std::printf("conversion alone:                             %8.2f ms/frame\n", fConvert);
     std::printf("decode with alpha on one thread, conversion:  %8.1f frames/s\n", fAlone);
-    if (fBare > 0.0 && fPlayer > 0.0 && fDecodeOnly > 0.0) {
-        std::printf("player / bare libtheora:                      %8.2f\n", fPlayer / fBare);
-        // Time per frame, ours over the reference's: below 1.25 the player keeps
-        // up with bare decoding to within a quarter.
+    if (!vRatios.empty()) {
+        std::printf("player / bare libtheora, best of each:        %8.2f\n", fPlayer / fBare);
+        // Time per frame, ours over the reference's, the median of the passes:
+        // below 1.25 the player keeps up with bare decoding to within a quarter.
         std::printf("video %dx%d with alpha: player decode+convert %.3f ms/frame  bare libtheora decode %.3f "
-                    "ms/frame  ratio %5.2f\n",
-                    kWidth, kHeight, 1000.0 / fPlayer, 1000.0 / fBare, fBare / fPlayer);
+                    "ms/frame  ratio %5.2f (median of %zu passes, %.2f to %.2f)\n",
+                    kWidth, kHeight, Median(vPlayerMs), Median(vBareMs), Median(vRatios), vRatios.size(),
+                    *std::min_element(vRatios.begin(), vRatios.end()),
+                    *std::max_element(vRatios.begin(), vRatios.end()));
     }
     std::error_code error;
     fs::remove_all(folder, error);
