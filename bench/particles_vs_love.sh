@@ -6,8 +6,8 @@
 # and with a copy of it without its 1 ms sleep a frame, each with at most two
 # frames in flight as our device has them (on this driver LOVE alone queues
 # about 125 frames before it waits, and its measured frames would time the
-# submission only; ZEROVA_PEER_QUEUED=1 adds a run of the unbounded default
-# loop as love-queued, to show that). Each pass prints the
+# submission only; a third run, love-queued, is LOVE's own unbounded loop,
+# left out with ZEROVA_PEER_QUEUED=0). Each pass prints the
 # rows of every run, then for each count and player kind
 #   particles N <kind> median ours / love[-nosleep] ... ratio R
 # with R our median frame time divided by the peer's, and at the end of the
@@ -45,7 +45,7 @@ while [ "$pass" -le "$passes" ]; do
             $1 ~ /^[0-9]+$/ && NF >= 4 { print kind, n, $1, $3, $4 }' >>"$rows"
         if [ "$have_love" -eq 1 ]; then
             loops="love love-nosleep"
-            [ "${ZEROVA_PEER_QUEUED:-0}" = 1 ] && loops="$loops love-queued"
+            [ "${ZEROVA_PEER_QUEUED:-1}" = 1 ] && loops="$loops love-queued"
             for loop in $loops; do
                 arg=""
                 [ "$loop" = love-nosleep ] && arg=nosleep
