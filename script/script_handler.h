@@ -2,16 +2,59 @@
 // registration tables that list them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class zR_Data;
 class zR_DataArray;
+class zR_DataScriptFunction;
 
 // Arguments arrive first argument first, a nil argument as a null element so
 // that positions hold. Whatever the handler appends to the results goes back
 // to the script, in order. The user value is the one given at registration.
 using zR_ScriptHandler = void (*)(zR_DataArray& args, void* pUserValue, zR_DataArray& results);
 
+// Results made straight into script values, for a handler whose results are
+// made afresh on every call: a data tree would be built only to be converted
+// and dropped. Every value becomes what the same value in a data tree would.
+class zR_ScriptResultWriter {
+public:
+    // One result, as a handler's results array would give it.
+    virtual void Push(const zR_Data* pValue) = 0;
+    // A table result standing for a data table of nKeys keys (its room
+    // follows the count, as the tree's does). The Set calls that follow fill
+    // it and must come in that data table's key order, one per key; a value
+    // that converts to nil makes no key, as in the tree's conversion.
+    virtual void BeginTable(size_t nKeys) = 0;
+    virtual void SetFloat(const char* szKey, float fValue) = 0;
+    virtual void SetInt(const char* szKey, int32_t nValue) = 0;
+    virtual void SetBool(const char* szKey, bool bValue) = 0;
+    virtual void SetString(const char* szKey, const std::string& sValue) = 0;
+    virtual void SetFunction(const char* szKey, const zR_DataScriptFunction& function) = 0;
+    virtual void SetData(const char* szKey, const zR_Data& value) = 0;
+
+protected:
+    ~zR_ScriptResultWriter() = default;
+};
+
+// A handler that writes its results rather than appending them.
+using zR_ScriptWriterHandler = void (*)(zR_DataArray& args, void* pUserValue, zR_ScriptResultWriter& results);
+
 // One row of a script API group's table: a ";"-separated name list (a dotted
 // name under zr and its short aliases) and the handler they all call.
 struct zR_ScriptFunctionRow {
+    constexpr zR_ScriptFunctionRow(const char* szRowNames, zR_ScriptHandler rowHandler)
+        : szNames(szRowNames), handler(rowHandler)
+    {
+    }
+    constexpr zR_ScriptFunctionRow(const char* szRowNames, zR_ScriptWriterHandler rowWriter)
+        : szNames(szRowNames), writer(rowWriter)
+    {
+    }
+
     const char* szNames;
-    zR_ScriptHandler handler;
+    // One of the two is set.
+    zR_ScriptHandler handler = nullptr;
+    zR_ScriptWriterHandler writer = nullptr;
 };

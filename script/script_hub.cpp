@@ -109,7 +109,9 @@ struct KeepBudget {
 // next call converts its arguments into the same nodes where their shapes
 // allow, which spares making and dropping a tree per call.
 struct zR_ScriptHub::NativeFunction {
+    // One of the two is set.
     zR_ScriptHandler handler;
+    zR_ScriptWriterHandler writer;
     void* pUserValue;
     zR_DataArray args;
     zR_DataArray results;
@@ -311,11 +313,23 @@ zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& 
 
 void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue)
 {
+    RegisterNative(sNames, handler, nullptr, pUserValue);
+}
+
+void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptWriterHandler writer, void* pUserValue)
+{
+    RegisterNative(sNames, nullptr, writer, pUserValue);
+}
+
+void zR_ScriptHub::RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
+                                  void* pUserValue)
+{
     lua_State* L = m_pState;
     const int nTop = lua_gettop(L);
     m_vNatives.push_back(std::make_unique<NativeFunction>());
     NativeFunction& function = *m_vNatives.back();
     function.handler = handler;
+    function.writer = writer;
     function.pUserValue = pUserValue;
     lua_pushlightuserdata(L, &function);
     lua_pushcclosure(L, &zR_ScriptHub::InvokeNative, 1);
@@ -364,7 +378,7 @@ void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptHandler 
 void zR_ScriptHub::RegisterFunctions(const zR_ScriptFunctionRow* pRows, size_t nCount, void* pUserValue)
 {
     for (size_t i = 0; i < nCount; ++i)
-        RegisterFunction(pRows[i].szNames, pRows[i].handler, pUserValue);
+        RegisterNative(pRows[i].szNames, pRows[i].handler, pRows[i].writer, pUserValue);
 }
 
 int zR_ScriptHub::InvokeNative(lua_State* L)
@@ -373,9 +387,13 @@ int zR_ScriptHub::InvokeNative(lua_State* L)
     NativeCallScope scope(function);
     zR_DataArray& args = scope.ConvertArguments(L);
     zR_DataArray& results = scope.Results();
+    zR_LuaResultWriter writer(L);
     std::string sFailure;
     try {
-        function.handler(args, function.pUserValue, results);
+        if (function.writer)
+            function.writer(args, function.pUserValue, writer);
+        else
+            function.handler(args, function.pUserValue, results);
     } catch (const std::exception& error) {
         // A native exception must not cross the interpreter's frames; it
         // becomes a script error of the calling script.
@@ -383,6 +401,8 @@ int zR_ScriptHub::InvokeNative(lua_State* L)
     }
     if (!sFailure.empty())
         return luaL_error(L, "%s", sFailure.c_str());
+    if (function.writer)
+        return writer.GetCount();
 
     const int nResults = static_cast<int>(results.GetSize());
     luaL_checkstack(L, nResults, "too many results");

@@ -65,6 +65,8 @@ public:
     // Names are separated by runs of ";" and blanks; a dotted name creates the
     // tables on its way. All names share one Lua function.
     void RegisterFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue);
+    // The same for a handler that writes its results.
+    void RegisterFunction(const std::string& sNames, zR_ScriptWriterHandler writer, void* pUserValue);
     // Every row of a group's table, each with the same user value.
     void RegisterFunctions(const zR_ScriptFunctionRow* pRows, size_t nCount, void* pUserValue);
     template <size_t N>
@@ -110,6 +112,8 @@ public:
 
 private:
     static int InvokeNative(lua_State* L);
+    void RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
+                        void* pUserValue);
     static void StepHook(lua_State* L, lua_Debug* pInfo);
 
     std::vector<zR_DeferredScriptCall> m_vDeferredCalls;

@@ -668,3 +668,62 @@ bool RefillData(zR_Data* pNode, lua_State* L, std::vector<uint32_t>& vKeyHints)
     RefillContext context{vKeyHints};
     return RefillValue(pNode, L, context, 0) && context.nTextBytes <= kMaxRefillTextBytes;
 }
+
+void zR_LuaResultWriter::Push(const zR_Data* pValue)
+{
+    zR_ScriptHub::PushData(pValue, m_pState);
+    ++m_nCount;
+}
+
+void zR_LuaResultWriter::BeginTable(size_t nKeys)
+{
+    // The table and the value being stored.
+    luaL_checkstack(m_pState, 2, "too many results");
+    lua_createtable(m_pState, 0, static_cast<int>(nKeys));
+    ++m_nCount;
+}
+
+void zR_LuaResultWriter::SetFloat(const char* szKey, float fValue)
+{
+    lua_pushnumber(m_pState, FloatToLuaNumber(fValue));
+    lua_setfield(m_pState, -2, szKey);
+}
+
+void zR_LuaResultWriter::SetInt(const char* szKey, int32_t nValue)
+{
+    lua_pushinteger(m_pState, nValue);
+    lua_setfield(m_pState, -2, szKey);
+}
+
+void zR_LuaResultWriter::SetBool(const char* szKey, bool bValue)
+{
+    lua_pushboolean(m_pState, bValue);
+    lua_setfield(m_pState, -2, szKey);
+}
+
+void zR_LuaResultWriter::SetString(const char* szKey, const std::string& sValue)
+{
+    lua_pushstring(m_pState, sValue.c_str());
+    lua_setfield(m_pState, -2, szKey);
+}
+
+void zR_LuaResultWriter::SetFunction(const char* szKey, const zR_DataScriptFunction& function)
+{
+    const std::shared_ptr<zR_ScriptInterface> pScript = function.GetScript();
+    if (PushScriptValue(pScript.get(), m_pState))
+        Store(szKey);
+}
+
+void zR_LuaResultWriter::SetData(const char* szKey, const zR_Data& value)
+{
+    PushValue(&value, m_pState);
+    Store(szKey);
+}
+
+void zR_LuaResultWriter::Store(const char* szKey)
+{
+    if (lua_isnil(m_pState, -1))
+        lua_pop(m_pState, 1);
+    else
+        lua_setfield(m_pState, -2, szKey);
+}

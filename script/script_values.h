@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "script/script_handler.h"
+
 class zR_Data;
 class zR_ScriptInterface;
 struct lua_State;
@@ -24,3 +26,30 @@ double FloatToLuaNumber(float fValue);
 // but stale. The caller keeps vKeyHints
 // from call to call: where the last call found each key.
 bool RefillData(zR_Data* pNode, lua_State* L, std::vector<uint32_t>& vKeyHints);
+
+// Writes a native function's results onto L's stack, each value as PushData
+// would make it from the same value in a data tree.
+class zR_LuaResultWriter final : public zR_ScriptResultWriter {
+public:
+    explicit zR_LuaResultWriter(lua_State* L) : m_pState(L) {}
+
+    // The number of results written.
+    int GetCount() const { return m_nCount; }
+
+    void Push(const zR_Data* pValue) override;
+    void BeginTable(size_t nKeys) override;
+    void SetFloat(const char* szKey, float fValue) override;
+    void SetInt(const char* szKey, int32_t nValue) override;
+    void SetBool(const char* szKey, bool bValue) override;
+    void SetString(const char* szKey, const std::string& sValue) override;
+    void SetFunction(const char* szKey, const zR_DataScriptFunction& function) override;
+    void SetData(const char* szKey, const zR_Data& value) override;
+
+private:
+    // Stores the value on top under the key of the table below it; a nil
+    // value is dropped.
+    void Store(const char* szKey);
+
+    lua_State* m_pState;
+    int m_nCount = 0;
+};

@@ -78,6 +78,11 @@ public:
     // Writes every property key; bWithRuntime adds "user_data", "draw_width"
     // and "draw_height".
     virtual void Save(zR_DataTable& table, bool bWithRuntime);
+    // What this class's own Save writes, as visit(key, value) in the order it
+    // writes it: each field as it is (a tree as a zR_Data), the name as a copy
+    // that lives for the call. Kinds that override Save write more.
+    template <class Visit>
+    void VisitSaved(bool bWithRuntime, Visit visit);
     virtual void Update(const zR_FrameTime& frameTime);
     // Answers the hit object so far (pCurrentHit, this object or null).
     virtual zR_Object* HandleInput(const zR_InputEvent& event, zR_Object* pCurrentHit,
@@ -347,3 +352,18 @@ protected:
     zR_DataTable* m_pUserData = nullptr;
     std::shared_ptr<const void> m_pLifeToken;
 };
+
+template <class Visit>
+void zR_Object::VisitSaved(bool bWithRuntime, Visit visit)
+{
+    visit("name", GetName());
+    ForEachProperty(GetPropertyTable(), *this, [&visit](const char* szKey, const auto& field) { visit(szKey, field); });
+    visit("res", static_cast<const std::string&>(m_sRes));
+    if (bWithRuntime) {
+        if (m_pUserData)
+            visit("user_data", static_cast<const zR_Data&>(*m_pUserData));
+        const zR_Rect rect = GetRect();
+        visit("draw_width", rect.w);
+        visit("draw_height", rect.h);
+    }
+}

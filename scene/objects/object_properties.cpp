@@ -95,16 +95,7 @@ void zR_Object::Load(const zR_DataTable& table)
 void zR_Object::Save(zR_DataTable& table, bool bWithRuntime)
 {
     zR_PropertyEntries entries;
-    entries.Add("name", GetName());
-    SaveProperties(GetPropertyTable(), *this, entries);
-    entries.Add("res", m_sRes);
-    if (bWithRuntime) {
-        if (m_pUserData)
-            entries.Add("user_data", m_pUserData->Clone());
-        const zR_Rect rect = GetRect();
-        entries.Add("draw_width", rect.w);
-        entries.Add("draw_height", rect.h);
-    }
+    VisitSaved(bWithRuntime, [&entries](const char* szKey, const auto& value) { entries.Add(szKey, value); });
     // Per thread: loaders may save on their own threads.
     static thread_local zR_PropertyEntries::KeyOrder s_order;
     entries.MoveInto(table, s_order);

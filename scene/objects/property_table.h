@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -73,6 +74,8 @@ public:
     void Add(std::string_view k, const std::string& v) { Add(k, new zR_DataString(v)); }
     // A copy sharing the script.
     void Add(std::string_view k, const zR_DataScriptFunction& v) { Add(k, v.Clone()); }
+    // A deep copy.
+    void Add(std::string_view k, const zR_Data& v) { Add(k, v.Clone()); }
 
     // Into an empty table sorted once; into a filled one key by key, as the
     // writers would. Of a key given twice the later value stays.
@@ -92,14 +95,54 @@ public:
         std::vector<const char*> vKeys;
         std::vector<size_t> vLengths;
         std::vector<uint32_t> vOrder;
+
+        // The order of these keys, remembered anew unless they are the ones
+        // of the last call. Stable: of a repeated key the later value comes
+        // later.
+        template <class KeyAt>
+        const std::vector<uint32_t>& For(size_t nCount, KeyAt keyAt)
+        {
+            if (!SameKeys(nCount, keyAt))
+                Remember(nCount, keyAt);
+            return vOrder;
+        }
+
+    private:
+        template <class KeyAt>
+        bool SameKeys(size_t nCount, KeyAt keyAt) const
+        {
+            if (vKeys.size() != nCount)
+                return false;
+            for (size_t i = 0; i < nCount; ++i) {
+                const std::string_view sKey = keyAt(i);
+                if (sKey.data() != vKeys[i] || sKey.size() != vLengths[i])
+                    return false;
+            }
+            return true;
+        }
+        template <class KeyAt>
+        void Remember(size_t nCount, KeyAt keyAt)
+        {
+            vKeys.resize(nCount);
+            vLengths.resize(nCount);
+            vOrder.resize(nCount);
+            for (size_t i = 0; i < nCount; ++i) {
+                vKeys[i] = keyAt(i).data();
+                vLengths[i] = keyAt(i).size();
+                vOrder[i] = static_cast<uint32_t>(i);
+            }
+            std::stable_sort(vOrder.begin(), vOrder.end(), [&keyAt](uint32_t nFirst, uint32_t nSecond) {
+                return zR_DataTable::KeyLess()(keyAt(nFirst), keyAt(nSecond));
+            });
+        }
     };
 
     // As MoveInto, for keys that are literals: their addresses name them.
     void MoveInto(zR_DataTable& table, KeyOrder& order)
     {
         zR_DataTable::KeyView* pBegin = Data();
-        if (!SameKeys(order))
-            Remember(order);
+        const std::vector<uint32_t>& vOrder =
+            order.For(m_nCount, [pBegin](size_t i) { return pBegin[i].first; });
         std::vector<zR_DataTable::KeyView> vSorted;
         zR_DataTable::KeyView aSorted[kInline];
         zR_DataTable::KeyView* pSorted = aSorted;
@@ -108,7 +151,7 @@ public:
             pSorted = vSorted.data();
         }
         for (size_t i = 0; i < m_nCount; ++i)
-            pSorted[i] = pBegin[order.vOrder[i]];
+            pSorted[i] = pBegin[vOrder[i]];
         // The values now belong to the sorted copy.
         const size_t nCount = m_nCount;
         m_nCount = 0;
@@ -119,39 +162,163 @@ public:
 private:
     static constexpr size_t kInline = 48;
 
-    bool SameKeys(const KeyOrder& order)
-    {
-        if (order.vKeys.size() != m_nCount)
-            return false;
-        const zR_DataTable::KeyView* pBegin = Data();
-        for (size_t i = 0; i < m_nCount; ++i) {
-            if (pBegin[i].first.data() != order.vKeys[i] || pBegin[i].first.size() != order.vLengths[i])
-                return false;
-        }
-        return true;
-    }
-    void Remember(KeyOrder& order)
-    {
-        const zR_DataTable::KeyView* pBegin = Data();
-        order.vKeys.resize(m_nCount);
-        order.vLengths.resize(m_nCount);
-        order.vOrder.resize(m_nCount);
-        for (size_t i = 0; i < m_nCount; ++i) {
-            order.vKeys[i] = pBegin[i].first.data();
-            order.vLengths[i] = pBegin[i].first.size();
-            order.vOrder[i] = static_cast<uint32_t>(i);
-        }
-        // Stable, so that of a repeated key the later value comes later.
-        std::stable_sort(order.vOrder.begin(), order.vOrder.end(), [pBegin](uint32_t nFirst, uint32_t nSecond) {
-            return zR_DataTable::KeyLess()(pBegin[nFirst].first, pBegin[nSecond].first);
-        });
-    }
-
     zR_DataTable::KeyView* Data() { return m_vMore.empty() ? m_aInline : m_vMore.data(); }
 
     zR_DataTable::KeyView m_aInline[kInline];
     std::vector<zR_DataTable::KeyView> m_vMore;
     size_t m_nCount = 0;
+};
+
+// The values of one Save, for a reader that makes something else than data
+// nodes of them: no node is made per value. The values are copies (a tree
+// one too), so whatever becomes of the owner while they are read, by code
+// that the reading runs, they stay those of the moment they were taken. The
+// keys are literals, read as C strings too.
+class zR_PropertyValues {
+public:
+    zR_PropertyValues() = default;
+    zR_PropertyValues(const zR_PropertyValues&) = delete;
+    zR_PropertyValues& operator=(const zR_PropertyValues&) = delete;
+
+    void Add(std::string_view k, float v) { Push(k, Kind_Float).fValue = v; }
+    void Add(std::string_view k, int32_t v) { Push(k, Kind_Int).nValue = v; }
+    void Add(std::string_view k, bool v) { Push(k, Kind_Bool).bValue = v; }
+    void Add(std::string_view k, const std::string& v)
+    {
+        const size_t nText = m_nTexts++;
+        if (nText < kInlineTexts)
+            m_aTexts[nText] = v;
+        else
+            m_vMoreTexts.push_back(v);
+        Push(k, Kind_Text).nText = nText;
+    }
+    // Shares the script.
+    void Add(std::string_view k, const zR_DataScriptFunction& v)
+    {
+        const size_t nFunction = m_nFunctions++;
+        if (nFunction < kInlineFunctions)
+            m_aFunctions[nFunction] = v;
+        else
+            m_vMoreFunctions.push_back(v);
+        Push(k, Kind_Function).nFunction = nFunction;
+    }
+    void Add(std::string_view k, const zR_Data& v)
+    {
+        m_vTrees.emplace_back(v.Clone());
+        Push(k, Kind_Data).pData = m_vTrees.back().get();
+    }
+
+    // Puts the values in the key order a data table keeps, through the order
+    // remembered for the same key literals; of a key given twice the later
+    // value stays. Answers the number of keys. The order is copied: reading
+    // the values may run code that sorts other values with the same order.
+    size_t Sort(zR_PropertyEntries::KeyOrder& order)
+    {
+        const Value* pValues = Values();
+        const std::vector<uint32_t>& vOrder =
+            order.For(m_nCount, [pValues](size_t i) { return pValues[i].sKey; });
+        if (m_nCount <= kInline) {
+            std::copy(vOrder.begin(), vOrder.end(), m_aOrder);
+            m_pOrder = m_aOrder;
+        } else {
+            m_vMoreOrder = vOrder;
+            m_pOrder = m_vMoreOrder.data();
+        }
+        size_t nKeys = 0;
+        for (size_t i = 0; i < m_nCount; ++i)
+            nKeys += IsRepeated(i) ? 0 : 1;
+        return nKeys;
+    }
+
+    // After Sort: visit(szKey, value) for each key in that order, the value
+    // as the field's own type (a zR_Data for a tree).
+    template <class Visit>
+    void ForEachSorted(Visit visit) const
+    {
+        for (size_t i = 0; i < m_nCount; ++i) {
+            if (IsRepeated(i))
+                continue;
+            const Value& value = Values()[m_pOrder[i]];
+            const char* szKey = value.sKey.data();
+            switch (value.nKind) {
+            case Kind_Float:
+                visit(szKey, value.fValue);
+                break;
+            case Kind_Int:
+                visit(szKey, value.nValue);
+                break;
+            case Kind_Bool:
+                visit(szKey, value.bValue);
+                break;
+            case Kind_Text:
+                visit(szKey, Text(value.nText));
+                break;
+            case Kind_Function:
+                visit(szKey, Function(value.nFunction));
+                break;
+            case Kind_Data:
+                visit(szKey, *value.pData);
+                break;
+            }
+        }
+    }
+
+private:
+    enum Kind : uint8_t { Kind_Float, Kind_Int, Kind_Bool, Kind_Text, Kind_Function, Kind_Data };
+    struct Value {
+        std::string_view sKey;
+        Kind nKind;
+        union {
+            float fValue;
+            int32_t nValue;
+            bool bValue;
+            size_t nText;
+            size_t nFunction;
+            const zR_Data* pData;
+        };
+    };
+    static constexpr size_t kInline = 48;
+    static constexpr size_t kInlineTexts = 4;
+    static constexpr size_t kInlineFunctions = 12;
+
+    Value& Push(std::string_view sKey, Kind nKind)
+    {
+        if (m_nCount == kInline && m_vMore.empty())
+            m_vMore.assign(m_aInline, m_aInline + kInline);
+        Value& value = m_vMore.empty() ? m_aInline[m_nCount] : m_vMore.emplace_back();
+        ++m_nCount;
+        value.sKey = sKey;
+        value.nKind = nKind;
+        return value;
+    }
+    const std::string& Text(size_t nText) const
+    {
+        return nText < kInlineTexts ? m_aTexts[nText] : m_vMoreTexts[nText - kInlineTexts];
+    }
+    const zR_DataScriptFunction& Function(size_t nFunction) const
+    {
+        return nFunction < kInlineFunctions ? m_aFunctions[nFunction] : m_vMoreFunctions[nFunction - kInlineFunctions];
+    }
+    // The sorted value at i is followed by one of the same key.
+    bool IsRepeated(size_t i) const
+    {
+        return i + 1 < m_nCount && Values()[m_pOrder[i]].sKey == Values()[m_pOrder[i + 1]].sKey;
+    }
+    const Value* Values() const { return m_vMore.empty() ? m_aInline : m_vMore.data(); }
+
+    Value m_aInline[kInline];
+    std::vector<Value> m_vMore;
+    size_t m_nCount = 0;
+    std::string m_aTexts[kInlineTexts];
+    std::vector<std::string> m_vMoreTexts;
+    size_t m_nTexts = 0;
+    zR_DataScriptFunction m_aFunctions[kInlineFunctions];
+    std::vector<zR_DataScriptFunction> m_vMoreFunctions;
+    size_t m_nFunctions = 0;
+    std::vector<std::unique_ptr<zR_Data>> m_vTrees;
+    uint32_t m_aOrder[kInline];
+    std::vector<uint32_t> m_vMoreOrder;
+    const uint32_t* m_pOrder = nullptr;
 };
 
 // Calls visit(key, field) for each row that counts, in table order.

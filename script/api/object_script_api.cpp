@@ -1,6 +1,7 @@
 // zr.obj: creating, changing, querying, moving and deleting scene objects.
 #include "script/api/engine_script_api.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "core/data/data_tree.h"
@@ -72,13 +73,52 @@ void ObjMultiSet(zR_DataArray& args, void*, zR_DataArray&)
     }
 }
 
-void ObjGet(zR_DataArray& args, void*, zR_DataArray& results)
+void WriteValue(zR_ScriptResultWriter& results, const char* szKey, float fValue)
+{
+    results.SetFloat(szKey, fValue);
+}
+void WriteValue(zR_ScriptResultWriter& results, const char* szKey, int32_t nValue)
+{
+    results.SetInt(szKey, nValue);
+}
+void WriteValue(zR_ScriptResultWriter& results, const char* szKey, bool bValue)
+{
+    results.SetBool(szKey, bValue);
+}
+void WriteValue(zR_ScriptResultWriter& results, const char* szKey, const std::string& sValue)
+{
+    results.SetString(szKey, sValue);
+}
+void WriteValue(zR_ScriptResultWriter& results, const char* szKey, const zR_DataScriptFunction& function)
+{
+    results.SetFunction(szKey, function);
+}
+void WriteValue(zR_ScriptResultWriter& results, const char* szKey, const zR_Data& value)
+{
+    results.SetData(szKey, value);
+}
+
+// The table is written straight from the fields when Save is the one of the
+// plain kind, whose keys VisitSaved lists: in the order the saved table keeps
+// them, it is the table that the saved one converts to. Other kinds save more
+// and go through their Save.
+void ObjGet(zR_DataArray& args, void*, zR_ScriptResultWriter& results)
 {
     zR_Object* pObject = Object(args, 0);
     if (!pObject)
         return;
-    zR_DataTable* pTable = results.AddTable();
-    pObject->Save(*pTable, true);
+    if (typeid(*pObject) != typeid(zR_Object)) {
+        zR_DataTable table;
+        pObject->Save(table, true);
+        results.Push(&table);
+        return;
+    }
+    zR_PropertyValues values;
+    pObject->VisitSaved(true, [&values](const char* szKey, const auto& value) { values.Add(szKey, value); });
+    static thread_local zR_PropertyEntries::KeyOrder s_order;
+    results.BeginTable(values.Sort(s_order));
+    values.ForEachSorted(
+        [&results](const char* szKey, const auto& value) { WriteValue(results, szKey, value); });
 }
 
 void ObjAttach(zR_DataArray& args, void*, zR_DataArray&)

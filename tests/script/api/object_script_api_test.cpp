@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,50 @@ TEST_F(ScriptApiTest, SetGetAndMultiSet)
     EXPECT_TRUE(log.Lines().empty()) << "an empty list is still an argument";
     Run("ObjMultiSet()");
     EXPECT_EQ(log.Lines(), Texts{"Error: empty table in ObjMultiSet"});
+}
+
+// ObjGet writes the plain kind's table straight from its fields; every kind
+// must still get the table its saved data tree converts to, key for key, value
+// for value and in the same traversal order.
+TEST_F(ScriptApiTest, GetAnswersTheSavedTableOfEveryKind)
+{
+    Run("function Describe(t) "
+        "  local s = {} "
+        "  for k, v in pairs(t) do "
+        "    local text = type(v) == 'table' and '{' .. Describe(v) .. '}' or tostring(v) "
+        "    if type(v) == 'number' then text = math.type(v) .. string.format(':%.17g', v) end "
+        "    s[#s + 1] = k .. '=' .. type(v) .. ':' .. text "
+        "  end "
+        "  return table.concat(s, ',') "
+        "end");
+    const std::vector<std::string> vStates = {
+        "",
+        "{pos_x = 0.7, pos_y = -3, ang = 33.3, scale_x = 1e-3, alp = 0.5, color_g = 2, blendmode = 3, "
+        "grayscale = true, attachtype = 2, anim_tag = 'tag', visible = false, inputrect_init = true, "
+        "inputrect_x = 1.5, inputrect_w = 20, croprect_init = true, croprect_h = 7.25, drawoff_x = 0.1, "
+        "event_mdown = 'x = 1', event_dragdrop = 'x = 2', user_data = {a = 1, b = {c = 'd', e = 0.3}}}",
+        "{inputrect_init = false, event_mdown = '', user_data = {}}",
+    };
+    const std::vector<std::string>& vKinds = zR_ObjectFactory::GetKindOrder();
+    ASSERT_NE(std::find(vKinds.begin(), vKinds.end(), "obj"), vKinds.end());
+    for (const std::string& sKind : vKinds) {
+        const std::string sName = "k_" + sKind;
+        Run("ObjCreate('" + sName + "', '" + sKind + "')");
+        zR_Object* pObject = Find(sName);
+        ASSERT_NE(pObject, nullptr) << sKind;
+        for (const std::string& sState : vStates) {
+            if (!sState.empty())
+                Run("ObjSet('" + sName + "', " + sState + ")");
+            zR_DataTable saved;
+            pObject->Save(saved, true);
+            zR_ScriptHub::PushData(&saved, L());
+            lua_setglobal(L(), "saved");
+            const std::vector<std::string> vTexts =
+                Eval("Capture(Describe(ObjGet('" + sName + "'))) Capture(Describe(saved))");
+            ASSERT_EQ(vTexts.size(), 2u) << sKind;
+            EXPECT_EQ(vTexts[0], vTexts[1]) << sKind << " " << sState;
+        }
+    }
 }
 
 TEST_F(ScriptApiTest, RelationsAttachDetachAndTheRoots)
