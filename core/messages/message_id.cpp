@@ -10,11 +10,26 @@
 namespace {
 
 // Made on first use: the built-in ids are static objects of other files and
-// register themselves before the program's entry point runs.
+// register themselves before the program's entry point runs. The last look-up
+// is kept beside the map, and lives as long: a script sends the same message
+// over and over, and a search of the map compares its name with a dozen
+// others each time.
+struct IdRegistry {
+    std::map<std::string, const zR_MessageId*> mIds;
+    std::string sLastName;
+    const zR_MessageId* pLastFound = nullptr;
+    bool bLastValid = false;
+};
+
+IdRegistry& Ids()
+{
+    static IdRegistry registry;
+    return registry;
+}
+
 std::map<std::string, const zR_MessageId*>& Registry()
 {
-    static std::map<std::string, const zR_MessageId*> registry;
-    return registry;
+    return Ids().mIds;
 }
 
 } // namespace
@@ -31,21 +46,30 @@ zR_MessageId::~zR_MessageId()
 
 void RegisterMessageId(const zR_MessageId* pId)
 {
-    if (pId)
+    if (pId) {
         Registry()[pId->GetName()] = pId;
+        Ids().bLastValid = false;
+    }
 }
 
 void UnregisterMessageId(const zR_MessageId* pId)
 {
-    if (pId)
+    if (pId) {
         Registry().erase(pId->GetName());
+        Ids().bLastValid = false;
+    }
 }
 
 const zR_MessageId* FindMessageId(const std::string& sName)
 {
-    const auto& registry = Registry();
-    const auto found = registry.find(sName);
-    return found == registry.end() ? nullptr : found->second;
+    IdRegistry& ids = Ids();
+    if (ids.bLastValid && ids.sLastName == sName)
+        return ids.pLastFound;
+    const auto found = ids.mIds.find(sName);
+    ids.pLastFound = found == ids.mIds.end() ? nullptr : found->second;
+    ids.sLastName = sName;
+    ids.bLastValid = true;
+    return ids.pLastFound;
 }
 
 void ExportMessageIdToScript(const zR_MessageId& id)

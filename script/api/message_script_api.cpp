@@ -21,20 +21,24 @@ using namespace zr_script_args;
 
 namespace {
 
-void MsgSend(zR_DataArray& args, void*, zR_DataArray& results)
+// The given table is this call's own conversion of the script's table, so
+// listeners answer into it rather than into a copy; the script still gets a
+// table of its own back.
+void MsgSend(zR_DataArray& args, void*, zR_ScriptResultWriter& results)
 {
-    zR_DataTable* pPayload = results.AddTable();
-    if (const zR_DataTable* pGiven = Table(args, 1))
-        *pPayload = *pGiven;
-    zR_Mediator* pBus = zR_Mediator::GetInstance();
-    if (!pBus)
-        return;
-    // A name given as text is looked up where it is, without a copy.
-    const zR_Data* pName = At(args, 0);
-    if (pName && pName->GetType() == Data_String)
-        pBus->Send(pBus->GetMessageId(static_cast<const zR_DataString*>(pName)->GetValue()), pPayload);
-    else
-        pBus->Send(pBus->GetMessageId(String(args, 0)), pPayload);
+    zR_DataTable empty;
+    zR_DataTable* pPayload = &empty;
+    if (Table(args, 1))
+        pPayload = args.AtIndex(1)->AsTable();
+    if (zR_Mediator* pBus = zR_Mediator::GetInstance()) {
+        // A name given as text is looked up where it is, without a copy.
+        const zR_Data* pName = At(args, 0);
+        if (pName && pName->GetType() == Data_String)
+            pBus->Send(pBus->GetMessageId(static_cast<const zR_DataString*>(pName)->GetValue()), pPayload);
+        else
+            pBus->Send(pBus->GetMessageId(String(args, 0)), pPayload);
+    }
+    results.Push(pPayload);
 }
 
 // The function argument must be a function value: a text would compile into
