@@ -37,13 +37,16 @@ public:
         ConsoleReporter::ReportRuns(vRuns);
     }
 
-    void PrintRatio(const std::string& sWhat, int nWidth, const std::string& sOurs, const std::string& sBare) const
+    // szOurs names the first side when it is not ours.
+    void PrintRatio(const std::string& sWhat, int nWidth, const std::string& sOurs, const std::string& sBare,
+                    const char* szOurs = nullptr) const
     {
         const auto ours = m_mTimes.find(sOurs);
         const auto bare = m_mTimes.find(sBare);
         if (ours == m_mTimes.end() || bare == m_mTimes.end() || bare->second <= 0)
             return;
-        std::printf("%-*s %s %9.1f ns/call  bare %9.1f ns/call  ratio %5.2f\n", nWidth, sWhat.c_str(), m_szOurs,
+        std::printf("%-*s %s %9.1f ns/call  bare %9.1f ns/call  ratio %5.2f\n", nWidth, sWhat.c_str(),
+                    szOurs ? szOurs : m_szOurs,
                     ours->second, bare->second, ours->second / bare->second);
     }
 

@@ -132,6 +132,42 @@ int BareSend(lua_State* L)
     return 1;
 }
 
+// A new table with the entries of the table at nSource, on top.
+void PushCopy(lua_State* L, int nSource)
+{
+    lua_createtable(L, 0, 1);
+    lua_pushnil(L);
+    while (lua_next(L, nSource) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+    }
+}
+
+// BareSend with the two tables MsgSend must make: the subscriber's own, whose
+// changes reach no one else, and the answer, which is not the sender's
+// table. The least any send with those rules costs.
+int BareSendCopies(lua_State* L)
+{
+    const char* szName = luaL_checkstring(L, 1);
+    if (!lua_istable(L, 2)) {
+        lua_settop(L, 1);
+        lua_newtable(L);
+    }
+    const auto it = g_mBareSubscribers.find(szName);
+    if (it != g_mBareSubscribers.end()) {
+        for (const int nFunction : it->second) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, nFunction);
+            lua_pushvalue(L, 1);
+            PushCopy(L, 2);
+            lua_pcall(L, 2, 0, 0);
+        }
+    }
+    lua_settop(L, 2);
+    PushCopy(L, 2);
+    return 1;
+}
+
 // One world for every benchmark: the bus, the object hub with an object
 // "a", the host with the engine's functions and the bare ones beside them.
 struct World {
@@ -148,6 +184,7 @@ struct World {
         lua_register(L, "BareSetPos", &BareSetPos);
         lua_register(L, "BareSubscribe", &BareSubscribe);
         lua_register(L, "BareSend", &BareSend);
+        lua_register(L, "BareSendCopies", &BareSendCopies);
         Run("ObjCreate('a', 'obj') ObjAttach('a', 'zr_origin') ObjSet('a', {pos_x = 5, pos_y = 6}) received = 0 "
             "local function On(name, t) received = received + t.n end "
             "MsgSubscribe('Event_Bench_Ping', On) BareSubscribe('Event_Bench_Ping', On)");
@@ -214,6 +251,10 @@ void Send_Bare(benchmark::State& state)
 {
     Loop(state, "BareSend('Event_Bench_Ping', {n = 1})");
 }
+void Send_BareCopies(benchmark::State& state)
+{
+    Loop(state, "BareSendCopies('Event_Bench_Ping', {n = 1})");
+}
 
 BENCHMARK(Get_Api);
 BENCHMARK(Get_Bare);
@@ -221,6 +262,7 @@ BENCHMARK(Set_Api);
 BENCHMARK(Set_Bare);
 BENCHMARK(Send_Api);
 BENCHMARK(Send_Bare);
+BENCHMARK(Send_BareCopies);
 
 } // namespace
 
@@ -231,6 +273,7 @@ int main(int argc, char** argv)
     reporter.PrintRatio("ObjGet('a').pos_x", 36, "Get_Api", "Get_Bare");
     reporter.PrintRatio("ObjSet('a', {pos_x = i, pos_y = 2})", 36, "Set_Api", "Set_Bare");
     reporter.PrintRatio("MsgSend with one Lua subscriber", 36, "Send_Api", "Send_Bare");
+    reporter.PrintRatio("its two table copies alone", 36, "Send_BareCopies", "Send_Bare", "min");
     benchmark::Shutdown();
     return 0;
 }

@@ -81,6 +81,8 @@ public:
 
     // Deletes every value and empties the map.
     void Clear();
+    // Exchanges the entries of the two tables; neither may contain the other.
+    void Swap(zR_DataTable& other) noexcept { m_mItems.swap(other.m_mItems); }
 
     // Takes ownership of the values of an empty table's entries, given in
     // any order; for a key given more than once the last value stays, as

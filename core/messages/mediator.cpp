@@ -1,6 +1,7 @@
 #include "core/messages/mediator.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/data/data_array.h"
@@ -50,9 +51,8 @@ void zR_Mediator::ScriptListener::OnMessage(const zR_MessageId& id, zR_DataTable
 {
     // The arguments are kept from send to send; a send that reaches this
     // listener again from inside its own call gets arrays of its own.
-    zR_DataArray nested;
-    const bool bOwn = !m_bCalling;
-    zR_DataArray& arguments = bOwn ? m_arguments : nested;
+    std::optional<zR_DataArray> nested;
+    zR_DataArray& arguments = m_bCalling ? nested.emplace() : m_arguments;
     if (arguments.GetSize() != 2 ||
         static_cast<const zR_DataString*>(arguments.AtIndex(0))->GetValue() != id.GetName()) {
         arguments.Clear();
@@ -61,10 +61,13 @@ void zR_Mediator::ScriptListener::OnMessage(const zR_MessageId& id, zR_DataTable
     }
     // The host turns its arguments into script values of the script's own, so
     // the sender's table is lent for the call rather than copied for it; the
-    // script's changes still never reach the sender.
+    // script's changes still never reach the sender. The lent table is empty
+    // between calls (unless a call was left by an exception).
     zR_DataTable& lent = *arguments.AtIndex(1)->AsTable();
-    if (pTable)
-        lent = std::move(*pTable);
+    if (pTable) {
+        lent.Clear();
+        lent.Swap(*pTable);
+    }
     struct Calling {
         bool& bFlag;
         bool bOld;
@@ -73,7 +76,7 @@ void zR_Mediator::ScriptListener::OnMessage(const zR_MessageId& id, zR_DataTable
     m_bCalling = true;
     m_function.Call(&arguments);
     if (pTable)
-        *pTable = std::move(lent);
+        lent.Swap(*pTable);
 }
 
 bool zR_Mediator::ScriptListener::Equals(const ListenerInterface& other) const
