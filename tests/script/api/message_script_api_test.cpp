@@ -47,6 +47,29 @@ TEST_F(ScriptApiTest, SendHandsListenersACopyAndReturnsTheirAnswers)
     EXPECT_EQ(Eval("Capture(Event_Nobody_Listens)"), Texts{"[str:Event_Nobody_Listens]"});
 }
 
+// The listeners answer into the call's own conversion of the script's table,
+// which the next call of the same shape converts into again: each send must
+// start from the sender's table alone, whoever hears it first.
+TEST_F(ScriptApiTest, RepeatedSendsStartFromTheSendersTable)
+{
+    Run("function Edit(name, t) Capture(t.a, t.result) t.a = 5 t.extra = 1 end "
+        "MsgSubscribe('Request_Test_Answer', Edit)");
+    Answerer answerer;
+    m_mediator.Subscribe(m_mediator.GetMessageId("Request_Test_Answer"), &answerer);
+    const std::string sSend = "local t = {a = 1} local r = MsgSend('Request_Test_Answer', t) "
+                              "Capture(t.a, t.result, r.a, r.result, r.extra) ";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Eval(sSend), (Texts{"[int:1,null]", "[int:1,null,int:99,str:done,null]"})) << i;
+        EXPECT_EQ(Eval("MsgSend('Request_Test_Answer', {a = 2, result = 'asked'})"),
+                  Texts{"[int:2,str:asked]"})
+            << i;
+    }
+    EXPECT_EQ(answerer.m_vHeard, (Texts{"{a=int:1}", "{a=int:2,result=str:asked}", "{a=int:1}",
+                                        "{a=int:2,result=str:asked}", "{a=int:1}", "{a=int:2,result=str:asked}"}));
+    Run("MsgUnsubscribe('Request_Test_Answer', Edit)");
+    EXPECT_EQ(Eval(sSend), (Texts{"[int:1,null,int:99,str:done,null]"}));
+}
+
 TEST_F(ScriptApiTest, SubscribeOnceAndUnsubscribe)
 {
     Run("function On(name, t) Capture(name, t.n) t.n = 100 end "
