@@ -333,10 +333,24 @@ void ForEachProperty(const zR_PropertyTable<Owner>& rows, Owner& owner, Visit vi
 }
 
 // Each key present in the table replaces the field; absent keys leave it.
+// Most loads set a few keys of many rows: a row whose key starts with a byte
+// that starts no key of the table is absent without a look-up.
 template <class Owner>
 void LoadProperties(const zR_PropertyTable<Owner>& rows, Owner& owner, const zR_DataTable& table)
 {
-    ForEachProperty(rows, owner, [&](const char* szKey, auto& field) { ReadProperty(table, szKey, field); });
+    uint64_t aFirstBytes[4] = {};
+    for (const auto& entry : table) {
+        const unsigned char c = entry.first.empty() ? 0 : static_cast<unsigned char>(entry.first[0]);
+        aFirstBytes[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+    for (const zR_PropertyRow<Owner>& row : rows) {
+        const auto c = static_cast<unsigned char>(row.szKey[0]);
+        if (((aFirstBytes[c >> 6] >> (c & 63)) & 1) == 0)
+            continue;
+        if (row.enabledBy && !*row.enabledBy(owner))
+            continue;
+        std::visit([&](auto* pField) { ReadProperty(table, row.szKey, *pField); }, row.field(owner));
+    }
 }
 
 template <class Owner>
