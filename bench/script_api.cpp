@@ -111,27 +111,6 @@ int BareSubscribe(lua_State* L)
     return 0;
 }
 
-// Calls every subscriber with (name, table) and answers the table.
-int BareSend(lua_State* L)
-{
-    const char* szName = luaL_checkstring(L, 1);
-    if (!lua_istable(L, 2)) {
-        lua_settop(L, 1);
-        lua_newtable(L);
-    }
-    const auto it = g_mBareSubscribers.find(szName);
-    if (it != g_mBareSubscribers.end()) {
-        for (const int nFunction : it->second) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, nFunction);
-            lua_pushvalue(L, 1);
-            lua_pushvalue(L, 2);
-            lua_pcall(L, 2, 0, 0);
-        }
-    }
-    lua_settop(L, 2);
-    return 1;
-}
-
 // A new table with the entries of the table at nSource, on top.
 void PushCopy(lua_State* L, int nSource)
 {
@@ -144,10 +123,11 @@ void PushCopy(lua_State* L, int nSource)
     }
 }
 
-// BareSend with the two tables MsgSend must make: the subscriber's own, whose
-// changes reach no one else, and the answer, which is not the sender's
-// table. The least any send with those rules costs.
-int BareSendCopies(lua_State* L)
+// Calls every subscriber with (name, table) and answers the table. With
+// bCopies it makes the two tables MsgSend must make: the subscriber's own,
+// whose changes reach no one else, and the answer, which is not the sender's
+// table; the least any send with those rules costs.
+int SendToBareSubscribers(lua_State* L, bool bCopies)
 {
     const char* szName = luaL_checkstring(L, 1);
     if (!lua_istable(L, 2)) {
@@ -159,13 +139,27 @@ int BareSendCopies(lua_State* L)
         for (const int nFunction : it->second) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, nFunction);
             lua_pushvalue(L, 1);
-            PushCopy(L, 2);
+            if (bCopies)
+                PushCopy(L, 2);
+            else
+                lua_pushvalue(L, 2);
             lua_pcall(L, 2, 0, 0);
         }
     }
     lua_settop(L, 2);
-    PushCopy(L, 2);
+    if (bCopies)
+        PushCopy(L, 2);
     return 1;
+}
+
+int BareSend(lua_State* L)
+{
+    return SendToBareSubscribers(L, false);
+}
+
+int BareSendCopies(lua_State* L)
+{
+    return SendToBareSubscribers(L, true);
 }
 
 // One world for every benchmark: the bus, the object hub with an object
