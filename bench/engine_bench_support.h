@@ -14,19 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/percentile.h"
 #include "core/engine/application.h"
 #include "core/engine/zerova.h"
 #include "core/log.h"
 #include "scene/render/render.h"
-
-inline double Percentile(std::vector<double> vValues, double fFraction)
-{
-    if (vValues.empty())
-        return 0.0;
-    std::sort(vValues.begin(), vValues.end());
-    const std::size_t nIndex = static_cast<std::size_t>(fFraction * static_cast<double>(vValues.size() - 1) + 0.5);
-    return vValues[std::min(nIndex, vValues.size() - 1)];
-}
 
 // The counts given as arguments, else the standard list.
 inline std::vector<int> CountsFromArguments(int argc, char** argv, std::vector<int> vStandard)

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/percentile.h"
 #include "core/files/in_file_stream.h"
 #include "scene/video/ogg_video_player.h"
 #include "tools/fixtures/video_writer.h"
@@ -184,13 +185,6 @@ double BareFps(const std::vector<std::uint8_t>& vClip)
     return fFps;
 }
 
-double Median(std::vector<double> vValues)
-{
-    std::sort(vValues.begin(), vValues.end());
-    const std::size_t n = vValues.size();
-    return n % 2 ? vValues[n / 2] : (vValues[n / 2 - 1] + vValues[n / 2]) / 2.0;
-}
-
 } // namespace
 
 int main()
@@ -247,7 +241,8 @@ int main()
         // below 1.25 the player keeps up with bare decoding to within a quarter.
         std::printf("video %dx%d with alpha: player decode+convert %.3f ms/frame  bare libtheora decode %.3f "
                     "ms/frame  ratio %5.2f (median of %zu passes, %.2f to %.2f)\n",
-                    kWidth, kHeight, Median(vPlayerMs), Median(vBareMs), Median(vRatios), vRatios.size(),
+                    kWidth, kHeight, Percentile(vPlayerMs, 0.5), Percentile(vBareMs, 0.5), Percentile(vRatios, 0.5),
+                    vRatios.size(),
                     *std::min_element(vRatios.begin(), vRatios.end()),
                     *std::max_element(vRatios.begin(), vRatios.end()));
     }
