@@ -57,30 +57,6 @@ while [ "$pass" -le "$passes" ]; do
     done
     printf '%-17s %8s %8s %9s %8s\n' who requested live "median ms" "p99 ms"
     awk '{ printf "%-17s %8s %8s %9s %8s\n", $1, $2, $3, $4, $5 }' "$rows"
-    awk -v budget=16.7 '
-        { median[$1, $2] = $4; who[$1] = 1; counts[$2] = 1
-          if (!($1 in largest)) largest[$1] = 0
-          if ($5 <= budget && $3 > largest[$1]) largest[$1] = $3 }
-        END {
-            for (n in counts) for (k in who) {
-                if (k ~ /^love/) continue
-                for (p in who) if (p ~ /^love/ && median[p, n] > 0 && median[k, n] > 0)
-                    printf "particles %d %s median %.2f ms / %s %.2f ms ratio %.2f\n", n, k, median[k, n], p,
-                        median[p, n], median[k, n] / median[p, n]
-            }
-            # A side that kept none of the counts within the budget shows 0
-            # (and our 0 a ratio of inf).
-            for (k in who) {
-                if (k ~ /^love/) continue
-                for (p in who) if (p ~ /^love/) {
-                    if (largest[k] > 0)
-                        ratio = sprintf("%.2f", largest[p] / largest[k])
-                    else
-                        ratio = largest[p] > 0 ? "inf" : "1.00"
-                    printf "largest live count within %.1f ms at p99: %s %d / %s %d ratio %s\n", budget, k,
-                        largest[k], p, largest[p], ratio
-                }
-            }
-        }' "$rows" | sort
+    awk -v name=particles -v what="live count" -v budget=16.7 -f "$here/peer_shared/summary.awk" "$rows" | sort
     pass=$((pass + 1))
 done

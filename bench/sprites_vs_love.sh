@@ -1,9 +1,22 @@
 #!/bin/sh
 # bench/sprites beside LOVE (Debian's love package, if installed) on the same
 # scene, under the same conditions: the offscreen driver, llvmpipe with four
-# threads, both pinned to the same four cores. The peer's side is the small
-# bunnymark-style program in bench/peer. Usage:
+# threads, both pinned to the same four cores, the runs of one count taken in
+# turn. The peer's side is the small bunnymark-style program in bench/peer,
+# run with LOVE's own main loop and at most two frames in flight as our
+# device has them (on this driver LOVE alone queues about 125 frames before
+# it waits, and its measured frames would time little more than the
+# submission; a second run, love-queued, is LOVE's own unbounded loop, left
+# out with ZEROVA_PEER_QUEUED=0). Each pass prints the rows of every run,
+# then for each count
+#   sprites N zerova median ours / love[-queued] ... ratio R
+# with R our median frame time divided by the peer's, and at the end of the
+# pass the largest sprite count each side keeps within 16.7 ms at p99, with
+# R the peer's count divided by ours (below 1: we keep more).
+# Usage:
 #   bench/sprites_vs_love.sh BUILD_DIR [N ...]
+# ZEROVA_BENCH_CORES (default 0-3) and ZEROVA_BENCH_PASSES (default 3) change
+# the cores and the passes.
 set -eu
 build=${1:?usage: sprites_vs_love.sh BUILD_DIR [N ...]}
 shift
@@ -11,12 +24,36 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=4
 cores=${ZEROVA_BENCH_CORES:-0-3}
-printf '%-8s %8s %6s %9s %8s\n' who sprites frames "median ms" "p99 ms"
-for n in "$@"; do
-    taskset -c "$cores" "$build/bench/bench_sprites" "$n" 2>/dev/null |
-        awk -v n="$n" '$1 == n { printf "%-8s %8s %6s %9s %8s\n", "zerova", $1, $2, $3, $4 }'
-    if command -v love >/dev/null 2>&1; then
-        taskset -c "$cores" love "$here/peer" "$n" 2>/dev/null |
-            awk '{ printf "%-8s %8s %6s %9s %8s\n", "love", $1, $2, $3, $4 }'
-    fi
+passes=${ZEROVA_BENCH_PASSES:-3}
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+have_love=0
+if command -v love >/dev/null 2>&1; then
+    have_love=1
+else
+    echo "love is not installed: only our side runs"
+fi
+pass=1
+while [ "$pass" -le "$passes" ]; do
+    echo "pass $pass (load $(cut -d' ' -f1-3 /proc/loadavg))"
+    : >"$rows"
+    # Rows: who, requested, sprites, median, p99, frames measured.
+    for n in "$@"; do
+        taskset -c "$cores" "$build/bench/bench_sprites" "$n" 2>/dev/null |
+            awk -v n="$n" '$1 == n { print "zerova", n, $1, $3, $4, $2 }' >>"$rows"
+        if [ "$have_love" -eq 1 ]; then
+            loops=love
+            [ "${ZEROVA_PEER_QUEUED:-1}" = 1 ] && loops="$loops love-queued"
+            for loop in $loops; do
+                arg=""
+                [ "$loop" = love-queued ] && arg=queued
+                taskset -c "$cores" love "$here/peer" "$n" $arg 2>/dev/null |
+                    awk -v who="$loop" -v n="$n" 'NF == 4 { print who, n, $1, $3, $4, $2 }' >>"$rows"
+            done
+        fi
+    done
+    printf '%-12s %8s %6s %9s %8s\n' who sprites frames "median ms" "p99 ms"
+    awk '{ printf "%-12s %8s %6s %9s %8s\n", $1, $3, $6, $4, $5 }' "$rows"
+    awk -v name=sprites -v what="sprite count" -v budget=16.7 -f "$here/peer_shared/summary.awk" "$rows" | sort
+    pass=$((pass + 1))
 done

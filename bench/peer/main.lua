@@ -1,12 +1,25 @@
 -- Bunnymark-style scene of bench/sprites for LOVE: one 256 x 256 atlas of
 -- sixteen 64 x 64 alpha discs, N sprites scaled to 8 px around the cell's
 -- centre, moved every frame, linear filtering, alpha blending. Prints the
--- median and 99th-percentile frame time after the warm-up, as bench/sprites does.
+-- count, the frames measured and the median and 99th-percentile frame time
+-- after the warm-up, as bench/sprites does.
+--
+-- It holds at most two frames in flight, as our device does
+-- (bench/peer_shared/peer.lua): LOVE alone queues about 125 frames on the
+-- offscreen driver before it waits, and the frames measured would time
+-- little more than the submission.
+--   love bench/peer N         LOVE's own main loop
+--   love bench/peer N queued  the frames in flight unbounded, as LOVE has
+--                             them by itself on this driver
+package.path = love.filesystem.getSource() .. "/../peer_shared/?.lua;" .. package.path
+local peer = require("peer")
+
 local kWidth, kHeight = 1024, 768
 local kCell, kPerRow = 64, 4
 local kWarmUp, kMeasured, kBudget = 30, 300, 10.0
 
 local count = tonumber(arg[2]) or 10000
+local queued = arg[3] == "queued"
 local image, quads, sprites = nil, {}, {}
 local frames, last, measured, spent = 0, nil, {}, 0
 
@@ -54,8 +67,8 @@ function love.update()
     frames = frames + 1
     if #measured >= kMeasured or spent > kBudget then
         table.sort(measured)
-        local function at(f) return measured[math.min(#measured, math.floor(f * (#measured - 1) + 0.5) + 1)] end
-        print(string.format("%8d %6d %9.2f %8.2f", count, #measured, at(0.5), at(0.99)))
+        print(string.format("%8d %6d %9.2f %8.2f", count, #measured, peer.percentile(measured, 0.5),
+            peer.percentile(measured, 0.99)))
         love.event.quit()
     end
     for _, s in ipairs(sprites) do
@@ -71,4 +84,8 @@ function love.draw()
     for _, s in ipairs(sprites) do
         love.graphics.draw(image, quads[s.frame], s.x, s.y, 0, scale, scale, kCell / 2, kCell / 2)
     end
+end
+
+if not queued then
+    peer.boundFramesInFlight()
 end

@@ -6,19 +6,18 @@
 -- count, the frames measured and the median and 99th-percentile frame time
 -- of the next 60, as bench/particles does.
 --
--- On the offscreen driver a present swaps a pbuffer, which waits for
--- nothing, and LOVE keeps no bound on the frames in flight: llvmpipe queues
--- each frame's drawing and the loop runs ahead, here by about 125 frames
--- (two seconds at 20,000 particles) before it blocks for over a second, and
--- then it keeps one frame in about 40 ms. The 75 frames measured would only
--- time the submission, not the drawing. So after each present the peer does
--- what our device does: it waits until the frame before the last one is
--- drawn (a GL fence, through LuaJIT's FFI), at most two frames in flight. A
--- window's present would wait for the drawing too.
+-- LOVE alone queues about 125 frames on the offscreen driver (two seconds at
+-- 20,000 particles) before it blocks for over a second, and then it keeps
+-- one frame in about 40 ms: the 75 frames measured would only time the
+-- submission. So the peer holds at most two frames in flight, as our device
+-- does (bench/peer_shared/peer.lua).
 --   love bench/peer_particles N          LOVE's own main loop
 --   love bench/peer_particles N nosleep  the same loop without its 1 ms sleep
 -- A third argument "queued" leaves the frames in flight unbounded, as LOVE
 -- has them by itself on this driver.
+package.path = love.filesystem.getSource() .. "/../peer_shared/?.lua;" .. package.path
+local peer = require("peer")
+
 local kWidth, kHeight = 1024, 768
 local kWarmUp, kMeasured, kBirthFrames, kStep = 15, 60, 10, 1 / 60
 
@@ -52,8 +51,8 @@ function love.update()
     frames = frames + 1
     if #measured >= kMeasured then
         table.sort(measured)
-        local function at(f) return measured[math.min(#measured, math.floor(f * (#measured - 1) + 0.5) + 1)] end
-        print(string.format("%8d %6d %9.2f %8.2f", system:getCount(), #measured, at(0.5), at(0.99)))
+        print(string.format("%8d %6d %9.2f %8.2f", system:getCount(), #measured, peer.percentile(measured, 0.5),
+            peer.percentile(measured, 0.99)))
         love.event.quit()
     end
     if frames <= kBirthFrames then
@@ -66,40 +65,8 @@ function love.draw()
     love.graphics.draw(system)
 end
 
--- At most two frames in flight: after a present, wait for the fence of the
--- present before last, then fence this one.
 if not queued then
-    local ffi = require("ffi")
-    ffi.cdef [[
-        void* SDL_GL_GetProcAddress(const char* proc);
-        typedef struct zr_sync* zr_GLsync;
-        typedef zr_GLsync (*zr_FenceSync)(unsigned int condition, unsigned int flags);
-        typedef unsigned int (*zr_ClientWaitSync)(zr_GLsync sync, unsigned int flags, uint64_t timeout);
-        typedef void (*zr_DeleteSync)(zr_GLsync sync);
-    ]]
-    local function gl(name, type)
-        local pointer = ffi.C.SDL_GL_GetProcAddress(name)
-        assert(pointer ~= nil, name .. " is missing")
-        return ffi.cast(type, pointer)
-    end
-    local kSyncGpuCommandsComplete, kSyncFlushCommandsBit, kTimeoutNs = 0x9117, 0x1, 1000000000ULL
-    local fenceSync, clientWaitSync, deleteSync
-    local fences = {}
-    local present = love.graphics.present
-    love.graphics.present = function()
-        present()
-        if not fenceSync then
-            fenceSync = gl("glFenceSync", "zr_FenceSync")
-            clientWaitSync = gl("glClientWaitSync", "zr_ClientWaitSync")
-            deleteSync = gl("glDeleteSync", "zr_DeleteSync")
-        end
-        if fences[1] ~= nil then
-            clientWaitSync(fences[1], kSyncFlushCommandsBit, kTimeoutNs)
-            deleteSync(fences[1])
-        end
-        fences[1] = fences[2]
-        fences[2] = fenceSync(kSyncGpuCommandsComplete, 0)
-    end
+    peer.boundFramesInFlight()
 end
 
 -- LOVE 11's own love.run, less the love.timer.sleep(0.001) at the end of
