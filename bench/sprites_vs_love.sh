@@ -4,11 +4,11 @@
 # threads, both pinned to the same four cores, the runs of one count taken in
 # turn. The peer's side is the small bunnymark-style program in bench/peer,
 # run with LOVE's own main loop and at most two frames in flight as our
-# device has them (on this driver LOVE alone queues about 125 frames before
-# it waits, and its measured frames would time little more than the
-# submission; a second run, love-queued, is LOVE's own unbounded loop, left
-# out with ZEROVA_PEER_QUEUED=0). Each pass prints the rows of every run,
-# then for each count
+# device has them (on this driver LOVE alone has no bound, and where its
+# drawing is the slower side it queues up to about 125 frames, whose measured
+# times are the submission only; a second run, love-queued, is LOVE's own
+# unbounded loop, left out with ZEROVA_PEER_QUEUED=0). Each pass prints the
+# rows of every run, then for each count
 #   sprites N zerova median ours / love[-queued] ... ratio R
 # with R our median frame time divided by the peer's, and at the end of the
 # pass the largest sprite count each side keeps within 16.7 ms at p99, with

@@ -5,9 +5,10 @@
 -- after the warm-up, as bench/sprites does.
 --
 -- It holds at most two frames in flight, as our device does
--- (bench/peer_shared/peer.lua): LOVE alone queues about 125 frames on the
--- offscreen driver before it waits, and the frames measured would time
--- little more than the submission.
+-- (bench/peer_shared/peer.lua). LOVE alone keeps no bound on this driver; in
+-- this scene its main thread is the slower side and few frames queue (a
+-- glFinish after the last one takes milliseconds), but a faster machine or a
+-- cheaper frame would let it run ahead and time only the submission.
 --   love bench/peer N         LOVE's own main loop
 --   love bench/peer N queued  the frames in flight unbounded, as LOVE has
 --                             them by itself on this driver
