@@ -9,6 +9,7 @@
 class zR_Data;
 class zR_DataArray;
 class zR_DataScriptFunction;
+struct lua_State;
 
 // Arguments arrive first argument first, a nil argument as a null element so
 // that positions hold. Whatever the handler appends to the results goes back
@@ -41,6 +42,12 @@ protected:
 // A handler that writes its results rather than appending them.
 using zR_ScriptWriterHandler = void (*)(zR_DataArray& args, void* pUserValue, zR_ScriptResultWriter& results);
 
+// A way to answer some calls from the script's values themselves, tried
+// before the arguments are converted: it answers the count of results it
+// pushed, or -1, leaving the stack as it found it, for a call that must take
+// the handler. What it answers must be what the handler's would be.
+using zR_ScriptShortcut = int (*)(lua_State* L, void* pUserValue);
+
 // One row of a script API group's table: a ";"-separated name list (a dotted
 // name under zr and its short aliases) and the handler they all call.
 struct zR_ScriptFunctionRow {
@@ -48,8 +55,9 @@ struct zR_ScriptFunctionRow {
         : szNames(szRowNames), handler(rowHandler)
     {
     }
-    constexpr zR_ScriptFunctionRow(const char* szRowNames, zR_ScriptWriterHandler rowWriter)
-        : szNames(szRowNames), writer(rowWriter)
+    constexpr zR_ScriptFunctionRow(const char* szRowNames, zR_ScriptWriterHandler rowWriter,
+                                   zR_ScriptShortcut rowShortcut = nullptr)
+        : szNames(szRowNames), writer(rowWriter), shortcut(rowShortcut)
     {
     }
 
@@ -57,4 +65,5 @@ struct zR_ScriptFunctionRow {
     // One of the two is set.
     zR_ScriptHandler handler = nullptr;
     zR_ScriptWriterHandler writer = nullptr;
+    zR_ScriptShortcut shortcut = nullptr;
 };

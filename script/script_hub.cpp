@@ -112,6 +112,7 @@ struct zR_ScriptHub::NativeFunction {
     // One of the two is set.
     zR_ScriptHandler handler;
     zR_ScriptWriterHandler writer;
+    zR_ScriptShortcut shortcut;
     void* pUserValue;
     zR_DataArray args;
     zR_DataArray results;
@@ -313,16 +314,16 @@ zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& 
 
 void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue)
 {
-    RegisterNative(sNames, handler, nullptr, pUserValue);
+    RegisterNative(sNames, handler, nullptr, nullptr, pUserValue);
 }
 
 void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptWriterHandler writer, void* pUserValue)
 {
-    RegisterNative(sNames, nullptr, writer, pUserValue);
+    RegisterNative(sNames, nullptr, writer, nullptr, pUserValue);
 }
 
 void zR_ScriptHub::RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
-                                  void* pUserValue)
+                                  zR_ScriptShortcut shortcut, void* pUserValue)
 {
     lua_State* L = m_pState;
     const int nTop = lua_gettop(L);
@@ -330,6 +331,7 @@ void zR_ScriptHub::RegisterNative(const std::string& sNames, zR_ScriptHandler ha
     NativeFunction& function = *m_vNatives.back();
     function.handler = handler;
     function.writer = writer;
+    function.shortcut = shortcut;
     function.pUserValue = pUserValue;
     lua_pushlightuserdata(L, &function);
     lua_pushcclosure(L, &zR_ScriptHub::InvokeNative, 1);
@@ -378,12 +380,17 @@ void zR_ScriptHub::RegisterNative(const std::string& sNames, zR_ScriptHandler ha
 void zR_ScriptHub::RegisterFunctions(const zR_ScriptFunctionRow* pRows, size_t nCount, void* pUserValue)
 {
     for (size_t i = 0; i < nCount; ++i)
-        RegisterNative(pRows[i].szNames, pRows[i].handler, pRows[i].writer, pUserValue);
+        RegisterNative(pRows[i].szNames, pRows[i].handler, pRows[i].writer, pRows[i].shortcut, pUserValue);
 }
 
 int zR_ScriptHub::InvokeNative(lua_State* L)
 {
     auto& function = *static_cast<NativeFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (function.shortcut) {
+        const int nResults = function.shortcut(L, function.pUserValue);
+        if (nResults >= 0)
+            return nResults;
+    }
     NativeCallScope scope(function);
     zR_DataArray& args = scope.ConvertArguments(L);
     zR_DataArray& results = scope.Results();
@@ -413,11 +420,20 @@ int zR_ScriptHub::InvokeNative(lua_State* L)
 
 bool zR_ScriptHub::CallFunction(const zR_DataScriptFunction& function, const zR_DataArray* pArgs)
 {
+    const auto pushArguments = [](lua_State* L, const void* pContext) {
+        for (const zR_Data* pArg : static_cast<const zR_DataArray*>(pContext)->GetItems())
+            PushData(pArg, L);
+    };
+    return CallFunction(function, pArgs ? static_cast<int>(pArgs->GetSize()) : 0, pushArguments, pArgs);
+}
+
+bool zR_ScriptHub::CallFunction(const zR_DataScriptFunction& function, int nArgs,
+                                void (*pushArguments)(lua_State*, const void*), const void* pContext)
+{
     if (function.IsEmpty() || !m_pState)
         return false;
     lua_State* L = m_pState;
     const int nTop = lua_gettop(L);
-    const int nArgs = pArgs ? static_cast<int>(pArgs->GetSize()) : 0;
     if (!lua_checkstack(L, nArgs + 2))
         return false;
 
@@ -430,10 +446,8 @@ bool zR_ScriptHub::CallFunction(const zR_DataScriptFunction& function, const zR_
         lua_settop(L, nTop);
         return false;
     }
-    if (pArgs) {
-        for (const zR_Data* pArg : pArgs->GetItems())
-            PushData(pArg, L);
-    }
+    if (nArgs > 0)
+        pushArguments(L, pContext);
     const int nStatus = lua_pcall(L, nArgs, LUA_MULTRET, nHandler);
     DisarmStepHook(L, &zR_ScriptHub::StepHook);
     if (nStatus != LUA_OK) {

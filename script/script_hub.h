@@ -78,6 +78,10 @@ public:
     // Protected call with the array's elements as arguments; results are
     // dropped. False when the function is empty or the call failed.
     bool CallFunction(const zR_DataScriptFunction& function, const zR_DataArray* pArgs);
+    // The same call with nArgs arguments that pushArguments(L, pContext)
+    // pushes onto the state itself; room for them is made first.
+    bool CallFunction(const zR_DataScriptFunction& function, int nArgs,
+                      void (*pushArguments)(lua_State*, const void*), const void* pContext);
     // Calls with one argument {sender = sSender}, or queues the call for the
     // next RunDeferredCalls.
     bool CallEvent(const zR_DataScriptFunction& function, const std::string& sSender, bool bDeferred);
@@ -113,7 +117,7 @@ public:
 private:
     static int InvokeNative(lua_State* L);
     void RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
-                        void* pUserValue);
+                        zR_ScriptShortcut shortcut, void* pUserValue);
     static void StepHook(lua_State* L, lua_Debug* pInfo);
 
     std::vector<zR_DeferredScriptCall> m_vDeferredCalls;

@@ -119,6 +119,42 @@ zR_Data* ScalarToData(lua_State* L, int nType)
     }
 }
 
+} // namespace
+
+bool PushScalarAsData(lua_State* L, int nIndex)
+{
+    switch (lua_type(L, nIndex)) {
+    case LUA_TBOOLEAN:
+        lua_pushboolean(L, lua_toboolean(L, nIndex));
+        return true;
+    case LUA_TNUMBER: {
+        // The kinds as ScalarToData makes them, pushed as PushValue pushes them.
+        const DataNumber number = ReadNumber(L, nIndex);
+        if (number.nType == Data_Int)
+            lua_pushinteger(L, static_cast<int32_t>(number.fValue));
+        else if (number.nType == Data_Double)
+            lua_pushnumber(L, FloatToLuaNumber(zR_DataNumber::ToFloat(static_cast<double>(number.fValue))));
+        else
+            lua_pushnumber(L, FloatToLuaNumber(number.fValue));
+        return true;
+    }
+    case LUA_TSTRING: {
+        size_t nLength = 0;
+        const char* szText = lua_tolstring(L, nIndex, &nLength);
+        // The same string unless a NUL cuts it: pushing it again would hash it.
+        if (std::strlen(szText) == nLength)
+            lua_pushvalue(L, nIndex);
+        else
+            lua_pushstring(L, szText);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+namespace {
+
 // Tables nested deeper than this convert to null: the conversion recurses
 // once per level, and a long linked list would overflow the native stack.
 const size_t kMaxTableDepth = 1000;

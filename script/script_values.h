@@ -19,6 +19,12 @@ bool PushScriptValue(const zR_ScriptInterface* pScript, lua_State* L);
 // shortest decimal form, so 0.7f reaches scripts as 0.7.
 double FloatToLuaNumber(float fValue);
 
+// Pushes what the boolean, number or text at nIndex becomes on its way into
+// a data tree and back (PopData, then PushData): numbers pass through a
+// 32-bit float, texts end at their first NUL. False, with nothing pushed, for
+// a value of any other type.
+bool PushScalarAsData(lua_State* L, int nIndex);
+
 // Converts the value on top into a node that an earlier conversion made, in
 // place, so that the node becomes what PopData would make of the value; pops
 // the value. False when the shapes differ, the value needs the full

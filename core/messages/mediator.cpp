@@ -154,20 +154,15 @@ void zR_Mediator::RemoveScriptListeners()
 
 void zR_Mediator::Send(const zR_MessageId& id, zR_DataTable* pTable)
 {
+    SendWith(id, [&id, pTable](ListenerInterface& listener) { listener.OnMessage(id, pTable); });
+}
+
+const zR_Mediator::WrapperList* zR_Mediator::FindListeners(const zR_MessageId& id) const
+{
     if (!id.HasName())
-        return;
+        return nullptr;
     const auto found = m_mSubscriptions.find(&id);
-    if (found == m_mSubscriptions.end() || found->second.empty())
-        return;
-    // The copy keeps every wrapper alive even when a listener changes the list.
-    if (found->second.size() == 1) {
-        const std::shared_ptr<ListenerInterface> pOnly = found->second.front();
-        pOnly->OnMessage(id, pTable);
-        return;
-    }
-    const WrapperList vCopy = found->second;
-    for (const auto& pWrapper : vCopy)
-        pWrapper->OnMessage(id, pTable);
+    return found == m_mSubscriptions.end() || found->second.empty() ? nullptr : &found->second;
 }
 
 const zR_MessageId& zR_Mediator::GetMessageId(const std::string& sName)

@@ -94,6 +94,15 @@ public:
     // from the next send, and one removed during it is still called, unless
     // its listener was destroyed meanwhile.
     void Send(const zR_MessageId& id, zR_DataTable* pTable);
+    // Send's walk over the subscribers of the id, each handed to deliver
+    // (which takes a ListenerInterface&) rather than called with a table.
+    template <class Deliver>
+    void SendWith(const zR_MessageId& id, Deliver&& deliver);
+
+    using WrapperList = std::vector<std::shared_ptr<ListenerInterface>>;
+    // The subscribers of the id in the order Send calls them; null when it
+    // has none.
+    const WrapperList* FindListeners(const zR_MessageId& id) const;
 
     // The registered id of that name. When there is none, or it is the
     // built-in "Message_Null", a new id of that name is made, kept by the bus
@@ -106,9 +115,24 @@ public:
     void RemoveListener(const zR_MessageId& id, const ListenerInterface& wrapper);
 
 private:
-    using WrapperList = std::vector<std::shared_ptr<ListenerInterface>>;
-
     std::vector<std::shared_ptr<zR_MessageId>> m_vOwnedIds;
     // An id keeps its entry, possibly empty, once it has had a subscriber.
     std::map<const zR_MessageId*, WrapperList> m_mSubscriptions;
 };
+
+template <class Deliver>
+void zR_Mediator::SendWith(const zR_MessageId& id, Deliver&& deliver)
+{
+    const WrapperList* pListeners = FindListeners(id);
+    if (!pListeners)
+        return;
+    // The copy keeps every wrapper alive even when a listener changes the list.
+    if (pListeners->size() == 1) {
+        const std::shared_ptr<ListenerInterface> pOnly = pListeners->front();
+        deliver(*pOnly);
+        return;
+    }
+    const WrapperList vCopy = *pListeners;
+    for (const auto& pWrapper : vCopy)
+        deliver(*pWrapper);
+}

@@ -15,7 +15,7 @@ namespace {
 // over and over, and a search of the map compares its name with a dozen
 // others each time.
 struct IdRegistry {
-    std::map<std::string, const zR_MessageId*> mIds;
+    std::map<std::string, const zR_MessageId*, std::less<>> mIds;
     std::string sLastName;
     const zR_MessageId* pLastFound = nullptr;
     bool bLastValid = false;
@@ -27,7 +27,7 @@ IdRegistry& Ids()
     return registry;
 }
 
-std::map<std::string, const zR_MessageId*>& Registry()
+std::map<std::string, const zR_MessageId*, std::less<>>& Registry()
 {
     return Ids().mIds;
 }
@@ -60,7 +60,7 @@ void UnregisterMessageId(const zR_MessageId* pId)
     }
 }
 
-const zR_MessageId* FindMessageId(const std::string& sName)
+const zR_MessageId* FindMessageId(std::string_view sName)
 {
     IdRegistry& ids = Ids();
     if (ids.bLastValid && ids.sLastName == sName)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Ids are compared by identity: two ids with the same name are different messages.
 // Every id registers itself under its name while it lives.
@@ -29,7 +30,7 @@ void RegisterMessageId(const zR_MessageId* pId);
 void UnregisterMessageId(const zR_MessageId* pId);
 
 // The id registered under the name, or null.
-const zR_MessageId* FindMessageId(const std::string& sName);
+const zR_MessageId* FindMessageId(std::string_view sName);
 
 // Sets the script global named like the id to the id's name, so scripts can
 // write Command_Level_Pause where a message name is expected. Nothing happens

@@ -2,9 +2,13 @@
 // loads, the string table, the configuration and the data files.
 #include "script/api/engine_script_api.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+#include <lua.hpp>
 
 #include "core/data/data_tree.h"
 #include "core/files/file_manager.h"
@@ -12,10 +16,13 @@
 #include "core/formats/string_table.h"
 #include "core/log.h"
 #include "core/messages/mediator.h"
+#include "core/messages/message_id.h"
+#include "core/messages/message_names.h"
 #include "core/res_hub.h"
 #include "script/api/script_args.h"
 #include "script/module_loader.h"
 #include "script/script_hub.h"
+#include "script/script_values.h"
 
 using namespace zr_script_args;
 
@@ -39,6 +46,118 @@ void MsgSend(zR_DataArray& args, void*, zR_ScriptResultWriter& results)
             pBus->Send(pBus->GetMessageId(String(args, 0)), pPayload);
     }
     results.Push(pPayload);
+}
+
+// The sends made without a data tree: a text name and a table of at most
+// this many text keys, whose values are booleans, numbers and texts, to
+// subscribers that are all script functions. Every other send, whatever it
+// holds or whoever hears it, takes MsgSend.
+constexpr int kMaxPlainKeys = 32;
+
+// The stack of such a send: the name at 1, the table (or whatever stands in
+// for it) at 2, then for each key the key and the value it would have after
+// a data tree, in the table's own order; aOrder puts them in the data
+// table's.
+struct PlainSend {
+    int nPairs = 0;
+    std::array<int, kMaxPlainKeys> aOrder;
+};
+
+constexpr int kFirstPair = 3;
+
+std::string_view KeyOf(lua_State* L, int nPair)
+{
+    size_t nLength = 0;
+    const char* szKey = lua_tolstring(L, kFirstPair + 2 * nPair, &nLength);
+    return std::string_view(szKey, nLength);
+}
+
+// Pushes the pairs of the table at 2 and puts them in key order; false (the
+// caller resets the stack) when the table is not plain.
+bool GatherPlainPairs(lua_State* L, PlainSend& send)
+{
+    if (!lua_checkstack(L, 2 * kMaxPlainKeys + 8))
+        return false;
+    lua_pushnil(L);
+    while (lua_next(L, 2) != 0) {
+        const int nValue = lua_gettop(L);
+        if (send.nPairs == kMaxPlainKeys || lua_type(L, nValue - 1) != LUA_TSTRING)
+            return false;
+        size_t nLength = 0;
+        // A NUL would cut the key, and two keys could then meet.
+        if (std::strlen(lua_tolstring(L, nValue - 1, &nLength)) != nLength)
+            return false;
+        if (!PushScalarAsData(L, nValue))
+            return false;
+        lua_replace(L, nValue);
+        lua_pushvalue(L, nValue - 1);
+        ++send.nPairs;
+    }
+    const zR_DataTable::KeyLess less;
+    for (int i = 0; i < send.nPairs; ++i) {
+        int j = i;
+        for (; j > 0 && less(KeyOf(L, i), KeyOf(L, send.aOrder[j - 1])); --j)
+            send.aOrder[j] = send.aOrder[j - 1];
+        send.aOrder[j] = i;
+    }
+    return true;
+}
+
+// The table PushData would make of the data table: its size, then its keys
+// in order.
+void PushPlainTable(lua_State* L, const PlainSend& send)
+{
+    lua_createtable(L, 0, send.nPairs);
+    for (int i = 0; i < send.nPairs; ++i) {
+        const int nKey = kFirstPair + 2 * send.aOrder[i];
+        lua_pushvalue(L, nKey);
+        lua_pushvalue(L, nKey + 1);
+        lua_rawset(L, -3);
+    }
+}
+
+// MsgSend's own answers for a plain send. Subscribers are called on the
+// hub's state through the hub, as ScriptListener calls them; the stack
+// indices hold since calls only push above them.
+int SendPlain(lua_State* L, void*)
+{
+    zR_ScriptHub* pHub = zR_ScriptHub::GetInstance();
+    zR_Mediator* pBus = zR_Mediator::GetInstance();
+    const int nArgs = lua_gettop(L);
+    if (!pHub || !pBus || pHub->GetLuaState() != L || zR_ScriptInterface::GetHost() != pHub || nArgs < 1 ||
+        nArgs > 2 || lua_type(L, 1) != LUA_TSTRING)
+        return -1;
+    size_t nLength = 0;
+    const char* szName = lua_tolstring(L, 1, &nLength);
+    if (std::strlen(szName) != nLength)
+        return -1;
+    // An unknown name is made into an id, and exported, by MsgSend.
+    const zR_MessageId* pId = FindMessageId(std::string_view(szName, nLength));
+    if (!pId || pId == &Message_Null)
+        return -1;
+    if (const zR_Mediator::WrapperList* pListeners = pBus->FindListeners(*pId)) {
+        for (const auto& pListener : *pListeners) {
+            if (pListener->GetType() != zR_Mediator::ListenerInterface::Kind_Script)
+                return -1;
+        }
+    }
+    PlainSend send;
+    lua_settop(L, 2);
+    // Anything but a table sends an empty one.
+    if (lua_istable(L, 2) && !GatherPlainPairs(L, send)) {
+        lua_settop(L, nArgs);
+        return -1;
+    }
+    const auto pushArguments = [](lua_State* pState, const void* pSend) {
+        lua_pushvalue(pState, 1);
+        PushPlainTable(pState, *static_cast<const PlainSend*>(pSend));
+    };
+    pBus->SendWith(*pId, [&](zR_Mediator::ListenerInterface& listener) {
+        pHub->CallFunction(static_cast<zR_Mediator::ScriptListener&>(listener).GetFunction(), 2, pushArguments,
+                           &send);
+    });
+    PushPlainTable(L, send);
+    return 1;
 }
 
 // The function argument must be a function value: a text would compile into
@@ -169,7 +288,7 @@ void FileHasFreeSpace(zR_DataArray& args, void*, zR_DataArray& results)
 }
 
 const zR_ScriptFunctionRow kMessageFunctions[] = {
-    {"zr.msg.Send;MsgSend;SendMessage", MsgSend},
+    {"zr.msg.Send;MsgSend;SendMessage", MsgSend, SendPlain},
     {"zr.msg.Subscribe;MsgSubscribe", MsgSubscribe},
     {"zr.msg.Unsubscribe;MsgUnsubscribe", MsgUnsubscribe},
     {"zr.mod.Load;ModLoad", ModLoad},

@@ -79,6 +79,108 @@ TEST_F(ScriptApiTest, SubscribeOnceAndUnsubscribe)
     EXPECT_EQ(Eval("MsgUnsubscribe('Event_Ping', On) MsgSend('Event_Ping', {n = 2})"), Texts{});
 }
 
+// Hears everything and does nothing: its presence sends a message the
+// general way, through a data tree.
+class Bystander : public zR_Listener {
+public:
+    void OnMessage(const zR_MessageId&, zR_DataTable*) override {}
+};
+
+// A send whose subscribers are all script functions and whose table is plain
+// is made without a data tree; what every subscriber and the sender get must
+// be what the tree gives them, down to number kinds, texts cut at a NUL and
+// the order pairs() walks the tables in. Each case runs once that way and
+// once with a native bystander subscribed, which takes the general way.
+TEST_F(ScriptApiTest, SendsWithoutATreeMatchTheGeneralWay)
+{
+    struct Case {
+        const char* szWhat;
+        const char* szSetup;
+        const char* szSend;
+    };
+    // N is the message name; Listen records what a subscriber gets.
+    const Case kCases[] = {
+        {"one key", "MsgSubscribe(N, Listen)", "Send({n = 1})"},
+        {"no table", "MsgSubscribe(N, Listen)", "Send() Send(5) Send('text') Send(print)"},
+        {"empty", "MsgSubscribe(N, Listen)", "Send({})"},
+        {"key order", "MsgSubscribe(N, Listen)",
+         "Send({b = 1, a = 2, c = 3, aa = 4, ab = 5, z = true, y = false, x = 'text', B = 6, ['\xc3\xa9'] = 7, "
+         "[''] = 8})"},
+        {"numbers", "MsgSubscribe(N, Listen)",
+         "Send({i = 2^31, j = -2^31, k = 2^53 + 1, l = math.maxinteger, m = math.mininteger, f = 0.1, g = 1e-40, "
+         "h = 1e39, n = -0.0, p = 0/0, q = 1/0, r = -1/0, s = 3.5, t = 16777217, u = 1e10, v = -7, w = 0.7, "
+         "x = 2147483647, y = -2147483649, z = 1.0})"},
+        {"texts with a NUL", "MsgSubscribe(N, Listen)", "Send({s = 'a\\0b', t = '\\0'}) Send({['a\\0b'] = 1})"},
+        {"not plain", "MsgSubscribe(N, Listen)",
+         "Send({1, 2, 3}) Send({a = 1, [2] = 'two'}) Send({[true] = 1, a = 2}) Send({t = {x = 1}}) "
+         "Send({f = print}) Send({co = coroutine.create(print)})"},
+        {"many keys", "MsgSubscribe(N, Listen)",
+         "local t = {} for i = 1, 40 do t['k' .. i] = i end Send(t) "
+         "local u = {} for i = 1, 32 do u['k' .. i] = i end Send(u)"},
+        {"each subscriber has its own table",
+         "MsgSubscribe(N, function(n, t) t.a = 9 t.extra = 1 Listen(n, t) end) MsgSubscribe(N, Listen)",
+         "Send({a = 1})"},
+        {"the table as it was at the send",
+         "MsgSubscribe(N, function(n, t) sent.a = 99 sent.b = 1 end) MsgSubscribe(N, Listen)",
+         "sent = {a = 1} Send(sent) heard = heard .. Describe(sent)"},
+        {"a subscriber removed during the send is still called",
+         "function First(n, t) heard = heard .. 'first;' MsgUnsubscribe(n, Second) end "
+         "function Second(n, t) heard = heard .. 'second;' end MsgSubscribe(N, First) MsgSubscribe(N, Second)",
+         "Send({}) Send({})"},
+        {"one added during the send counts from the next",
+         "function Late(n, t) heard = heard .. 'late;' end "
+         "MsgSubscribe(N, function(n, t) heard = heard .. 'early;' MsgSubscribe(n, Late) end)",
+         "Send({}) Send({})"},
+        {"a failing subscriber", "MsgSubscribe(N, function(n, t) error('broken ' .. t.a) end) MsgSubscribe(N, Listen)",
+         "Send({a = 1})"},
+        {"a send from inside a send",
+         "MsgSubscribe(N .. '_Inner', Listen) "
+         "MsgSubscribe(N, function(n, t) t.inner = true Listen(n, MsgSend(n .. '_Inner', t)) end)",
+         "Send({a = 1})"},
+        {"sent again from inside itself",
+         "depth = 0 MsgSubscribe(N, function(n, t) depth = depth + 1 Listen(n, t) "
+         "if depth < 3 then Listen(n, MsgSend(n, {d = depth})) end end)",
+         "Send({a = 1})"},
+    };
+    const std::string sHelpers =
+        "function Describe(t) "
+        "  if type(t) ~= 'table' then return type(t) end "
+        "  local parts = {} "
+        "  for k, v in pairs(t) do "
+        "    local kind = math.type(v) or type(v) "
+        "    local text = kind == 'float' and string.format('%.17g', v) or tostring(v) "
+        "    if type(v) == 'table' then text = Describe(v) end "
+        "    parts[#parts + 1] = string.format('%q', k) .. '=' .. kind .. ':' .. text "
+        "  end "
+        "  return '{' .. table.concat(parts, ',') .. '}' "
+        "end "
+        "function Listen(n, t) heard = heard .. (n:gsub(N, 'N')) .. Describe(t) .. ';' end "
+        "function Send(...) "
+        "  local p = select(1, ...) local r = MsgSend(N, ...) "
+        "  heard = heard .. 'answer' .. Describe(r) .. (rawequal(r, p) and ' (the sender\\'s)' or '') .. ';' "
+        "end ";
+    Bystander bystander;
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& sample = kCases[i];
+        Texts aSeen[2];
+        for (int nGeneral = 0; nGeneral < 2; ++nGeneral) {
+            const std::string sName = "Event_Plain_" + std::to_string(i) + (nGeneral ? "_General" : "");
+            if (nGeneral)
+                m_mediator.Subscribe(m_mediator.GetMessageId(sName), &bystander);
+            LogCapture log;
+            // Set apart: an error names the chunk by its first line.
+            ASSERT_TRUE(Run("N = '" + sName + "'"));
+            ASSERT_TRUE(Run("heard = '' " + sHelpers + sample.szSetup)) << sample.szWhat;
+            ASSERT_TRUE(Run(sample.szSend)) << sample.szWhat;
+            aSeen[nGeneral] = Eval("Capture(string.format('%q', heard))");
+            for (const std::string& sLine : log.Lines())
+                aSeen[nGeneral].push_back(sLine);
+        }
+        EXPECT_EQ(aSeen[0], aSeen[1]) << sample.szWhat;
+        EXPECT_FALSE(aSeen[0].empty()) << sample.szWhat;
+    }
+}
+
 TEST_F(ScriptApiTest, ModulesLoadAndInstancesTakeTheirFlags)
 {
     file_test::WriteHostFile(m_sandbox.Install() / "assets" / "m.xml",
