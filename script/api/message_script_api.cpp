@@ -11,6 +11,7 @@
 #include <lua.hpp>
 
 #include "core/data/data_tree.h"
+#include "core/data/script_interface.h"
 #include "core/files/file_manager.h"
 #include "core/formats/config.h"
 #include "core/formats/string_table.h"
