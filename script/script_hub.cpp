@@ -21,12 +21,15 @@ zR_ScriptHub* g_pScriptHub = nullptr;
 
 const char kBreakpointName[] = "__breakpoint";
 
-void PushGlobalRaw(lua_State* L, const char* szName)
+// The global of that name, read past any metatable of the global table; the
+// name's string is kept under nKey in the registry, which spares hashing it
+// on every call.
+void PushGlobalRaw(lua_State* L, int nKey)
 {
     lua_pushglobaltable(L);
-    lua_pushstring(L, szName);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, nKey);
     lua_rawget(L, -2);
-    lua_remove(L, -2);
+    lua_replace(L, -2);
 }
 
 // A module name pasted into the wrapper's source, as a string literal so that
@@ -242,6 +245,8 @@ zR_ScriptHub::zR_ScriptHub()
     OpenLuaLibraries(m_pState);
     lua_pushcfunction(m_pState, &zR_ScriptHub::ReportScriptError);
     lua_setglobal(m_pState, kBreakpointName);
+    lua_pushstring(m_pState, kBreakpointName);
+    m_nBreakpointKey = luaL_ref(m_pState, LUA_REGISTRYINDEX);
 
     g_pScriptHub = this;
     m_pPreviousHost = zR_ScriptInterface::SetHost(this);
@@ -439,10 +444,11 @@ bool zR_ScriptHub::CallFunction(const zR_DataScriptFunction& function, int nArgs
 
     // Without a callable handler (a script replaced it) the call runs unhandled
     // rather than failing inside error handling.
-    PushGlobalRaw(L, kBreakpointName);
+    PushGlobalRaw(L, m_nBreakpointKey);
     const int nHandler = lua_isfunction(L, -1) ? lua_gettop(L) : 0;
-    const std::shared_ptr<zR_ScriptInterface> pScript = function.GetScript();
-    if (!PushScriptValue(pScript.get(), L) || !lua_isfunction(L, -1)) {
+    // The caller holds the function for the call; the script is not used
+    // past the push.
+    if (!PushScriptValue(function.GetScriptInterface(), L) || !lua_isfunction(L, -1)) {
         lua_settop(L, nTop);
         return false;
     }

@@ -124,6 +124,8 @@ private:
     // Freed after the state closes: finalizers may still call them.
     std::vector<std::unique_ptr<NativeFunction>> m_vNatives;
     lua_State* m_pState;
+    // The registry's reference to the name of the error handler's global.
+    int m_nBreakpointKey = 0;
     std::string m_sBreakModule;
     std::shared_ptr<const char> m_pLifeToken;
     zR_ScriptInterface::Host* m_pPreviousHost;

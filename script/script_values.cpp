@@ -128,6 +128,14 @@ bool PushScalarAsData(lua_State* L, int nIndex)
         lua_pushboolean(L, lua_toboolean(L, nIndex));
         return true;
     case LUA_TNUMBER: {
+        // An integer that a float holds exactly comes back as itself.
+        if (lua_isinteger(L, nIndex)) {
+            const lua_Integer nValue = lua_tointeger(L, nIndex);
+            if (nValue >= -(1 << 24) && nValue <= (1 << 24)) {
+                lua_pushvalue(L, nIndex);
+                return true;
+            }
+        }
         // The kinds as ScalarToData makes them, pushed as PushValue pushes them.
         const DataNumber number = ReadNumber(L, nIndex);
         if (number.nType == Data_Int)

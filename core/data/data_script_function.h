@@ -25,6 +25,8 @@ public:
     // True without a function or when the script names nothing.
     bool IsEmpty() const;
     std::shared_ptr<zR_ScriptInterface> GetScript() const { return m_pScript; }
+    // The same without a share of it, for a use while this node lives.
+    const zR_ScriptInterface* GetScriptInterface() const { return m_pScript.get(); }
 
     // Calls the function through the installed script host with the elements
     // of the array as arguments; false when empty, without a host, or when the

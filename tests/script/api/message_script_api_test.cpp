@@ -109,7 +109,7 @@ TEST_F(ScriptApiTest, SendsWithoutATreeMatchTheGeneralWay)
         {"numbers", "MsgSubscribe(N, Listen)",
          "Send({i = 2^31, j = -2^31, k = 2^53 + 1, l = math.maxinteger, m = math.mininteger, f = 0.1, g = 1e-40, "
          "h = 1e39, n = -0.0, p = 0/0, q = 1/0, r = -1/0, s = 3.5, t = 16777217, u = 1e10, v = -7, w = 0.7, "
-         "x = 2147483647, y = -2147483649, z = 1.0})"},
+         "x = 2147483647, y = -2147483649, z = 1.0, a = 16777216, b = -16777216, c = 16777218, d = -16777217})"},
         {"texts with a NUL", "MsgSubscribe(N, Listen)", "Send({s = 'a\\0b', t = '\\0'}) Send({['a\\0b'] = 1})"},
         {"not plain", "MsgSubscribe(N, Listen)",
          "Send({1, 2, 3}) Send({a = 1, [2] = 'two'}) Send({[true] = 1, a = 2}) Send({t = {x = 1}}) "
