@@ -150,7 +150,9 @@ int main(int argc, char** argv)
     }
     std::vector<SourceRow> vRows;
     std::map<std::string, std::string> mTexts;
-    const std::regex row("\\{\\s*\"([A-Za-z0-9_.; ]+)\"\\s*,\\s*&?([A-Za-z_][A-Za-z0-9_:]*)\\s*\\}");
+    // A row may name a shortcut after its handler.
+    const std::regex row("\\{\\s*\"([A-Za-z0-9_.; ]+)\"\\s*,\\s*&?([A-Za-z_][A-Za-z0-9_:]*)"
+                         "(?:\\s*,\\s*&?[A-Za-z_][A-Za-z0-9_:]*)?\\s*\\}");
     for (int i = 2; i < argc; ++i) {
         const std::string sText = ReadText(argv[i]);
         mTexts[argv[i]] = sText;
