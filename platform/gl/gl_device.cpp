@@ -18,13 +18,9 @@
 
 namespace {
 
-// Quads per indexed draw and vertices per plain triangle draw: llvmpipe's
-// vertex stage, on the calling thread, grows faster than the size of one draw,
-// and its rasteriser threads spend less on the same pixels when draws are
-// small. At 10,000 small sprites 16 quads a draw took about a third less CPU
-// on both sides than 128; 8 to 16 were alike, 24 and up grew again.
-constexpr std::uint32_t kQuadsPerDraw = 16;
-constexpr std::uint64_t kVerticesPerDraw = kQuadsPerDraw * 6;
+// Vertices per plain triangle draw, small for the reasons sprite quads are
+// drawn in small draws (see zR_GlQuads::kRectanglesPerDraw).
+constexpr std::uint64_t kVerticesPerDraw = zR_GlQuads::kRectanglesPerDraw * 6;
 // A frame that takes this long to finish is not waited for any longer.
 constexpr GLuint64 kFenceTimeoutNs = 1000000000ull;
 
@@ -249,7 +245,7 @@ bool zR_GlDevice::InitObjects()
 
     gl.GenBuffers(1, &m_nQuadIndexBuffer);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nQuadIndexBuffer);
-    const std::vector<std::uint16_t> vQuadIndices = zR_GlQuads::MakeIndices(kQuadsPerDraw);
+    const std::vector<std::uint16_t> vQuadIndices = zR_GlQuads::MakeIndices(zR_GlQuads::kMaxQuadsPerChunk);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(vQuadIndices.size() * 2), vQuadIndices.data(),
                   GL_STATIC_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nIndexBuffer);
@@ -745,12 +741,11 @@ zR_DevResult zR_GlDevice::Draw(zR_DevPrimitive type, std::uint32_t nPrimitiveCou
 void zR_GlDevice::DrawQuads(std::size_t nQuads)
 {
     const zR_GlApi& gl = m_pShared->gl;
+    zR_GlQuads::PlanDraws(m_vPacked.data(), nQuads, m_vQuadDraws);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nQuadIndexBuffer);
-    for (std::size_t nDone = 0; nDone < nQuads; nDone += kQuadsPerDraw) {
-        const std::size_t nChunk = std::min<std::size_t>(kQuadsPerDraw, nQuads - nDone);
-        gl.DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(nChunk * 6), GL_UNSIGNED_SHORT, nullptr,
-                                  static_cast<GLint>(nDone * 4));
-    }
+    for (const zR_GlQuads::QuadDraw& draw : m_vQuadDraws)
+        gl.DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(draw.nCount * 6), GL_UNSIGNED_SHORT, nullptr,
+                                  static_cast<GLint>(draw.nFirst * 4));
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_nIndexBuffer);
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gl/gl_quads.h"
 #include "platform/render_device.h"
 
 struct SDL_Window;
@@ -124,6 +125,7 @@ private:
     // The quad index pattern for one chunk, uploaded once.
     std::uint32_t m_nQuadIndexBuffer = 0;
     std::vector<zR_DevVertex> m_vPacked;
+    std::vector<zR_GlQuads::QuadDraw> m_vQuadDraws;
     std::uint32_t m_nSampler = 0;
     std::int32_t m_nMaxTextureSize = 0;
 

@@ -1,5 +1,6 @@
 #include "platform/gl/gl_quads.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zR_GlQuads {
@@ -34,6 +35,35 @@ bool Pack(const zR_DevVertex* pVertices, std::size_t nCount, std::vector<zR_DevV
         }
     }
     return true;
+}
+
+namespace {
+
+bool IsRectangle(const zR_DevVertex* p)
+{
+    return p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[2].x && p[1].x == p[3].x;
+}
+
+} // namespace
+
+void PlanDraws(const zR_DevVertex* pPacked, std::size_t nQuads, std::vector<QuadDraw>& vOut)
+{
+    vOut.clear();
+    for (std::size_t nRun = 0; nRun < nQuads; nRun += kRectanglesPerDraw) {
+        const std::size_t nEnd = std::min<std::size_t>(nRun + kRectanglesPerDraw, nQuads);
+        bool bRectangles = true;
+        for (std::size_t q = nRun; q < nEnd && bRectangles; ++q)
+            bRectangles = IsRectangle(pPacked + q * 4);
+        const auto nFirst = static_cast<std::uint32_t>(nRun);
+        const auto nCount = static_cast<std::uint32_t>(nEnd - nRun);
+        // A run of other quads joins the draw before it when that one holds
+        // other quads too and has room.
+        if (!bRectangles && !vOut.empty() && !vOut.back().bRectangles &&
+            vOut.back().nCount + nCount <= kMaxQuadsPerChunk)
+            vOut.back().nCount += nCount;
+        else
+            vOut.push_back({nFirst, nCount, bRectangles});
+    }
 }
 
 } // namespace zR_GlQuads

@@ -125,4 +125,46 @@ TEST(GlQuads, AFullChunkStaysWithinSixteenBitIndices)
     EXPECT_EQ(vIndices.back(), 65533u);
 }
 
+// Rectangles go in small draws, every other quad in draws as large as the
+// indices allow, each quad drawn once and in order.
+TEST(GlQuads, RectanglesGoInSmallDrawsAndOtherQuadsInLargeOnes)
+{
+    // A quad as Pack leaves it, turned by a little when bTurned.
+    const auto addPacked = [](std::vector<zR_DevVertex>& v, bool bTurned) {
+        const float fSkew = bTurned ? 0.5f : 0.0f;
+        v.push_back(Corner(0.0f, 0.0f));
+        v.push_back(Corner(8.0f, fSkew));
+        v.push_back(Corner(-fSkew, 8.0f));
+        v.push_back(Corner(8.0f - fSkew, 8.0f + fSkew));
+    };
+    using Draws = std::vector<std::string>;
+    struct Row {
+        const char* szName;
+        std::vector<std::pair<std::size_t, bool>> vRuns; // quads, turned
+        Draws expected;                                  // "first+count" and r for rectangles
+    };
+    const std::uint32_t kMax = zR_GlQuads::kMaxQuadsPerChunk;
+    const std::vector<Row> vRows = {
+        {"rectangles", {{40, false}}, {"0+16r", "16+16r", "32+8r"}},
+        {"turned quads", {{40, true}}, {"0+40"}},
+        {"one turned quad among rectangles", {{20, false}, {1, true}, {27, false}}, {"0+16r", "16+16", "32+16r"}},
+        {"runs of each", {{16, false}, {32, true}, {16, false}, {5, true}}, {"0+16r", "16+32", "48+16r", "64+5"}},
+        {"past the indices", {{kMax + 5, true}}, {"0+" + std::to_string(kMax), std::to_string(kMax) + "+5"}},
+        {"nothing", {}, {}},
+    };
+    for (const Row& row : vRows) {
+        std::vector<zR_DevVertex> vPacked;
+        for (const auto& run : row.vRuns) {
+            for (std::size_t i = 0; i < run.first; ++i)
+                addPacked(vPacked, run.second);
+        }
+        std::vector<zR_GlQuads::QuadDraw> vDraws;
+        zR_GlQuads::PlanDraws(vPacked.data(), vPacked.size() / 4, vDraws);
+        Draws got;
+        for (const zR_GlQuads::QuadDraw& draw : vDraws)
+            got.push_back(std::to_string(draw.nFirst) + "+" + std::to_string(draw.nCount) + (draw.bRectangles ? "r" : ""));
+        EXPECT_EQ(got, row.expected) << row.szName;
+    }
+}
+
 } // namespace
