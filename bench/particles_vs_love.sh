@@ -22,17 +22,7 @@ build=${1:?usage: particles_vs_love.sh BUILD_DIR [N ...]}
 shift
 [ $# -gt 0 ] || set -- 5000 10000 15000 20000 30000 40000
 here=$(cd "$(dirname "$0")" && pwd)
-export SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=4
-cores=${ZEROVA_BENCH_CORES:-0-3}
-passes=${ZEROVA_BENCH_PASSES:-3}
-rows=$(mktemp)
-trap 'rm -f "$rows"' EXIT
-have_love=0
-if command -v love >/dev/null 2>&1; then
-    have_love=1
-else
-    echo "love is not installed: only our side runs"
-fi
+. "$here/peer_shared/run_setup.sh"
 pass=1
 while [ "$pass" -le "$passes" ]; do
     echo "pass $pass (load $(cut -d' ' -f1-3 /proc/loadavg))"
