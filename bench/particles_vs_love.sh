@@ -33,17 +33,7 @@ while [ "$pass" -le "$passes" ]; do
             /^curve-driven$/ { kind = "curve-driven" }
             /^attribute-driven$/ { kind = "attribute-driven" }
             $1 ~ /^[0-9]+$/ && NF >= 4 { print kind, n, $1, $3, $4 }' >>"$rows"
-        if [ "$have_love" -eq 1 ]; then
-            loops="love love-nosleep"
-            [ "${ZEROVA_PEER_QUEUED:-1}" = 1 ] && loops="$loops love-queued"
-            for loop in $loops; do
-                arg=""
-                [ "$loop" = love-nosleep ] && arg=nosleep
-                [ "$loop" = love-queued ] && arg=queued
-                taskset -c "$cores" love "$here/peer_particles" "$n" $arg 2>/dev/null |
-                    awk -v who="$loop" -v n="$n" 'NF == 4 { print who, n, $1, $3, $4 }' >>"$rows"
-            done
-        fi
+        love_rows peer_particles "$n" love love-nosleep
     done
     printf '%-17s %8s %8s %9s %8s\n' who requested live "median ms" "p99 ms"
     awk '{ printf "%-17s %8s %8s %9s %8s\n", $1, $2, $3, $4, $5 }' "$rows"

@@ -31,16 +31,7 @@ while [ "$pass" -le "$passes" ]; do
     for n in "$@"; do
         taskset -c "$cores" "$build/bench/bench_sprites" "$n" 2>/dev/null |
             awk -v n="$n" '$1 == n { print "zerova", n, $1, $3, $4, $2 }' >>"$rows"
-        if [ "$have_love" -eq 1 ]; then
-            loops=love
-            [ "${ZEROVA_PEER_QUEUED:-1}" = 1 ] && loops="$loops love-queued"
-            for loop in $loops; do
-                arg=""
-                [ "$loop" = love-queued ] && arg=queued
-                taskset -c "$cores" love "$here/peer" "$n" $arg 2>/dev/null |
-                    awk -v who="$loop" -v n="$n" 'NF == 4 { print who, n, $1, $3, $4, $2 }' >>"$rows"
-            done
-        fi
+        love_rows peer "$n" love
     done
     printf '%-12s %8s %6s %9s %8s\n' who sprites frames "median ms" "p99 ms"
     awk '{ printf "%-12s %8s %6s %9s %8s\n", $1, $3, $6, $4, $5 }' "$rows"
