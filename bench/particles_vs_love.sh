@@ -20,7 +20,9 @@
 set -eu
 build=${1:?usage: particles_vs_love.sh BUILD_DIR [N ...]}
 shift
-[ $# -gt 0 ] || set -- 5000 10000 15000 20000 30000 40000
+# Steps of 2,000 where the budget runs out: in steps of 5,000, one count more
+# or less within it doubled or halved the largest count of a side.
+[ $# -gt 0 ] || set -- 4000 6000 8000 10000 12000 14000 16000 20000 30000
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/peer_shared/run_setup.sh"
 pass=1
