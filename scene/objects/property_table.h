@@ -183,24 +183,11 @@ public:
     void Add(std::string_view k, float v) { Push(k, Kind_Float).fValue = v; }
     void Add(std::string_view k, int32_t v) { Push(k, Kind_Int).nValue = v; }
     void Add(std::string_view k, bool v) { Push(k, Kind_Bool).bValue = v; }
-    void Add(std::string_view k, const std::string& v)
-    {
-        const size_t nText = m_nTexts++;
-        if (nText < kInlineTexts)
-            m_aTexts[nText] = v;
-        else
-            m_vMoreTexts.push_back(v);
-        Push(k, Kind_Text).nText = nText;
-    }
+    void Add(std::string_view k, const std::string& v) { Push(k, Kind_Text).nText = m_texts.Add(v); }
     // Shares the script.
     void Add(std::string_view k, const zR_DataScriptFunction& v)
     {
-        const size_t nFunction = m_nFunctions++;
-        if (nFunction < kInlineFunctions)
-            m_aFunctions[nFunction] = v;
-        else
-            m_vMoreFunctions.push_back(v);
-        Push(k, Kind_Function).nFunction = nFunction;
+        Push(k, Kind_Function).nFunction = m_functions.Add(v);
     }
     void Add(std::string_view k, const zR_Data& v)
     {
@@ -251,10 +238,10 @@ public:
                 visit(szKey, value.bValue);
                 break;
             case Kind_Text:
-                visit(szKey, Text(value.nText));
+                visit(szKey, m_texts[value.nText]);
                 break;
             case Kind_Function:
-                visit(szKey, Function(value.nFunction));
+                visit(szKey, m_functions[value.nFunction]);
                 break;
             case Kind_Data:
                 visit(szKey, *value.pData);
@@ -278,8 +265,27 @@ private:
         };
     };
     static constexpr size_t kInline = 48;
-    static constexpr size_t kInlineTexts = 4;
-    static constexpr size_t kInlineFunctions = 12;
+
+    // Values of one type kept in place up to N, then in a vector; Add answers
+    // the index that names the value.
+    template <class T, size_t N>
+    class Store {
+    public:
+        size_t Add(const T& value)
+        {
+            if (m_nCount < N)
+                m_aInline[m_nCount] = value;
+            else
+                m_vMore.push_back(value);
+            return m_nCount++;
+        }
+        const T& operator[](size_t i) const { return i < N ? m_aInline[i] : m_vMore[i - N]; }
+
+    private:
+        T m_aInline[N];
+        std::vector<T> m_vMore;
+        size_t m_nCount = 0;
+    };
 
     Value& Push(std::string_view sKey, Kind nKind)
     {
@@ -291,14 +297,6 @@ private:
         value.nKind = nKind;
         return value;
     }
-    const std::string& Text(size_t nText) const
-    {
-        return nText < kInlineTexts ? m_aTexts[nText] : m_vMoreTexts[nText - kInlineTexts];
-    }
-    const zR_DataScriptFunction& Function(size_t nFunction) const
-    {
-        return nFunction < kInlineFunctions ? m_aFunctions[nFunction] : m_vMoreFunctions[nFunction - kInlineFunctions];
-    }
     // The sorted value at i is followed by one of the same key.
     bool IsRepeated(size_t i) const
     {
@@ -309,12 +307,8 @@ private:
     Value m_aInline[kInline];
     std::vector<Value> m_vMore;
     size_t m_nCount = 0;
-    std::string m_aTexts[kInlineTexts];
-    std::vector<std::string> m_vMoreTexts;
-    size_t m_nTexts = 0;
-    zR_DataScriptFunction m_aFunctions[kInlineFunctions];
-    std::vector<zR_DataScriptFunction> m_vMoreFunctions;
-    size_t m_nFunctions = 0;
+    Store<std::string, 4> m_texts;
+    Store<zR_DataScriptFunction, 12> m_functions;
     std::vector<std::unique_ptr<zR_Data>> m_vTrees;
     uint32_t m_aOrder[kInline];
     std::vector<uint32_t> m_vMoreOrder;
