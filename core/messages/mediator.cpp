@@ -154,7 +154,7 @@ void zR_Mediator::RemoveScriptListeners()
 
 void zR_Mediator::Send(const zR_MessageId& id, zR_DataTable* pTable)
 {
-    SendWith(id, [&id, pTable](ListenerInterface& listener) { listener.OnMessage(id, pTable); });
+    DeliverTo(FindListeners(id), [&id, pTable](ListenerInterface& listener) { listener.OnMessage(id, pTable); });
 }
 
 const zR_Mediator::WrapperList* zR_Mediator::FindListeners(const zR_MessageId& id) const

@@ -94,15 +94,16 @@ public:
     // from the next send, and one removed during it is still called, unless
     // its listener was destroyed meanwhile.
     void Send(const zR_MessageId& id, zR_DataTable* pTable);
-    // Send's walk over the subscribers of the id, each handed to deliver
-    // (which takes a ListenerInterface&) rather than called with a table.
-    template <class Deliver>
-    void SendWith(const zR_MessageId& id, Deliver&& deliver);
 
     using WrapperList = std::vector<std::shared_ptr<ListenerInterface>>;
     // The subscribers of the id in the order Send calls them; null when it
     // has none.
     const WrapperList* FindListeners(const zR_MessageId& id) const;
+    // Send's walk over such a list (null: nobody), each subscriber handed to
+    // deliver (which takes a ListenerInterface&) rather than called with a
+    // table.
+    template <class Deliver>
+    static void DeliverTo(const WrapperList* pListeners, Deliver&& deliver);
 
     // The registered id of that name. When there is none, or it is the
     // built-in "Message_Null", a new id of that name is made, kept by the bus
@@ -121,9 +122,8 @@ private:
 };
 
 template <class Deliver>
-void zR_Mediator::SendWith(const zR_MessageId& id, Deliver&& deliver)
+void zR_Mediator::DeliverTo(const WrapperList* pListeners, Deliver&& deliver)
 {
-    const WrapperList* pListeners = FindListeners(id);
     if (!pListeners)
         return;
     // The copy keeps every wrapper alive even when a listener changes the list.

@@ -66,6 +66,16 @@ struct PlainSend {
 
 constexpr int kFirstPair = 3;
 
+// The string at nIndex whole; false when a NUL in it would cut it short, as
+// a data tree keeps a text up to its first NUL.
+bool WholeText(lua_State* L, int nIndex, std::string_view& sText)
+{
+    size_t nLength = 0;
+    const char* szText = lua_tolstring(L, nIndex, &nLength);
+    sText = std::string_view(szText, nLength);
+    return std::strlen(szText) == nLength;
+}
+
 std::string_view KeyOf(lua_State* L, int nPair)
 {
     size_t nLength = 0;
@@ -84,9 +94,9 @@ bool GatherPlainPairs(lua_State* L, PlainSend& send)
         const int nValue = lua_gettop(L);
         if (send.nPairs == kMaxPlainKeys || lua_type(L, nValue - 1) != LUA_TSTRING)
             return false;
-        size_t nLength = 0;
-        // A NUL would cut the key, and two keys could then meet.
-        if (std::strlen(lua_tolstring(L, nValue - 1, &nLength)) != nLength)
+        // A cut key could meet another.
+        std::string_view sKey;
+        if (!WholeText(L, nValue - 1, sKey))
             return false;
         if (!PushScalarAsData(L, nValue))
             return false;
@@ -128,20 +138,13 @@ int SendPlain(lua_State* L, void*)
     if (!pHub || !pBus || pHub->GetLuaState() != L || zR_ScriptInterface::GetHost() != pHub || nArgs < 1 ||
         nArgs > 2 || lua_type(L, 1) != LUA_TSTRING)
         return -1;
-    size_t nLength = 0;
-    const char* szName = lua_tolstring(L, 1, &nLength);
-    if (std::strlen(szName) != nLength)
+    std::string_view sName;
+    if (!WholeText(L, 1, sName))
         return -1;
     // An unknown name is made into an id, and exported, by MsgSend.
-    const zR_MessageId* pId = FindMessageId(std::string_view(szName, nLength));
+    const zR_MessageId* pId = FindMessageId(sName);
     if (!pId || pId == &Message_Null)
         return -1;
-    if (const zR_Mediator::WrapperList* pListeners = pBus->FindListeners(*pId)) {
-        for (const auto& pListener : *pListeners) {
-            if (pListener->GetType() != zR_Mediator::ListenerInterface::Kind_Script)
-                return -1;
-        }
-    }
     PlainSend send;
     lua_settop(L, 2);
     // Anything but a table sends an empty one.
@@ -149,11 +152,22 @@ int SendPlain(lua_State* L, void*)
         lua_settop(L, nArgs);
         return -1;
     }
+    // Looked at after the gathering, whose allocations may run finalizers:
+    // from here to the walk's own copy of the list no script code runs.
+    const zR_Mediator::WrapperList* pListeners = pBus->FindListeners(*pId);
+    if (pListeners) {
+        for (const auto& pListener : *pListeners) {
+            if (pListener->GetType() != zR_Mediator::ListenerInterface::Kind_Script) {
+                lua_settop(L, nArgs);
+                return -1;
+            }
+        }
+    }
     const auto pushArguments = [](lua_State* pState, const void* pSend) {
         lua_pushvalue(pState, 1);
         PushPlainTable(pState, *static_cast<const PlainSend*>(pSend));
     };
-    pBus->SendWith(*pId, [&](zR_Mediator::ListenerInterface& listener) {
+    zR_Mediator::DeliverTo(pListeners, [&](zR_Mediator::ListenerInterface& listener) {
         pHub->CallFunction(static_cast<zR_Mediator::ScriptListener&>(listener).GetFunction(), 2, pushArguments,
                            &send);
     });
