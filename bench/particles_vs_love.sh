@@ -25,20 +25,17 @@ shift
 [ $# -gt 0 ] || set -- 4000 6000 8000 10000 12000 14000 16000 20000 30000
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/peer_shared/run_setup.sh"
-pass=1
-while [ "$pass" -le "$passes" ]; do
-    echo "pass $pass (load $(cut -d' ' -f1-3 /proc/loadavg))"
-    : >"$rows"
-    for n in "$@"; do
-        # bench_particles prints a section per kind: its name, a header, one row per count.
-        taskset -c "$cores" "$build/bench/bench_particles" "$n" 2>/dev/null | awk -v n="$n" '
-            /^curve-driven$/ { kind = "curve-driven" }
-            /^attribute-driven$/ { kind = "attribute-driven" }
-            $1 ~ /^[0-9]+$/ && NF >= 4 { print kind, n, $1, $3, $4 }' >>"$rows"
-        love_rows peer_particles "$n" love love-nosleep
-    done
+# bench_particles prints a section per kind: its name, a header, one row per count.
+count() {
+    taskset -c "$cores" "$build/bench/bench_particles" "$1" 2>/dev/null | awk -v n="$1" '
+        /^curve-driven$/ { kind = "curve-driven" }
+        /^attribute-driven$/ { kind = "attribute-driven" }
+        $1 ~ /^[0-9]+$/ && NF >= 4 { print kind, n, $1, $3, $4 }' >>"$rows"
+    love_rows peer_particles "$1" love love-nosleep
+}
+report() {
     printf '%-17s %8s %8s %9s %8s\n' who requested live "median ms" "p99 ms"
     awk '{ printf "%-17s %8s %8s %9s %8s\n", $1, $2, $3, $4, $5 }' "$rows"
     awk -v name=particles -v what="live count" -v budget=16.7 -f "$here/peer_shared/summary.awk" "$rows" | sort
-    pass=$((pass + 1))
-done
+}
+run_passes "$@"

@@ -23,18 +23,15 @@ shift
 [ $# -gt 0 ] || set -- 2000 5000 10000 15000 20000
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/peer_shared/run_setup.sh"
-pass=1
-while [ "$pass" -le "$passes" ]; do
-    echo "pass $pass (load $(cut -d' ' -f1-3 /proc/loadavg))"
-    : >"$rows"
-    # Rows: who, requested, sprites, median, p99, frames measured.
-    for n in "$@"; do
-        taskset -c "$cores" "$build/bench/bench_sprites" "$n" 2>/dev/null |
-            awk -v n="$n" '$1 == n { print "zerova", n, $1, $3, $4, $2 }' >>"$rows"
-        love_rows peer "$n" love
-    done
+# Rows: who, requested, sprites, median, p99, frames measured.
+count() {
+    taskset -c "$cores" "$build/bench/bench_sprites" "$1" 2>/dev/null |
+        awk -v n="$1" '$1 == n { print "zerova", n, $1, $3, $4, $2 }' >>"$rows"
+    love_rows peer "$1" love
+}
+report() {
     printf '%-12s %8s %6s %9s %8s\n' who sprites frames "median ms" "p99 ms"
     awk '{ printf "%-12s %8s %6s %9s %8s\n", $1, $3, $6, $4, $5 }' "$rows"
     awk -v name=sprites -v what="sprite count" -v budget=16.7 -f "$here/peer_shared/summary.awk" "$rows" | sort
-    pass=$((pass + 1))
-done
+}
+run_passes "$@"

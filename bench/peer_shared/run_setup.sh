@@ -1,7 +1,8 @@
 # Sourced by the *_vs_love.sh scripts (which set here, their folder): the
 # conditions both sides run under (the offscreen driver, llvmpipe with four
 # threads, the same cores), the passes, a file for one pass's rows (removed
-# on exit), and have_love, 1 when LOVE is installed.
+# on exit) and have_love, 1 when LOVE is installed; then love_rows and the
+# pass loop, run_passes.
 export SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=4
 cores=${ZEROVA_BENCH_CORES:-0-3}
 passes=${ZEROVA_BENCH_PASSES:-3}
@@ -31,5 +32,20 @@ love_rows() {
         arg=${arg#-}
         taskset -c "$cores" love "$here/$peer" "$n" $arg 2>/dev/null |
             awk -v who="$loop" -v n="$n" 'NF == 4 { print who, n, $1, $3, $4, $2 }' >>"$rows"
+    done
+}
+
+# run_passes N...: $passes passes, each from an empty $rows: the caller's
+# count N for each N, then the caller's report.
+run_passes() {
+    pass=1
+    while [ "$pass" -le "$passes" ]; do
+        echo "pass $pass (load $(cut -d' ' -f1-3 /proc/loadavg))"
+        : >"$rows"
+        for n in "$@"; do
+            count "$n"
+        done
+        report
+        pass=$((pass + 1))
     done
 }
