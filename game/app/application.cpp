@@ -483,10 +483,13 @@ void zA_Application::RestoreDisplayMode()
 {
     if (g_fRunTime < kActivateGrace)
         return;
-    const zR_DisplayMode mode = GetDisplayMode(m_pSettings ? m_pSettings->GetFullscreen() : true);
+    const bool bWish = m_pSettings ? m_pSettings->GetFullscreen() : true;
+    const zR_DisplayMode mode = GetDisplayMode(bWish);
+    // The engine asks the application for the mode again and takes what it
+    // is given as the wish: the wish goes, not the full screen it was forced to.
     Zerova* pEngine = Zerova::GetInstance();
     if (pEngine && (pEngine->GetWidth() != mode.width || pEngine->GetHeight() != mode.height))
-        pEngine->ChangeDisplayMode(mode.fullscreen);
+        pEngine->ChangeDisplayMode(bWish);
     SetPause(false);
 }
 

@@ -234,6 +234,32 @@ TEST(ApplicationDisplayTest, ThePlayersOwnChoicesAreStoredWhateverTheRulesMakeOf
     }
 }
 
+TEST(ApplicationDisplayTest, AnActivationAfterTheDesktopChangedKeepsTheWishForAWindow)
+{
+    // A window wished on a desktop too low for one: forced to full screen,
+    // and forced again at a new size when the desktop grew in between two
+    // activations. The wish stays a window, in memory and in the file.
+    GameWorld world(R"({"Zerova": {"publisherName": "Pub", "gameName": "Game"}, "save_settings": {"folder": "Game"},
+                        "default_settings": {"fullscreen": false, "widescreen": false}})");
+    world.m_platform.SetDesktop(1280, 600);
+    world.Start();
+    zA_Application& app = *world.m_pApplication;
+    world.Frames(10);
+    app.OnDeactivate();
+    app.OnActivate();
+    EXPECT_EQ(world.m_pEngine->GetWidth(), 1280);
+    world.m_platform.SetDesktop(1366, 600);
+    app.OnDeactivate();
+    app.OnActivate();
+    EXPECT_TRUE(world.m_pEngine->IsFullscreen());
+    EXPECT_EQ(world.m_pEngine->GetWidth(), 1366);
+    EXPECT_EQ(world.m_pEngine->GetHeight(), 600);
+    EXPECT_FALSE(zA_Settings::GetInstance()->GetFullscreen());
+    app.OnDeactivate();
+    const std::string sSaved = file_test::ReadHostFile(SaveFile(world, "settings.json"));
+    EXPECT_NE(sSaved.find("\"fullscreen\" : false"), std::string::npos) << sSaved;
+}
+
 TEST(ApplicationDisplayTest, ThePortraitWarningIsShownOncePerProcess)
 {
     GameWorld world;
