@@ -1,6 +1,6 @@
 // The program's entry point: picks the platform and runs the game of the
-// working folder's "assets". Without a display the null platform runs, whose
-// empty desktop the start checks refuse with a message on stderr.
+// working folder's "assets". Without a display no platform starts: the SDL
+// platform's line on stderr says why, and nothing is written.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -31,13 +31,16 @@ std::unique_ptr<zR_Platform> CreateNullPlatform()
 struct PlatformEntry {
     const char* szName;
     std::unique_ptr<zR_Platform> (*create)();
+    // Started only when $ZEROVA_PLATFORM names it.
+    bool bOnlyNamed;
 };
 
 // Tried in order; the first that can start runs the game. The null platform
-// always can, so a machine without a display still reaches the start checks.
+// always could, but it has no desktop: the start checks would refuse it a
+// second time for the display the SDL platform already found missing.
 const PlatformEntry kPlatforms[] = {
-    {"sdl", &CreateSdlPlatform},
-    {"null", &CreateNullPlatform},
+    {"sdl", &CreateSdlPlatform, false},
+    {"null", &CreateNullPlatform, true},
 };
 
 // $ZEROVA_PLATFORM names the platform to try first.
@@ -58,7 +61,7 @@ std::unique_ptr<zR_Platform> CreatePlatform()
             ReportPlatformError("The platform %s could not start; trying the others", szWanted);
     }
     for (const PlatformEntry& entry : kPlatforms) {
-        if (szWanted && std::strcmp(entry.szName, szWanted) == 0)
+        if (entry.bOnlyNamed || (szWanted && std::strcmp(entry.szName, szWanted) == 0))
             continue;
         if (std::unique_ptr<zR_Platform> pPlatform = entry.create())
             return pPlatform;

@@ -100,13 +100,11 @@ bool zR_InstanceLock::Acquire(const std::string& sName, const std::string& sFall
 {
     if (m_nFd >= 0)
         return true;
-    m_bFailed = false;
+    m_sFailure.clear();
     const std::string sPath = LockPath(sName, sFallbackFolder);
     const int nFd = open(sPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (nFd < 0) {
-        std::fprintf(stderr, "Error: could not open the lock file %s (%s); the game does not start\n", sPath.c_str(),
-                     std::strerror(errno));
-        m_bFailed = true;
+        m_sFailure = "could not open the lock file " + sPath + " (" + std::strerror(errno) + "); the game does not start";
         return false;
     }
     if (flock(nFd, LOCK_EX | LOCK_NB) != 0) {
@@ -114,9 +112,7 @@ bool zR_InstanceLock::Acquire(const std::string& sName, const std::string& sFall
         close(nFd);
         if (nError == EWOULDBLOCK)
             return false;
-        std::fprintf(stderr, "Error: could not lock the lock file %s (%s); the game does not start\n", sPath.c_str(),
-                     std::strerror(nError));
-        m_bFailed = true;
+        m_sFailure = "could not lock the lock file " + sPath + " (" + std::strerror(nError) + "); the game does not start";
         return false;
     }
     m_nFd = nFd;

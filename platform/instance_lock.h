@@ -14,12 +14,14 @@ public:
     // Locks "<name>.lock" in $XDG_RUNTIME_DIR, or in the fallback folder when
     // that is not set. False when another process holds it, and false too
     // when the lock file cannot be opened or locked at all: two games on one
-    // save folder are worse than none. Such a failure prints a line naming
-    // the lock file and leaves HasFailed set.
+    // save folder are worse than none. Such a failure keeps a line naming the
+    // lock file and why, for the caller to tell the player.
     bool Acquire(const std::string& sName, const std::string& sFallbackFolder);
     bool IsHeld() const { return m_nFd >= 0; }
     // Acquire refused for a fault, not for a running game.
-    bool HasFailed() const { return m_bFailed; }
+    bool HasFailed() const { return !m_sFailure.empty(); }
+    // What the fault was, without an "Error: " prefix; empty without one.
+    const std::string& GetFailure() const { return m_sFailure; }
 
     // The file Acquire locks. Different names give different files: the
     // readable part of the name is escaped, and a long name is cut and
@@ -32,5 +34,5 @@ public:
 
 private:
     int m_nFd = -1;
-    bool m_bFailed = false;
+    std::string m_sFailure;
 };

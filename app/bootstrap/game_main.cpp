@@ -56,6 +56,10 @@ int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
     const std::unique_ptr<zR_InstanceChannel> pChannel = platform.CreateInstanceChannel();
     std::unique_ptr<zA_Application> pApplication;
     try {
+        // Before the application, whose Init loads (and may rewrite) the
+        // settings: a second start leaves the running game's files alone.
+        if (!zA_Application::CheckRunningInstance(lock, pChannel.get(), platform.GetMessageBox()))
+            return lock.HasFailed() ? 1 : 0;
         pApplication = std::make_unique<zA_Application>(kWidth, kHeight);
     } catch (const zR_Exception&) {
         // Without its configuration (or a save folder named in it) the game
@@ -67,10 +71,9 @@ int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
     pApplication->SetMessageBox(&platform.GetMessageBox());
     pApplication->SetInstanceLock(&lock);
     pApplication->SetInstanceChannel(pChannel.get());
-    // Only a second start ends well without running: a lock that could not
-    // be taken, or a check after it, ends with 1.
+    // The lock is held by now: what refuses here is a later check.
     if (!pApplication->CanStart())
-        return lock.IsHeld() || lock.HasFailed() ? 1 : 0;
+        return 1;
     StartReport report(platform.GetMessageBox());
     engine.AddApplicationListener(&report);
     const bool bRan = engine.Run(pApplication.get());
@@ -84,6 +87,10 @@ int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
 int RunGame(zR_Platform& platform, zR_InstanceLock& lock)
 {
     FixWorkingDirectory(platform);
+    // Before the engine: a start without a display writes nothing, no log,
+    // no settings, no lock.
+    if (!zA_CheckDisplay(platform.GetDesktop().GetDesktopMode(), platform.GetMessageBox()))
+        return 1;
     Zerova* pEngine = CreateEngine(platform, "assets/config");
     const int nStatus = RunApplication(*pEngine, platform, lock);
     DestroyEngine();

@@ -61,6 +61,25 @@ zR_ScreenMode DesktopSize()
     return pEngine ? pEngine->GetDesktopMode() : zR_ScreenMode();
 }
 
+zA_StartCheck GatherStartCheck(zR_InstanceLock* pLock, zR_InstanceChannel* pChannel)
+{
+    zA_StartCheck check;
+    check.pLock = pLock;
+    check.pChannel = pChannel;
+    // Publisher and game together: another publisher's game of the same
+    // name is another game.
+    if (Zerova* pEngine = Zerova::GetInstance())
+        check.sGameName = zR_InstanceLock::GameKey(pEngine->GetPublisherName(), pEngine->GetGameName());
+    if (zR_FileManager* pFiles = zR_FileManager::GetInstance()) {
+        pFiles->GetFullPath("save", check.sLockFallbackFolder);
+        check.bConfigPresent = pFiles->FindFile("assets/config.json") == 0;
+    }
+    const zR_ScreenMode desktop = DesktopSize();
+    check.desktop.nWidth = static_cast<int32_t>(desktop.width);
+    check.desktop.nHeight = static_cast<int32_t>(desktop.height);
+    return check;
+}
+
 void Send(const zR_MessageId& id, zR_DataTable* pTable)
 {
     if (zR_Mediator* pBus = zR_Mediator::GetInstance())
@@ -152,22 +171,17 @@ void zA_Application::ReleaseState()
 
 bool zA_Application::CanStart()
 {
-    zA_StartCheck check;
-    check.pLock = m_pLock;
-    check.pChannel = m_pChannel;
-    // Publisher and game together: another publisher's game of the same
-    // name is another game.
-    if (Zerova* pEngine = Zerova::GetInstance())
-        check.sGameName = zR_InstanceLock::GameKey(pEngine->GetPublisherName(), pEngine->GetGameName());
-    if (zR_FileManager* pFiles = zR_FileManager::GetInstance()) {
-        pFiles->GetFullPath("save", check.sLockFallbackFolder);
-        check.bConfigPresent = pFiles->FindFile("assets/config.json") == 0;
-    }
-    const zR_ScreenMode desktop = DesktopSize();
-    check.desktop.nWidth = static_cast<int32_t>(desktop.width);
-    check.desktop.nHeight = static_cast<int32_t>(desktop.height);
     zR_StderrMessageBox stderrBox;
-    return zA_CheckStartConditions(check, m_pMessageBox ? *m_pMessageBox : stderrBox);
+    return zA_CheckStartConditions(GatherStartCheck(m_pLock, m_pChannel), m_pMessageBox ? *m_pMessageBox : stderrBox);
+}
+
+bool zA_Application::CheckRunningInstance(zR_InstanceLock& lock, zR_InstanceChannel* pChannel,
+                                          zR_MessageBox& messageBox)
+{
+    const std::string sSaveFolder = zA_GameConfig().GetSaveFolder();
+    if (Zerova* pEngine = Zerova::GetInstance())
+        pEngine->SetGameName(sSaveFolder);
+    return zA_CheckRunningInstance(GatherStartCheck(&lock, pChannel), messageBox);
 }
 
 void zA_Application::AfterInit()

@@ -52,6 +52,12 @@ public:
     void SetInstanceChannel(zR_InstanceChannel* pChannel) { m_pChannel = pChannel; }
     // The start checks in order; the entry point runs the engine only on true.
     bool CanStart();
+    // Their first check, before any application exists: its Init loads the
+    // settings, which a second start must leave to the running game. Names
+    // the engine's game after the save folder as Init does; throws
+    // zR_Exception as Init does when the configuration names none.
+    static bool CheckRunningInstance(zR_InstanceLock& lock, zR_InstanceChannel* pChannel,
+                                     zR_MessageBox& messageBox);
 
     // zR_Application
     void AfterInit() override;

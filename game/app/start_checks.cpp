@@ -24,21 +24,38 @@ bool Refuse(zR_MessageBox& messageBox, const char* szText)
 
 } // namespace
 
+bool zA_CheckRunningInstance(const zA_StartCheck& check, zR_MessageBox& messageBox)
+{
+    if (!check.pLock || check.pLock->Acquire(check.sGameName, check.sLockFallbackFolder))
+        return true;
+    // Two games on one save folder are worse than none: a lock that could not
+    // be taken at all refuses, and the player is told which file.
+    if (check.pLock->HasFailed())
+        return Refuse(messageBox, check.pLock->GetFailure().c_str());
+    // The game already runs for this player: that one comes to the front and
+    // goes on, this one ends quietly.
+    if (check.pChannel)
+        check.pChannel->RequestFront(zR_InstanceLock::ChannelPath(check.sGameName, check.sLockFallbackFolder));
+    return false;
+}
+
+bool zA_CheckDisplay(const zR_DesktopMode& desktop, zR_MessageBox& messageBox)
+{
+    // Nothing to size a window by, and no aspect to divide by.
+    if (desktop.nWidth > 0 && desktop.nHeight > 0)
+        return true;
+    messageBox.ShowError(zA_StartTexts::kCaption, zA_StartTexts::kNoDisplay);
+    return false;
+}
+
 bool zA_CheckStartConditions(const zA_StartCheck& check, zR_MessageBox& messageBox)
 {
-    // The game already runs for this player: that one comes to the front and
-    // goes on, this one ends quietly. A lock that could not be taken at all
-    // refuses too; its line names the file.
-    if (check.pLock && !check.pLock->Acquire(check.sGameName, check.sLockFallbackFolder)) {
-        if (!check.pLock->HasFailed() && check.pChannel)
-            check.pChannel->RequestFront(zR_InstanceLock::ChannelPath(check.sGameName, check.sLockFallbackFolder));
+    if (!zA_CheckRunningInstance(check, messageBox))
         return false;
-    }
     if (!check.bConfigPresent)
         return Refuse(messageBox, zA_StartTexts::kConfigMissing);
-    // Nothing to size a window by, and no aspect to divide by.
-    if (check.desktop.nWidth <= 0 || check.desktop.nHeight <= 0)
-        return Refuse(messageBox, zA_StartTexts::kNoDisplay);
+    if (!zA_CheckDisplay(check.desktop, messageBox))
+        return false;
     if (check.desktop.nWidth < check.desktop.nHeight)
         return Refuse(messageBox, zA_StartTexts::kPortrait);
     if (check.pLock && check.pChannel)

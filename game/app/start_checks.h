@@ -27,6 +27,17 @@ struct zA_StartCheck {
 // instance) and answers false.
 bool zA_CheckStartConditions(const zA_StartCheck& check, zR_MessageBox& messageBox);
 
+// The first check alone, which the entry point runs before the settings load:
+// false for a game already running for this player (asked to the front,
+// nothing shown) and for a lock file that cannot be made (logged and shown).
+// Once the lock is held it passes again.
+bool zA_CheckRunningInstance(const zA_StartCheck& check, zR_MessageBox& messageBox);
+
+// Whether there is a desktop to size a window by; the box when not. Nothing is
+// logged: the entry point asks before anything may be written, and the box
+// goes to stderr too, which makes it the one line a terminal shows.
+bool zA_CheckDisplay(const zR_DesktopMode& desktop, zR_MessageBox& messageBox);
+
 namespace zA_StartTexts {
 extern const char* const kCaption;
 extern const char* const kConfigMissing;

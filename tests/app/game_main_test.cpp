@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,25 @@
 #include "platform/instance_lock.h"
 #include "support/file_support.h"
 #include "support/game_app_support.h"
+#include "support/log_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using game_app_test::GamePlatform;
+
+// Every file under the folder with its contents.
+std::map<std::string, std::string> FilesUnder(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path().string()] = file_test::ReadHostFile(entry.path());
+    }
+    return files;
+}
 
 // A game folder of the test's making, with a runtime folder for the lock.
 class GameMainTest : public ::testing::Test {
@@ -104,6 +119,21 @@ TEST_F(GameMainTest, TheChecksRefuseWithTheirBoxes)
     }
 }
 
+// No display: said once, in the box (on stderr where none can show), before
+// anything is written: no log line, no settings, no lock.
+TEST_F(GameMainTest, WithoutADisplayTheStartSaysSoOnceAndWritesNothing)
+{
+    WriteGame(game_app_test::kDefaultConfig);
+    m_platform.SetDesktop(0, 0);
+    LogCapture log;
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{zA_StartTexts::kNoDisplay});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(m_sandbox.DataHome()), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(FilesUnder(m_sandbox.Root() / "runtime"), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(m_platform.m_nWindowsMade, 0);
+}
+
 // Nothing can be saved: the player is told once at start and plays on.
 TEST_F(GameMainTest, ASaveFolderThatTakesNoFilesIsToldInABoxAndTheGamePlaysOn)
 {
@@ -148,6 +178,51 @@ TEST_F(GameMainTest, ASecondInstanceEndsQuietly)
     EXPECT_EQ(m_platform.m_nWindowsMade, 0);
 }
 
+// A start that ends at the lock loads no settings: the running game's files
+// stay as they are, a damaged settings file included, and a start refused
+// for its lock file writes no settings either.
+TEST_F(GameMainTest, AStartThatEndsAtTheLockLeavesTheSettingsAlone)
+{
+    struct Row {
+        const char* szName;
+        bool bRunning; // false: the lock file cannot be made
+        const char* szSettings; // null: none yet
+        int nStatus;
+    };
+    const std::vector<Row> rows = {
+        {"second start, damaged settings", true, "{\"gamma\": ", 0},
+        {"second start, no settings yet", true, nullptr, 0},
+        {"lock file that cannot be made, no settings yet", false, nullptr, 1},
+    };
+    const fs::path folder = m_sandbox.DataHome() / "Pub" / "Game";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szName);
+        WriteGame(game_app_test::kDefaultConfig);
+        fs::remove_all(m_sandbox.DataHome() / "Pub");
+        file_test::WriteHostFile(folder / "logfile.txt", "the running game's log\n");
+        if (row.szSettings)
+            file_test::WriteHostFile(folder / "settings.json", row.szSettings);
+        const fs::path runtime = m_sandbox.Root() / (row.bRunning ? "runtime" : "no_such_runtime");
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        zR_InstanceLock running;
+        if (row.bRunning) {
+            ASSERT_TRUE(running.Acquire(zR_InstanceLock::GameKey("Pub", "Game"), ""));
+        }
+        game_app_test::ResetProcessState();
+        const std::map<std::string, std::string> before = FilesUnder(folder);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(), row.nStatus);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m_platform.m_nWindowsMade, 0);
+        EXPECT_FALSE(fs::exists(folder / "settings.json.bad-1"));
+        // A refused lock file logs why; nothing else is written.
+        if (row.bRunning)
+            EXPECT_EQ(FilesUnder(folder), before);
+        else
+            EXPECT_FALSE(fs::exists(folder / "settings.json"));
+    }
+}
+
 TEST_F(GameMainTest, ALockThatCannotBeTakenRefusesWithStatusOneAndNamesItsFile)
 {
     // No folder to make the lock file in; the game would otherwise run, or
@@ -165,11 +240,13 @@ TEST_F(GameMainTest, ALockThatCannotBeTakenRefusesWithStatusOneAndNamesItsFile)
         m_platform.SetDesktop(row.nWidth, row.nHeight);
         m_platform.m_boxes.vShown.clear();
         game_app_test::ResetProcessState();
-        testing::internal::CaptureStderr();
-        const int nStatus = Run();
-        const std::string sErr = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(nStatus, 1);
-        EXPECT_NE(sErr.find("Error: could not open the lock file " + sLockFile), std::string::npos) << sErr;
+        LogCapture log;
+        EXPECT_EQ(Run(), 1);
+        // In the log and in a box: a player who started from a menu sees it.
+        const std::string sLine =
+            "could not open the lock file " + sLockFile + " (No such file or directory); the game does not start";
+        EXPECT_TRUE(log.Contains("Error: " + sLine));
+        EXPECT_EQ(Texts(), std::vector<std::string>{sLine});
         EXPECT_EQ(m_platform.m_nWindowsMade, 0);
     }
 }

@@ -11,6 +11,7 @@
 #include "game/app/start_checks.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "support/log_support.h"
 
 namespace {
 
@@ -154,16 +155,19 @@ TEST_F(StartChecks, ALockFileThatCannotBeOpenedRefusesWithALineNamingIt)
 {
     setenv("XDG_RUNTIME_DIR", (m_folder / "missing").c_str(), 1);
     zR_InstanceLock lock;
-    testing::internal::CaptureStderr();
-    // Even a start that passes every other check does not run.
+    LogCapture log;
+    // Even a start that passes every other check does not run; a player who
+    // started it from a menu sees why in the box.
     EXPECT_FALSE(zA_CheckStartConditions(Check(lock, true, 1920, 1080), m_box));
-    const std::string sErr = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(lock.IsHeld());
     EXPECT_TRUE(lock.HasFailed());
-    EXPECT_NE(sErr.find("Error: could not open the lock file " + (m_folder / "missing" / "Quest.lock").string()),
-              std::string::npos)
-        << sErr;
-    EXPECT_TRUE(m_box.vShown.empty());
+    const std::string sLine = "could not open the lock file " + (m_folder / "missing" / "Quest.lock").string() +
+                              " (No such file or directory); the game does not start";
+    EXPECT_EQ(lock.GetFailure(), sLine);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: " + sLine});
+    ASSERT_EQ(m_box.vShown.size(), 1u);
+    EXPECT_EQ(m_box.vShown[0].sCaption, "Loading Error");
+    EXPECT_EQ(m_box.vShown[0].sText, sLine);
     // A held lock is no failure.
     setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
     zR_InstanceLock first;
