@@ -11,6 +11,7 @@
 
 #include "core/files/file_manager.h"
 #include "core/files/file_mode.h"
+#include "core/files/logical_path.h"
 #include "core/log.h"
 #include "core/res_hub.h"
 #include "platform/render_device.h"
@@ -342,7 +343,7 @@ bool zR_Font::Load(const std::string& path)
         for (int nStyle = 0; nStyle < 4; ++nStyle) {
             const std::string sFileName = path + kFaceSuffixes[nStyle] + ".zrfnt";
             const int nError = LoadFace(nStyle, sFileName);
-            if (nError != 0 && sRefused.empty()) {
+            if (nError != kFaceLoadedOrMissing && sRefused.empty()) {
                 sRefused = sFileName;
                 nRefusedError = nError;
             }
@@ -350,7 +351,9 @@ bool zR_Font::Load(const std::string& path)
     }
     if (m_mFaces.empty()) {
         // A file that is there but holds no font is not a missing file.
-        if (!sRefused.empty())
+        if (nRefusedError == kEmptyFaceFile)
+            LogPrintf("Error: font %s could not load \"%s\": the file is empty.", m_sName.c_str(), sRefused.c_str());
+        else if (!sRefused.empty())
             LogPrintf("Error: font %s could not load \"%s\": the file is there but holds no font FreeType reads "
                       "(error %d).",
                       m_sName.c_str(), sRefused.c_str(), nRefusedError);
@@ -363,9 +366,17 @@ bool zR_Font::Load(const std::string& path)
 
 int zR_Font::LoadFace(int nStyle, const std::string& sFileName)
 {
+    // One scope for the read and the look-up: a refused path is logged once.
+    zR_PathRefusalScope scope;
     std::vector<std::uint8_t> vFile;
-    if (!ReadWhole(sFileName, vFile, true))
-        return 0;
+    if (!ReadWhole(sFileName, vFile, true)) {
+        // A loose file that is empty reads as missing.
+        zR_FileManager* pFiles = zR_FileManager::GetInstance();
+        const bool bThere = !zR_PathRefusalScope::WasReadRefused() && pFiles && pFiles->FindFile(sFileName) == 0;
+        return bThere ? kEmptyFaceFile : kFaceLoadedOrMissing;
+    }
+    if (vFile.empty())
+        return kEmptyFaceFile;
     FaceEntry entry;
     entry.vBlock = UnscrambleFontBytes(vFile.data(), vFile.size());
     const auto nSize = static_cast<FT_Long>(entry.vBlock.size());
@@ -378,7 +389,7 @@ int zR_Font::LoadFace(int nStyle, const std::string& sFileName)
         FT_Done_Face(stored.pFace);
     // Moving the vector keeps its buffer, which the face points into.
     stored = std::move(entry);
-    return 0;
+    return kFaceLoadedOrMissing;
 }
 
 FT_Face zR_Font::GetFace(int nStyle) const

@@ -55,8 +55,9 @@ private:
         std::vector<std::uint8_t> vBlock;
     };
 
-    // 0 when the face loaded or the file is missing; FreeType's error for a
-    // file it refused.
+    // LoadFace's answers besides FreeType's (positive) error for a file it refused.
+    static constexpr int kFaceLoadedOrMissing = 0;
+    static constexpr int kEmptyFaceFile = -1;
     int LoadFace(int nStyle, const std::string& sFileName);
     // The picture of a "sym" tag: the file named by the font, the tag and the size.
     std::shared_ptr<zR_ImageHelper::SImageFile> LoadPicture(const std::string& sTag, int nFontSize) const;

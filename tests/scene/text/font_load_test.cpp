@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core/files/file_manager.h"
 #include "scene/text/font.h"
 #include "scene/text/font_library.h"
 #include "scene/text/font_scramble.h"
 #include "support/font_support.h"
 #include "tools/fixtures/font_writer.h"
+#include "tools/fixtures/zip_writer.h"
 
 namespace {
 
@@ -84,6 +86,23 @@ TEST_F(FontLoadTest, AFileThatHoldsNoFontSaysSo)
                               0),
                   0u)
             << sLine;
+    }
+
+    // An empty file, loose (which the readers answer like a missing one) or
+    // in the archive, is there too.
+    m_fonts.Sandbox().Put("assets/fonts/empty.zrfnt", std::vector<std::uint8_t>());
+    zR_ZipWriter archive;
+    archive.Add("assets/fonts/packed.zrfnt", "");
+    ASSERT_TRUE(archive.WriteTo("assets/data.pck"));
+    zR_FileManager files;
+    files.Init();
+    for (const std::string sName : {"empty", "packed"}) {
+        SCOPED_TRACE(sName);
+        m_fonts.Log().Clear();
+        EXPECT_FALSE(m_fonts.Font(sName));
+        EXPECT_EQ(m_fonts.Log().Lines(), std::vector<std::string>{"Error: font assets/fonts/" + sName +
+                                                                  " could not load \"assets/fonts/" + sName +
+                                                                  ".zrfnt\": the file is empty."});
     }
 }
 
