@@ -140,6 +140,7 @@ private:
             style.m_fShadowPosX = Float(pShadow, "x");
             style.m_fShadowPosY = Float(pShadow, "y");
         }
+        style.SanitiseColours();
         object.m_pText->SetTextStyle(style);
         const int nMaxWidth = Int(pElement, "maxw");
         if (nMaxWidth > 0)

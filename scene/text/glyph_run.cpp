@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "scene/text/text_style.h"
+
 zR_GlyphRun DecodeGlyphs(std::string_view sText)
 {
     zR_GlyphRun vRun;
@@ -43,7 +45,8 @@ zR_GlyphRun DecodeGlyphs(std::string_view sText)
 namespace {
 
 // The attribute's number in a colour tag: the letter, '=', and the number
-// between double quotes; 0 when the attribute is missing or malformed.
+// between double quotes; 0 when the attribute is missing or malformed, or
+// is not a number.
 float ReadColorAttribute(const std::string& sAttributes, char cLetter)
 {
     const std::size_t nAt = sAttributes.find(cLetter);
@@ -53,7 +56,7 @@ float ReadColorAttribute(const std::string& sAttributes, char cLetter)
     const std::string sPart = sAttributes.substr(nAt, nEnd == std::string::npos ? std::string::npos : nEnd - nAt);
     if (sPart.size() < 4)
         return 0.0f;
-    return std::strtof(sPart.substr(3, sPart.size() - 4).c_str(), nullptr);
+    return zR_TextStyle::ColourFromData(std::strtof(sPart.substr(3, sPart.size() - 4).c_str(), nullptr));
 }
 
 struct MarkupState {

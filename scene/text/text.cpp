@@ -128,6 +128,7 @@ void zR_Text::Load(const zR_DataTable& table)
     flag(table.ReadBool("do_not_crop", m_bDoNotCrop));
     flag(table.ReadFloat("pixel_delay", m_fPixelDelay));
     flag(table.ReadBool("break_words", m_style.m_bBreakWords));
+    m_style.SanitiseColours();
     if (bAny)
         RenderText();
 }

@@ -1,5 +1,7 @@
 #include "scene/text/text_style.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -61,4 +63,23 @@ std::string zR_TextStyle::Serialise() const
     PutFloat(s, m_fOutlineAlpha);
     PutBool(s, m_bBreakWords);
     return s;
+}
+
+float zR_TextStyle::ColourFromData(float f)
+{
+    return std::isnan(f) ? 0.0f : f;
+}
+
+float zR_TextStyle::AlphaFromData(float f)
+{
+    return f > 0.0f ? std::min(f, 1.0f) : 0.0f;
+}
+
+void zR_TextStyle::SanitiseColours()
+{
+    for (float* pColour : {&m_fFontColorR, &m_fFontColorG, &m_fFontColorB, &m_fShadowColorR, &m_fShadowColorG,
+                           &m_fShadowColorB, &m_fOutlineColorR, &m_fOutlineColorG, &m_fOutlineColorB})
+        *pColour = ColourFromData(*pColour);
+    m_fShadowAlpha = AlphaFromData(m_fShadowAlpha);
+    m_fOutlineAlpha = AlphaFromData(m_fOutlineAlpha);
 }

@@ -30,6 +30,13 @@ struct zR_TextStyle {
     float m_fOutlineAlpha = 1.0f;
     bool m_bBreakWords = true;
 
+    // Colours and alphas as data gives them, made safe to draw with: a colour
+    // that is not a number is 0; an alpha is held to 0..1, NaN being 0.
+    static float ColourFromData(float f);
+    static float AlphaFromData(float f);
+    // Both on every colour and alpha of the style.
+    void SanitiseColours();
+
     // The 23 fields in order, as fixed-size little-endian bytes: equal styles
     // give equal bytes, whatever the padding of the record holds.
     std::string Serialise() const;

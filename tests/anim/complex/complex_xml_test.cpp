@@ -5,6 +5,7 @@
 #include <tinyxml2.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -182,6 +183,26 @@ TEST(ComplexXml, TextSettingsBecomeTheTextObjectsStyle)
     EXPECT_FALSE(defaults.m_bDisplayOutline);
     EXPECT_FALSE(defaults.m_bDisplayShadow);
     EXPECT_EQ(plain.m_pText->GetMaxWidth(), -1);
+}
+
+TEST(ComplexXml, TextColoursThatAreNoNumbersAreZeroAndAlphasStayWithinOne)
+{
+    const auto pRes = LoadXml(R"(<animation><objs>
+        <obj name="t"><text fname="serif" r="nan" g="0.5" b="inf"><outline g="nan" a="nan"/>
+            <shadow b="-nan" a="1e10"/></text></obj>
+        <obj name="u"><text fname="serif"><outline a="-2"/><shadow a="0.25"/></text></obj>
+    </objs></animation>)");
+    const zR_TextStyle& style = pRes->m_vObjects[0]->m_pText->GetTextStyle();
+    EXPECT_EQ(style.m_fFontColorR, 0.0f);
+    EXPECT_FLOAT_EQ(style.m_fFontColorG, 0.5f);
+    EXPECT_EQ(style.m_fFontColorB, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(style.m_fOutlineColorG, 0.0f);
+    EXPECT_EQ(style.m_fOutlineAlpha, 0.0f);
+    EXPECT_EQ(style.m_fShadowColorB, 0.0f);
+    EXPECT_EQ(style.m_fShadowAlpha, 1.0f);
+    const zR_TextStyle& other = pRes->m_vObjects[1]->m_pText->GetTextStyle();
+    EXPECT_EQ(other.m_fOutlineAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(other.m_fShadowAlpha, 0.25f);
 }
 
 TEST(ComplexXml, DependentParametersAndParticleSystems)

@@ -107,6 +107,21 @@ TEST(GlyphMarkupTest, ColourTagsColourUntilTheirClosingTag)
     EXPECT_FLOAT_EQ(vRun[2].fColorG, 1.0f);
 }
 
+TEST(GlyphMarkupTest, AColourThatIsNotANumberIsZero)
+{
+    // strtof reads these as NaN, which no colour table would ever match.
+    for (const char* szNaN : {"nan", "NAN", "-nan", "nan(7)"}) {
+        SCOPED_TRACE(szNaN);
+        const std::string sValue = std::string("\"") + szNaN + "\"";
+        const zR_GlyphRun vRun = Marked("<color r=" + sValue + " g=\"0.5\" b=" + sValue + ">x</color>");
+        ASSERT_EQ(Lines(vRun), "x");
+        EXPECT_TRUE(vRun[0].bColorSet);
+        EXPECT_EQ(vRun[0].fColorR, 0.0f);
+        EXPECT_FLOAT_EQ(vRun[0].fColorG, 0.5f);
+        EXPECT_EQ(vRun[0].fColorB, 0.0f);
+    }
+}
+
 TEST(GlyphMarkupTest, APictureReplacesTheEntriesUpToTheClosingTag)
 {
     auto pPicture = std::make_shared<zR_ImageHelper::SImageFile>();

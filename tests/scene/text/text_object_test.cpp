@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -415,6 +416,52 @@ TEST_F(TextObjectTest, SaveWritesEveryKeyAndLoadReadsItBack)
     second.Save(again, false);
     EXPECT_EQ(second.GetTextStyle(), first.GetTextStyle());
     EXPECT_EQ(again.GetSize(), saved.GetSize());
+}
+
+TEST_F(TextObjectTest, ColoursThatAreNoNumbersAreZeroAndAlphasStayWithinOne)
+{
+    // A module file gives texts, a script numbers; the shadow and outline are
+    // drawn with what was read, where a NaN or huge alpha would reach an int
+    // cast.
+    struct Row {
+        const char* szKey;
+        const char* szText;
+        float fNumber;
+        float zR_TextStyle::*pField;
+        float fExpected;
+    };
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Row> vRows = {
+        {"fontcolor_r", "nan", fNaN, &zR_TextStyle::m_fFontColorR, 0.0f},
+        {"shadow_color_g", "-nan", fNaN, &zR_TextStyle::m_fShadowColorG, 0.0f},
+        {"outline_color_b", "nan", fNaN, &zR_TextStyle::m_fOutlineColorB, 0.0f},
+        {"shadow_aplha", "nan", fNaN, &zR_TextStyle::m_fShadowAlpha, 0.0f},
+        {"shadow_aplha", "1e10", 1e10f, &zR_TextStyle::m_fShadowAlpha, 1.0f},
+        {"outline_alpha", "1e10", 1e10f, &zR_TextStyle::m_fOutlineAlpha, 1.0f},
+        {"outline_alpha", "-3", -3.0f, &zR_TextStyle::m_fOutlineAlpha, 0.0f},
+        {"outline_alpha", "nan", fNaN, &zR_TextStyle::m_fOutlineAlpha, 0.0f},
+        // Colours past 1 are drawn as 1 and stay as given.
+        {"fontcolor_g", "7", 7.0f, &zR_TextStyle::m_fFontColorG, 7.0f},
+    };
+    for (const Row& row : vRows) {
+        for (const bool bText : {true, false}) {
+            SCOPED_TRACE(std::string(row.szKey) + " = " + row.szText + (bText ? " (text)" : " (number)"));
+            zR_Text text;
+            zR_DataTable table;
+            table.SetString("res", "assets/fonts/mono");
+            table.SetString("text", "w");
+            table.SetBool("display_shadow", true);
+            table.SetBool("display_outline", true);
+            if (bText)
+                table.SetString(row.szKey, row.szText);
+            else
+                table.SetFloat(row.szKey, row.fNumber);
+            text.Load(table);
+            text.LoadGraphic();
+            EXPECT_EQ(text.GetTextStyle().*row.pField, row.fExpected);
+            EXPECT_TRUE(text.GetTexture());
+        }
+    }
 }
 
 TEST_F(TextObjectTest, AKeyOfTheWrongKindIsLoggedAndSkipped)
