@@ -292,19 +292,7 @@ struct Mark {
     float fAlpha = 1.0f;
 };
 
-// The clear-pixel table of a colour; a text has few colours.
-zR_ClearBlend& ClearBlendFor(std::vector<std::unique_ptr<zR_ClearBlend>>& vTables, float fR, float fG, float fB)
-{
-    for (const auto& pTable : vTables) {
-        if (pTable->IsFor(fR, fG, fB))
-            return *pTable;
-    }
-    vTables.push_back(std::make_unique<zR_ClearBlend>(fR, fG, fB));
-    return *vTables.back();
-}
-
-void BlendMark(zR_PixelBlock& block, const Mark& mark, int nShiftX, int nShiftY,
-               std::vector<std::unique_ptr<zR_ClearBlend>>& vTables)
+void BlendMark(zR_PixelBlock& block, const Mark& mark, int nShiftX, int nShiftY, zR_ClearBlendSet& tables)
 {
     if (mark.pPicture) {
         const zR_ImageHelper::SImageFile& picture = *mark.pPicture;
@@ -314,7 +302,7 @@ void BlendMark(zR_PixelBlock& block, const Mark& mark, int nShiftX, int nShiftY,
     }
     const GlyphBitmap& bitmap = *mark.pBitmap;
     BlendCoverage(block, mark.nX + nShiftX, mark.nY + nShiftY, bitmap.vCoverage.data(), bitmap.nRows,
-                  bitmap.nColumns, bitmap.nColumns, mark.fAlpha, ClearBlendFor(vTables, mark.fR, mark.fG, mark.fB));
+                  bitmap.nColumns, bitmap.nColumns, mark.fAlpha, tables.For(mark.fR, mark.fG, mark.fB));
 }
 
 } // namespace
@@ -596,10 +584,10 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     pBlock->nBoxTop = static_cast<int>(nPadTop);
     pBlock->nBoxWidth = nWidth;
     pBlock->nBoxHeight = nHeight;
-    std::vector<std::unique_ptr<zR_ClearBlend>> vClearBlends;
+    zR_ClearBlendSet clearBlends;
     for (const std::vector<Mark>* pMarks : {&vShadow, &vOutline, &vMain}) {
         for (const Mark& m : *pMarks)
-            BlendMark(*pBlock, m, pBlock->nBoxLeft, pBlock->nBoxTop, vClearBlends);
+            BlendMark(*pBlock, m, pBlock->nBoxLeft, pBlock->nBoxTop, clearBlends);
     }
     if (pLines)
         *pLines = nLines;

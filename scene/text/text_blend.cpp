@@ -1,6 +1,7 @@
 #include "scene/text/text_blend.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -63,6 +64,16 @@ const std::uint8_t* zR_ClearBlend::Bytes(int nCoverage)
         BlendTextPixel(pBytes, m_fR, m_fG, m_fB, nCoverage);
     }
     return pBytes;
+}
+
+zR_ClearBlend& zR_ClearBlendSet::For(float fR, float fG, float fB)
+{
+    const auto bits = [](float f) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, &f, sizeof n);
+        return n;
+    };
+    return m_mTables.try_emplace({bits(fR), bits(fG), bits(fB)}, fR, fG, fB).first->second;
 }
 
 void BlendCoverage(zR_PixelBlock& block, int nX, int nY, const std::uint8_t* pRows, int nRows, int nColumns,

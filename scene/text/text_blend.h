@@ -3,7 +3,9 @@
 // shadow or outline keep their alpha.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 struct zR_PixelBlock {
@@ -42,7 +44,6 @@ void BlendCoverage(zR_PixelBlock& block, int nX, int nY, const std::uint8_t* pRo
 class zR_ClearBlend {
 public:
     zR_ClearBlend(float fR, float fG, float fB) : m_fR(fR), m_fG(fG), m_fB(fB) {}
-    bool IsFor(float fR, float fG, float fB) const { return fR == m_fR && fG == m_fG && fB == m_fB; }
     const std::uint8_t* Bytes(int nCoverage);
     float Red() const { return m_fR; }
     float Green() const { return m_fG; }
@@ -54,6 +55,17 @@ private:
     float m_fB;
     bool m_abFilled[256] = {};
     std::uint8_t m_anBytes[256 * 4] = {};
+};
+
+// The clear-pixel tables of one rendering, one per colour. A colour is
+// found by its bits, so a NaN, which equals nothing, still has one table.
+class zR_ClearBlendSet {
+public:
+    zR_ClearBlend& For(float fR, float fG, float fB);
+    std::size_t Size() const { return m_mTables.size(); }
+
+private:
+    std::map<std::array<std::uint32_t, 3>, zR_ClearBlend> m_mTables;
 };
 
 // BlendCoverage with the clear pixels taken from the colour's table.

@@ -62,6 +62,29 @@ TEST(TextBlendTest, TheClearPixelTableGivesTheBytesOfTheBlend)
     }
 }
 
+TEST(TextBlendTest, EachColourHasOneTableEvenWhenItIsNotANumber)
+{
+    // A NaN is unequal to itself: found by comparing, it would add a table
+    // for every glyph and search all the earlier ones.
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> vColours = {
+        {1.0f, 1.0f, 1.0f}, {0.2f, 0.4f, 1.0f}, {fNaN, 0.0f, 0.0f}, {0.0f, fNaN, fNaN}, {-fNaN, 0.5f, 0.5f}};
+    zR_ClearBlendSet tables;
+    std::vector<const zR_ClearBlend*> vFirst;
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        for (std::size_t i = 0; i < vColours.size(); ++i) {
+            const zR_ClearBlend* pTable = &tables.For(vColours[i][0], vColours[i][1], vColours[i][2]);
+            if (nPass == 0)
+                vFirst.push_back(pTable);
+            EXPECT_EQ(pTable, vFirst[i]) << i;
+        }
+    }
+    EXPECT_EQ(tables.Size(), vColours.size());
+    // A channel that is not a number blends as 0.
+    const std::uint8_t* pBytes = tables.For(fNaN, 0.0f, 0.0f).Bytes(255);
+    EXPECT_EQ(Pixel(pBytes, pBytes + 4), (Pixel{0, 0, 0, 255}));
+}
+
 class TextRenderTest : public ::testing::Test {
 protected:
     TextRenderTest()
