@@ -77,16 +77,6 @@ void SetWallpaper(zR_DataArray& args, void*, zR_DataArray&)
         SetDesktopWallpaper(*pDesktop, sCopy);
 }
 
-// The name without its extension: the last '.' and up to three characters
-// after it go.
-std::string BaseName(const std::string& sFileName)
-{
-    const size_t nDot = sFileName.rfind('.');
-    if (nDot == std::string::npos)
-        return sFileName;
-    return sFileName.substr(0, nDot) + sFileName.substr(std::min(sFileName.size(), nDot + 4));
-}
-
 // The whole folder that holds the screensaver replaces its earlier copy. The
 // screensaver itself is a Windows program: it is copied, never registered or
 // run.
@@ -111,9 +101,10 @@ void SetScreensaver(zR_DataArray& args, void*, zR_DataArray&)
     std::string sCopy;
     if (sSaveFolder.empty() || !CopyIntoDocuments(*pDesktop, "SetScreensaver", sFolder, sSaveFolder, sCopy))
         return;
-    LogPrintf("Warning: SetScreensaver: screensavers can not be installed on this desktop; %s/%s.scr is copied "
+    // The folder is what was copied: the file named need not be in it.
+    LogPrintf("Warning: SetScreensaver: screensavers can not be installed on this desktop; %s is copied to %s "
               "and nothing is run.",
-              sCopy.c_str(), BaseName(sPath.substr(nSlash + 1)).c_str());
+              sFolder.c_str(), sCopy.c_str());
 }
 
 // An empty text opens nothing and says nothing, as an empty name fails.

@@ -102,12 +102,17 @@ TEST_F(DesktopScriptApiTest, TheScreensaverFolderReplacesItsCopyAndNothingRuns)
 {
     WriteHostFile(m_sandbox.Assets() / "extras" / "screensaver" / "saver.scr", "v1");
     WriteHostFile(m_sandbox.Assets() / "extras" / "screensaver" / "fish.dat", "data");
-    LogCapture log;
-    Run("SetScreensaver('assets/extras/screensaver/saver.scr')");
+    // The line names the folder that was copied, whichever of its files is named.
+    const std::string sCopied = "Warning: SetScreensaver: screensavers can not be installed on this desktop; "
+                                "assets/extras/screensaver is copied to " +
+                                Copies() + "/screensaver and nothing is run.";
+    for (const char* szNamed : {"fish.dat", "saver.scr"}) {
+        LogCapture log;
+        Run(std::string("SetScreensaver('assets/extras/screensaver/") + szNamed + "')");
+        EXPECT_EQ(log.Lines(), Texts{sCopied}) << szNamed;
+    }
     EXPECT_EQ(ReadHostFile(Copies() + "/screensaver/saver.scr"), "v1");
     EXPECT_EQ(ReadHostFile(Copies() + "/screensaver/fish.dat"), "data");
-    EXPECT_EQ(log.Lines(), Texts{"Warning: SetScreensaver: screensavers can not be installed on this desktop; " +
-                                 Copies() + "/screensaver/saver.scr is copied and nothing is run."});
 
     fs::remove(m_sandbox.Assets() / "extras" / "screensaver" / "fish.dat");
     WriteHostFile(m_sandbox.Assets() / "extras" / "screensaver" / "saver.scr", "v2");
