@@ -41,9 +41,13 @@ function public.Start()
         if not zr.obj.Get("extras_embers").playing then demo.Fail("the \".prst\" particle system does not play") end
         if not (zr.msg.Send("Request_Application_GetWidht", {}).width > 0) then demo.Fail("no visible width") end
         local scale = zr.msg.Send("Request_Application_Scale", {})
-        local size = {GetScreenSize()}
+        -- One table: the window's width and height.
+        local size = GetScreenSize()
+        if math.type(size.w) ~= "integer" or math.type(size.h) ~= "integer" or size.w <= 0 or size.h <= 0 then
+          demo.Fail("the screen size is not a width and a height: " .. tostring(size.w) .. " x " .. tostring(size.h))
+        end
         DbgTrace(string.format("extras: scale %s, screen %s x %s, app width %s, force fullscreen %s, no sound %s",
-                               tostring(scale.scale_x), tostring(size[1]), tostring(size[2]), tostring(GetAppWidth()),
+                               tostring(scale.scale_x), tostring(size.w), tostring(size.h), tostring(GetAppWidth()),
                                tostring(IsForceFullscreen()), tostring(IsNoSoundDevice())))
         zr.msg.Send("Command_Level_CanShowLoading", {visible = false})
         zr.msg.Send("Command_Application_CleanResource", {})
