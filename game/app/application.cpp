@@ -40,6 +40,7 @@ bool g_bPortraitWarned = false;
 
 constexpr float kRunTimeLimit = 0.5f;
 constexpr float kSoundFade = 2.0f;
+constexpr float kFrontLineInterval = 1.0f;
 
 class SettingsOutput : public zA_SettingsOutput {
 public:
@@ -139,6 +140,7 @@ void zA_Application::Init()
     m_bFullscreenWish = true;
     m_bForceFullscreen = false;
     m_bScreenshotPending = false;
+    m_fSinceFrontLine = kFrontLineInterval;
 
     m_pGameConfig = std::make_unique<zA_GameConfig>();
     zA_GameConfig::SetInstance(m_pGameConfig.get());
@@ -304,8 +306,14 @@ void zA_Application::PostProcess(const zR_FrameTime& frameTime)
     if (g_fRunTime < kRunTimeLimit)
         g_fRunTime += frameTime.dt;
     // Another start of this game asked for it: the player sees this one.
+    // The line comes at most once a second, however often starts ask.
+    if (m_fSinceFrontLine < kFrontLineInterval)
+        m_fSinceFrontLine += frameTime.dt;
     if (m_pChannel && m_pChannel->TakeRequest()) {
-        LogPrintf("zA_Application: another start of the game brings this one to the front");
+        if (m_fSinceFrontLine >= kFrontLineInterval) {
+            m_fSinceFrontLine = 0.0f;
+            LogPrintf("zA_Application: another start of the game brings this one to the front");
+        }
         if (Zerova* pEngine = Zerova::GetInstance())
             pEngine->BringToFront();
     }

@@ -147,4 +147,7 @@ private:
     zR_MessageBox* m_pMessageBox = nullptr;
     zR_InstanceLock* m_pLock = nullptr;
     zR_InstanceChannel* m_pChannel = nullptr;
+    // Frame time since the last "brings this one to the front" line, counted
+    // up to the interval between two; the first request is logged at once.
+    float m_fSinceFrontLine = 0.0f;
 };

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 const char kRequest[] = "front\n";
 const char kAnswer[] = "ok\n";
-// Callers that connect and never finish their line are dropped beyond this.
+// Callers served at once; later ones wait in the socket's queue.
 constexpr size_t kMaxPending = 8;
 
 bool MakeAddress(const std::string& sPath, sockaddr_un& address)
@@ -62,7 +63,7 @@ bool zR_PosixInstanceChannel::Listen(const std::string& sPath)
     // Whoever listened here before held the lock this game holds now: what
     // is left of it is stale.
     unlink(sPath.c_str());
-    const mode_t nOldMask = umask(077);
+    const mode_t nOldMask = umask(0177);
     const bool bBound = bind(nFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
     umask(nOldMask);
     if (!bBound || listen(nFd, 4) != 0) {
@@ -107,19 +108,20 @@ bool zR_PosixInstanceChannel::TakeRequest()
 {
     if (m_nListenFd < 0)
         return false;
-    for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    while (m_vPending.size() < kMaxPending) {
         const int nFd = accept4(m_nListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (nFd < 0)
             break;
-        if (!SameUser(nFd) || m_vPending.size() >= kMaxPending) {
+        if (!SameUser(nFd)) {
             close(nFd);
             continue;
         }
-        m_vPending.push_back(Pending{nFd, std::string()});
+        m_vPending.push_back(Pending{nFd, std::string(), now});
     }
     bool bAsked = false;
     for (size_t i = 0; i < m_vPending.size();) {
-        if (Serve(m_vPending[i], bAsked)) {
+        if (Serve(m_vPending[i], bAsked) || now - m_vPending[i].taken >= std::chrono::milliseconds(kCallerWaitMs)) {
             close(m_vPending[i].nFd);
             m_vPending.erase(m_vPending.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
@@ -137,12 +139,19 @@ bool zR_PosixInstanceChannel::RequestFront(const std::string& sPath)
     const int nFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (nFd < 0)
         return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    // A full queue makes connect wait for room; the send time-out bounds that
+    // wait on a local socket.
+    timeval limit{kAnswerWaitMs / 1000, (kAnswerWaitMs % 1000) * 1000};
+    setsockopt(nFd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
     bool bHeard = false;
     if (connect(nFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
         send(nFd, kRequest, sizeof(kRequest) - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof(kRequest) - 1)) {
         pollfd wait{nFd, POLLIN, 0};
         char szAnswer[8] = {};
-        if (poll(&wait, 1, kAnswerWaitMs) == 1) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() > 0 && poll(&wait, 1, static_cast<int>(left.count())) == 1) {
             const ssize_t nRead = recv(nFd, szAnswer, sizeof(szAnswer) - 1, 0);
             bHeard = nRead >= static_cast<ssize_t>(sizeof(kAnswer) - 1) &&
                      std::strncmp(szAnswer, kAnswer, sizeof(kAnswer) - 1) == 0;

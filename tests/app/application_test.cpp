@@ -2,6 +2,7 @@
 // the root sees them, pausing, the level flow frame by frame and the shutdown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/kinds/zoom_view.h"
 #include "game/state/profiles.h"
 #include "game/state/settings.h"
+#include "platform/instance_channel.h"
 #include "scene/cursor/cursor.h"
 #include "scene/objects/object.h"
 #include "scene/objects/object_factory.h"
@@ -312,6 +314,26 @@ TEST(ApplicationPauseTest, PausingTwiceSendsOnceAndOnlyLogsTheSecondTime)
     app.SetPause(false);
     EXPECT_EQ(journal.Count("Command_Pause_Hide"), 1u);
     EXPECT_TRUE(app.GetRoot()->IsActive());
+}
+
+TEST(ApplicationFrontTest, EveryRequestBringsTheGameToTheFrontAndTheLineComesOnceASecond)
+{
+    // A second start every frame, as a loop of starts would make them.
+    class AskingChannel : public zR_NullInstanceChannel {
+    public:
+        bool TakeRequest() override { return true; }
+    };
+    AskingChannel channel;
+    GameWorld world;
+    world.Start();
+    world.m_pApplication->SetInstanceChannel(&channel);
+    LogCapture log;
+    world.Frames(150); // 2.5 s
+    EXPECT_EQ(world.m_platform.m_nBroughtToFront, 150);
+    const auto nLines = std::count(log.Lines().begin(), log.Lines().end(),
+                                   "zA_Application: another start of the game brings this one to the front");
+    EXPECT_EQ(nLines, 3);
+    world.m_pApplication->SetInstanceChannel(nullptr);
 }
 
 TEST(ApplicationPauseTest, ActivationInTheFirstTenthOfASecondIsIgnored)

@@ -3,6 +3,7 @@
 // answered; nobody listening, a stranger's line and a closed game reach
 // nothing.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -12,8 +13,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/posix_instance_channel.h"
 
@@ -62,6 +65,27 @@ protected:
         return nRequests;
     }
 
+    // A caller of our own making, connected; -1 when the connection failed.
+    int Connect(bool bNonBlocking = false) const
+    {
+        const int nFd = socket(AF_UNIX, SOCK_STREAM | (bNonBlocking ? SOCK_NONBLOCK : 0), 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, m_sPath.c_str());
+        if (nFd >= 0 && connect(nFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            return nFd;
+        if (nFd >= 0)
+            close(nFd);
+        return -1;
+    }
+    // Whether the other side closed the connection within the limit.
+    static bool ClosedWithin(int nFd, std::chrono::milliseconds limit)
+    {
+        pollfd wait{nFd, POLLIN, 0};
+        char c = 0;
+        return poll(&wait, 1, static_cast<int>(limit.count())) == 1 && recv(nFd, &c, 1, MSG_DONTWAIT) == 0;
+    }
+
     fs::path m_folder;
     std::string m_sPath;
 };
@@ -70,8 +94,8 @@ TEST_F(InstanceChannelTest, ASecondStartInAnotherProcessReachesTheRunningGameOnc
 {
     zR_PosixInstanceChannel running;
     ASSERT_TRUE(running.Listen(m_sPath));
-    // Only its owner may use the socket.
-    EXPECT_EQ(fs::status(m_sPath).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    // Only its owner may use the socket: read and write, as the lock file.
+    EXPECT_EQ(fs::status(m_sPath).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     for (int nStart = 0; nStart < 2; ++nStart) {
         SCOPED_TRACE(nStart);
         const pid_t nChild = AskInChild();
@@ -131,6 +155,62 @@ TEST_F(InstanceChannelTest, ALineThatIsNoRequestIsNotTakenForOne)
         close(nFd);
         EXPECT_EQ(PollFor(running, std::chrono::milliseconds(100)), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Callers that connect and say nothing, or half a line, and stay connected
+// (an earlier start that froze, say) take every place the game keeps for
+// callers; they are dropped after about a second, and a real second start
+// is still answered.
+TEST_F(InstanceChannelTest, SilentCallersAreDroppedAndARealRequestIsStillAnswered)
+{
+    zR_PosixInstanceChannel running;
+    ASSERT_TRUE(running.Listen(m_sPath));
+    std::vector<int> vSilent;
+    for (int i = 0; i < 8; ++i) {
+        const int nFd = Connect();
+        ASSERT_GE(nFd, 0);
+        if (i % 2 == 0) {
+            ASSERT_EQ(send(nFd, "fr", 2, 0), 2);
+        }
+        vSilent.push_back(nFd);
+        // Taken from the queue one by one: the queue itself is short.
+        EXPECT_FALSE(running.TakeRequest());
+    }
+    const pid_t nChild = AskInChild();
+    ASSERT_GT(nChild, 0);
+    EXPECT_EQ(PollFor(running, std::chrono::seconds(10)), 1);
+    EXPECT_EQ(StatusOf(nChild), 0);
+    for (int nFd : vSilent) {
+        EXPECT_TRUE(ClosedWithin(nFd, std::chrono::seconds(5)));
+        close(nFd);
+    }
+}
+
+// A running game that takes no calls (stopped, or busy loading) with every
+// place in its queue taken: a second start gives up, it does not hang.
+TEST_F(InstanceChannelTest, ASecondStartGivesUpOnAGameThatTakesNoCalls)
+{
+    auto pRunning = std::make_unique<zR_PosixInstanceChannel>();
+    ASSERT_TRUE(pRunning->Listen(m_sPath));
+    std::vector<int> vQueued;
+    for (int nFd = Connect(true); nFd >= 0 && vQueued.size() < 64; nFd = Connect(true))
+        vQueued.push_back(nFd);
+    ASSERT_LT(vQueued.size(), 64u);
+    auto asked = std::async(std::launch::async, [this] {
+        zR_PosixInstanceChannel channel;
+        return channel.RequestFront(m_sPath);
+    });
+    const bool bReturned = asked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(bReturned);
+    // A caller still waiting is freed by the game going away.
+    pRunning.reset();
+    EXPECT_FALSE(asked.get());
+    for (int nFd : vQueued)
+        close(nFd);
 }
 
 } // namespace
