@@ -74,11 +74,14 @@ void zR_Module::TakeScript(std::string sText)
     // A blank in the pattern matches any run of white space, none included,
     // and %s skips white space before its word, even across a line break.
     char szWord[64];
+    m_bNameLine = false;
     if (std::sscanf(sText.c_str(), "-- name=%63s", szWord) == 1) {
         m_sName = szWord;
         const size_t nNewline = sText.find('\n');
-        if (nNewline != std::string::npos)
+        if (nNewline != std::string::npos) {
             sText.erase(0, nNewline + 1);
+            m_bNameLine = true;
+        }
     }
     m_sScript = std::move(sText);
 }
@@ -128,7 +131,7 @@ void LoadModule(const std::string& sPath)
     zR_Module module(sPath);
     module.MoveObjectsToStorage();
     if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance())
-        pScripts->LoadModuleScript(module.GetScript(), module.GetName());
+        pScripts->LoadModuleScript(module.GetScriptToCompile(), module.GetName(), module.GetScriptFile());
 }
 
 zR_DataScriptFunction LoadModuleInstance(const std::string& sPath, bool bAttachObjects, const std::string& sPrefix)
@@ -137,5 +140,7 @@ zR_DataScriptFunction LoadModuleInstance(const std::string& sPath, bool bAttachO
     if (bAttachObjects)
         module.MoveObjectsToStorage();
     zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance();
-    return pScripts ? pScripts->LoadModuleInstanceScript(module.GetScript(), module.GetName()) : zR_DataScriptFunction();
+    return pScripts ? pScripts->LoadModuleInstanceScript(module.GetScriptToCompile(), module.GetName(),
+                                                         module.GetScriptFile())
+                    : zR_DataScriptFunction();
 }

@@ -33,6 +33,11 @@ public:
     std::string GetName() const { return m_sName; }
     std::string GetPath() const { return m_sPath; }
     std::string GetScript() const { return m_sScript; }
+    // The script as Lua compiles it: an empty line stands where the name line
+    // was, so that Lua's line numbers are the file's.
+    std::string GetScriptToCompile() const { return m_bNameLine ? "\n" + m_sScript : m_sScript; }
+    // The file the script was read from, for error lines.
+    std::string GetScriptFile() const { return m_sPath + ".lua"; }
     std::string GetPrefix() const { return m_sPrefix; }
     // The object of the root element (its children are the module's
     // objects), or null; still owned by the module.
@@ -51,6 +56,7 @@ private:
     std::unique_ptr<zR_Object> m_pRoot;
     std::string m_sScript;
     std::string m_sPrefix;
+    bool m_bNameLine = false;
 };
 
 // The module's objects go to "zr_storage" and its script becomes the global

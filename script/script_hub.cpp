@@ -226,12 +226,42 @@ std::string WrapModule(const std::string& sHead, const std::string& sText, const
     return sHead + " local public = {}; local private = {}; " + sText + "\nreturn public;\nend;\n" + sTail;
 }
 
+// The chunk's name as Lua's messages show it: [string "name"], cut when long.
+std::string ChunkId(lua_State* L, const std::string& sChunkName)
+{
+    if (luaL_loadbufferx(L, "", 0, sChunkName.c_str(), "t") != LUA_OK) {
+        lua_pop(L, 1);
+        return std::string();
+    }
+    lua_Debug info;
+    lua_getinfo(L, ">S", &info);
+    return info.short_src;
+}
+
+// A message placed in the chunk ("[string "lvl"]:6: ...") with the file and
+// line beside it; any other message as it is.
+std::string NameFileOfLine(const std::string& sMessage, const std::string& sChunkId, const std::string& sFile)
+{
+    const size_t nFirst = sChunkId.size() + 1;
+    if (sFile.empty() || sChunkId.empty() || sMessage.size() <= nFirst ||
+        sMessage.compare(0, sChunkId.size(), sChunkId) != 0 || sMessage[sChunkId.size()] != ':')
+        return sMessage;
+    size_t nEnd = nFirst;
+    while (nEnd < sMessage.size() && sMessage[nEnd] >= '0' && sMessage[nEnd] <= '9')
+        ++nEnd;
+    if (nEnd == nFirst || nEnd == sMessage.size() || sMessage[nEnd] != ':')
+        return sMessage;
+    return sMessage + " (" + sFile + ":" + sMessage.substr(nFirst, nEnd - nFirst) + ")";
+}
+
 // Loads a module wrapper; logs the compile error and answers false.
-bool LoadModuleChunk(lua_State* L, const std::string& sSource, const std::string& sModuleName)
+bool LoadModuleChunk(lua_State* L, const std::string& sSource, const std::string& sModuleName,
+                     const std::string& sChunkId, const std::string& sFile)
 {
     if (luaL_loadbufferx(L, sSource.data(), sSource.size(), sModuleName.c_str(), "t") == LUA_OK)
         return true;
-    LogPrintf("Error: module %s try to compile - lua error: %s", sModuleName.c_str(), ErrorText(L, -1).c_str());
+    LogPrintf("Error: module %s try to compile - lua error: %s", sModuleName.c_str(),
+              NameFileOfLine(ErrorText(L, -1), sChunkId, sFile).c_str());
     lua_pop(L, 1);
     return false;
 }
@@ -283,14 +313,17 @@ zR_DataScriptFunction zR_ScriptHub::CompileFunction(const std::string& sSource)
     return zR_DataScriptFunction(CompileScript(sSource));
 }
 
-void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string& sModuleName)
+void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string& sModuleName,
+                                    const std::string& sFile)
 {
     lua_State* L = m_pState;
     const int nTop = lua_gettop(L);
     const std::string sInit = QuoteLuaString("__" + sModuleName + "_init");
     const std::string sSource = WrapModule("_ENV[" + sInit + "] = function ()", sText,
                                            "_ENV[" + QuoteLuaString(sModuleName) + "] = _ENV[" + sInit + "] ()\n");
-    if (LoadModuleChunk(L, sSource, sModuleName)) {
+    const std::string sChunkId = sFile.empty() ? std::string() : ChunkId(L, sModuleName);
+    if (LoadModuleChunk(L, sSource, sModuleName, sChunkId, sFile)) {
+        NoteModuleFile(sChunkId, sFile);
         lua_pcall(L, 0, 0, 0);
         DisarmStepHook(L, &zR_ScriptHub::StepHook);
     }
@@ -298,14 +331,17 @@ void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string&
 }
 
 zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& sText,
-                                                             const std::string& sModuleName)
+                                                             const std::string& sModuleName,
+                                                             const std::string& sFile)
 {
     lua_State* L = m_pState;
     const int nTop = lua_gettop(L);
     const std::string sSource = WrapModule("function __LoadLuaModuleToTable_init ()", sText,
                                            "return __LoadLuaModuleToTable_init ();\n");
+    const std::string sChunkId = sFile.empty() ? std::string() : ChunkId(L, sModuleName);
     zR_DataScriptFunction result;
-    if (LoadModuleChunk(L, sSource, sModuleName)) {
+    if (LoadModuleChunk(L, sSource, sModuleName, sChunkId, sFile)) {
+        NoteModuleFile(sChunkId, sFile);
         const int nStatus = lua_pcall(L, 0, 1, 0);
         DisarmStepHook(L, &zR_ScriptHub::StepHook);
         if (nStatus == LUA_OK) {
@@ -315,6 +351,22 @@ zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& 
     }
     lua_settop(L, nTop);
     return result;
+}
+
+void zR_ScriptHub::NoteModuleFile(const std::string& sChunkId, const std::string& sFile)
+{
+    if (!sChunkId.empty() && !sFile.empty())
+        m_mModuleFiles[sChunkId] = sFile;
+}
+
+std::string zR_ScriptHub::NameModuleFile(const std::string& sMessage) const
+{
+    for (const auto& [sChunkId, sFile] : m_mModuleFiles) {
+        const std::string sNamed = NameFileOfLine(sMessage, sChunkId, sFile);
+        if (sNamed != sMessage)
+            return sNamed;
+    }
+    return sMessage;
 }
 
 void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue)
@@ -457,7 +509,7 @@ bool zR_ScriptHub::CallFunction(const zR_DataScriptFunction& function, int nArgs
     const int nStatus = lua_pcall(L, nArgs, LUA_MULTRET, nHandler);
     DisarmStepHook(L, &zR_ScriptHub::StepHook);
     if (nStatus != LUA_OK) {
-        LogPrintf("Error: you try to execute code - lua error: %s", ErrorText(L, -1).c_str());
+        LogPrintf("Error: you try to execute code - lua error: %s", NameModuleFile(ErrorText(L, -1)).c_str());
         lua_settop(L, nTop);
         return false;
     }

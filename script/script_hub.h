@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,10 +58,14 @@ public:
 
     // Runs a module's script inside a function whose locals public and
     // private are in scope; the global named after the module gets public.
-    void LoadModuleScript(const std::string& sText, const std::string& sModuleName);
+    // The error lines of a compile or a call that stops in the script's lines
+    // name sFile, the script's file, with the line (when it is given).
+    void LoadModuleScript(const std::string& sText, const std::string& sModuleName,
+                          const std::string& sFile = std::string());
     // The same without the global: answers public as a reference (empty on
     // any error).
-    zR_DataScriptFunction LoadModuleInstanceScript(const std::string& sText, const std::string& sModuleName);
+    zR_DataScriptFunction LoadModuleInstanceScript(const std::string& sText, const std::string& sModuleName,
+                                                   const std::string& sFile = std::string());
 
     // Names are separated by runs of ";" and blanks; a dotted name creates the
     // tables on its way. All names share one Lua function.
@@ -119,6 +124,10 @@ private:
     void RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
                         zR_ScriptShortcut shortcut, void* pUserValue);
     static void StepHook(lua_State* L, lua_Debug* pInfo);
+    void NoteModuleFile(const std::string& sChunkId, const std::string& sFile);
+    // The message with the module file and line beside its place, when it
+    // is placed in a module's script.
+    std::string NameModuleFile(const std::string& sMessage) const;
 
     std::vector<zR_DeferredScriptCall> m_vDeferredCalls;
     // Freed after the state closes: finalizers may still call them.
@@ -127,6 +136,9 @@ private:
     // The registry's reference to the name of the error handler's global.
     int m_nBreakpointKey = 0;
     std::string m_sBreakModule;
+    // The file of each module script, under its chunk's name as Lua's
+    // messages show it.
+    std::map<std::string, std::string> m_mModuleFiles;
     std::shared_ptr<const char> m_pLifeToken;
     zR_ScriptInterface::Host* m_pPreviousHost;
     zR_ScriptEventQueue* m_pPreviousEventQueue;

@@ -256,6 +256,86 @@ TEST_F(ModuleLoaderTest, ACompileErrorIsLoggedWithTheModuleName)
     EXPECT_EQ(Global("bad"), "null");
 }
 
+enum class ModuleForm { Global, Instance };
+
+struct ErrorLineCase {
+    const char* szCase;
+    ModuleForm form;
+    const char* szLua;
+    // Called after the load; null for a script that does not compile.
+    const char* szCall;
+    const char* szLine;
+};
+
+// A maker goes to the file and line the error names: the name line counts as
+// a line of the file, in both forms of module, for compile and run-time
+// errors alike.
+TEST_F(ModuleLoaderTest, ErrorsNameTheScriptFileAndItsOwnLine)
+{
+    const char* const kCompile = "public.a = 1\n-- line 2\npublic.b = = 3\n";
+    const char* const kNamedCompile = "-- name=named\npublic.a = 1\n-- line 3\npublic.b = = 3\n";
+    const char* const kRuntime = "-- line 1\nfunction public.Fail()\n  local x = nil\n  return x.y\nend\n";
+    const char* const kNamedRuntime =
+        "-- name=named\n-- line 2\nfunction public.Fail()\n  local x = nil\n  return x.y\nend\n";
+    const std::vector<ErrorLineCase> cases = {
+        {"compile", ModuleForm::Global, kCompile, nullptr,
+         "Error: module lines try to compile - lua error: [string \"lines\"]:3: unexpected symbol near '=' "
+         "(assets/levels/lines.lua:3)"},
+        {"compile after the name line", ModuleForm::Global, kNamedCompile, nullptr,
+         "Error: module named try to compile - lua error: [string \"named\"]:4: unexpected symbol near '=' "
+         "(assets/levels/lines.lua:4)"},
+        {"instance compile", ModuleForm::Instance, kCompile, nullptr,
+         "Error: module lines try to compile - lua error: [string \"lines\"]:3: unexpected symbol near '=' "
+         "(assets/levels/lines.lua:3)"},
+        {"instance compile after the name line", ModuleForm::Instance, kNamedCompile, nullptr,
+         "Error: module named try to compile - lua error: [string \"named\"]:4: unexpected symbol near '=' "
+         "(assets/levels/lines.lua:4)"},
+        {"run", ModuleForm::Global, kRuntime, "lines.Fail()",
+         "Error: you try to execute code - lua error: [string \"lines\"]:4: attempt to index a nil value "
+         "(local 'x') (assets/levels/lines.lua:4)"},
+        {"run after the name line", ModuleForm::Global, kNamedRuntime, "named.Fail()",
+         "Error: you try to execute code - lua error: [string \"named\"]:5: attempt to index a nil value "
+         "(local 'x') (assets/levels/lines.lua:5)"},
+        {"instance run", ModuleForm::Instance, kRuntime, "instance.Fail()",
+         "Error: you try to execute code - lua error: [string \"lines\"]:4: attempt to index a nil value "
+         "(local 'x') (assets/levels/lines.lua:4)"},
+        {"instance run after the name line", ModuleForm::Instance, kNamedRuntime, "instance.Fail()",
+         "Error: you try to execute code - lua error: [string \"named\"]:5: attempt to index a nil value "
+         "(local 'x') (assets/levels/lines.lua:5)"},
+    };
+    for (const ErrorLineCase& c : cases) {
+        SCOPED_TRACE(c.szCase);
+        WriteModule("assets/levels/lines", ModuleXml("lines", ""), c.szLua);
+        LogCapture log;
+        if (c.form == ModuleForm::Global) {
+            LoadModule("assets/levels/lines");
+        } else {
+            const zR_DataScriptFunction instance = LoadModuleInstance("assets/levels/lines", false, "");
+            EXPECT_EQ(instance.IsEmpty(), c.szCall == nullptr);
+            m_pHub->SetGlobal("instance", instance);
+        }
+        if (c.szCall) {
+            EXPECT_FALSE(Run(c.szCall));
+        }
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.szLine});
+    }
+}
+
+// Only errors placed in a module's own lines name its file.
+TEST_F(ModuleLoaderTest, OtherErrorsNameNoFile)
+{
+    WriteModule("assets/levels/lines", ModuleXml("lines", ""),
+                "function public.Raise() error('no place', 0) end\nfunction public.Call(f) f() end\n");
+    LoadModule("assets/levels/lines");
+    LogCapture log;
+    EXPECT_FALSE(Run("lines.Raise()"));
+    EXPECT_FALSE(Run("lines.Call(function() error('x') end)"));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "Error: you try to execute code - lua error: no place",
+                               "Error: you try to execute code - lua error: [string \"lines.Call(function() "
+                               "error('x') end)\"]:1: x"}));
+}
+
 TEST_F(ModuleLoaderTest, AnInstanceAnswersItsTableAndMakesNoGlobal)
 {
     WriteModule("assets/widget", ModuleXml("widget", "<obj _name=\"door\"/><obj _name=\"panel\"/>"),
