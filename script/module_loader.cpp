@@ -47,7 +47,12 @@ bool zR_Module::Load()
     if (ReadModuleFile(m_sPath + ".xml", sXml)) {
         tinyxml2::XMLDocument document;
         if (document.Parse(sXml.data(), sXml.size()) != tinyxml2::XML_SUCCESS) {
-            LogPrintf("[zR][Module] Error while parsing %s file", m_sPath.c_str());
+            // A document without any element has no line to name.
+            const int nLine = document.ErrorLineNum();
+            if (nLine > 0)
+                LogPrintf("Error: %s.xml does not parse: line %d, %s.", m_sPath.c_str(), nLine, document.ErrorName());
+            else
+                LogPrintf("Error: %s.xml does not parse: %s.", m_sPath.c_str(), document.ErrorName());
             return false;
         }
         const tinyxml2::XMLElement* pModule = document.FirstChildElement("module");

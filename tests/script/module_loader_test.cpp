@@ -236,12 +236,36 @@ TEST_F(ModuleLoaderTest, ABrokenOrForeignXmlFileEndsTheLoadBeforeTheScript)
 
     LoadModule("assets/broken");
     LoadModule("assets/foreign");
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[zR][Module] Error while parsing assets/broken file",
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error: assets/broken.xml does not parse: line 1, "
+                                                     "XML_ERROR_MISMATCHED_ELEMENT.",
                                                      "[zR][Module] Error: assets/foreign file not valid module file"}));
     EXPECT_TRUE(Captured().empty());
     EXPECT_TRUE(m_objects.GetStorage()->GetChildren().empty());
     EXPECT_EQ(Global("broken"), "null");
     EXPECT_EQ(Global("dummymodule"), "{}") << "the empty script still runs under the default name";
+}
+
+// A maker goes to the file and line the one error line names.
+TEST_F(ModuleLoaderTest, AnXmlSyntaxErrorNamesTheFileTheLineAndTheError)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<?xml version=\"1.0\"?>\n<module name=\"lvl\">\n  <objs>\n    <obj _name=\"a\">\n"
+         "      <spr _name=\"b\" pos_x=\"1\"\n      <!-- a comment -->\n    </obj>\n  </objs>\n</module>\n",
+         "Error: assets/levels/room.xml does not parse: line 5, XML_ERROR_PARSING_ELEMENT."},
+        {"<module name=\"lvl\">\n  <objs>\n    <obj _name=\"a\">\n  </objs>\n</module>\n",
+         "Error: assets/levels/room.xml does not parse: line 3, XML_ERROR_MISMATCHED_ELEMENT."},
+        {"<module name=\"lvl\">\n<objs>\n<obj a=\"1\" a=\"2\"/></objs></module>\n",
+         "Error: assets/levels/room.xml does not parse: line 3, XML_ERROR_PARSING_ATTRIBUTE."},
+        {"\n  \n", "Error: assets/levels/room.xml does not parse: XML_ERROR_EMPTY_DOCUMENT."},
+    };
+    for (const auto& [sXml, sLine] : cases) {
+        SCOPED_TRACE(sXml);
+        WriteModule("assets/levels/room", sXml, "public.ran = true\n");
+        LogCapture log;
+        LoadModule("assets/levels/room");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{sLine});
+        EXPECT_EQ(Global("lvl"), "null");
+    }
 }
 
 TEST_F(ModuleLoaderTest, ACompileErrorIsLoggedWithTheModuleName)
