@@ -277,7 +277,8 @@ zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
         return table.release();
     };
     // The name outlives its member: a "}" after a comma is taken as the end
-    // only when the previous member's name was empty.
+    // only when the previous member's name was empty. The errors name the
+    // object's "{" and are placed at the token found instead.
     bool bNameEmpty = true;
     for (;;) {
         // Plain names stay views of the text; decoded ones are kept aside
@@ -293,7 +294,7 @@ zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
             if (token.nType == Token_ObjectEnd && bNameEmpty)
                 return finish();
             if (token.nType != Token_String) {
-                ReportError("Missing '}' or object member name", openToken);
+                ReportError("Missing '}' or object member name", openToken, token.pStart);
                 return nullptr;
             }
             m_lDecodedKeys.emplace_back();
@@ -303,8 +304,9 @@ zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
         }
         bNameEmpty = name.empty();
 
-        if (!Take(':') && ScanToken().nType != Token_MemberSeparator) {
-            ReportError("Missing ':' after object member name", openToken);
+        if (!Take(':')) {
+            const Token found = ScanToken();
+            ReportError("Missing ':' after object member name", openToken, found.pStart);
             return nullptr;
         }
         zR_Data* value = ReadValue();
@@ -316,10 +318,9 @@ zR_Data* zR_JsonParser::ReadObject(const Token& openToken)
             continue;
         if (Take('}'))
             return finish();
-        if (ScanToken().nType != Token_ArraySeparator) {
-            ReportError("Missing ',' or '}' in object declaration", openToken);
-            return nullptr;
-        }
+        const Token found = ScanToken();
+        ReportError("Missing ',' or '}' in object declaration", openToken, found.pStart);
+        return nullptr;
     }
 }
 
@@ -412,8 +413,9 @@ bool zR_JsonParser::DecodeString(const Token& token, std::string& sOut)
             sOut += c;
             continue;
         }
+        const char* const backslash = cursor - 1;
         if (cursor == end) {
-            ReportError("Empty escape sequence in string", token);
+            ReportError("Empty escape sequence in string", token, backslash);
             return false;
         }
         const char escape = *cursor++;
@@ -429,14 +431,14 @@ bool zR_JsonParser::DecodeString(const Token& token, std::string& sOut)
         case 'u': {
             unsigned int codePoint = 0;
             if (!DecodeUnicodeCodePoint(token, cursor, end, codePoint)) {
-                ReportError("Bad unicode sequence in string", token);
+                ReportError("Bad unicode sequence in string", token, backslash);
                 return false;
             }
             sOut += Utf8FromCodePoint(codePoint);
             break;
         }
         default:
-            ReportError("Bad escape sequence in string", token);
+            ReportError("Bad escape sequence in string", token, backslash);
             return false;
         }
     }
@@ -446,32 +448,34 @@ bool zR_JsonParser::DecodeString(const Token& token, std::string& sOut)
 bool zR_JsonParser::DecodeUnicodeCodePoint(const Token& token, const char*& pCursor, const char* pEnd,
                                            unsigned int& nCodePoint)
 {
-    if (!DecodeUnicodeEscape(token, pCursor, pEnd, nCodePoint))
+    // Every error of the escape is placed at its backslash.
+    const char* const escape = pCursor - 2;
+    if (!DecodeUnicodeEscape(token, pCursor, pEnd, nCodePoint, escape))
         return false;
     if (nCodePoint < 0xD800 || nCodePoint > 0xDBFF)
         return true;
     if (pEnd - pCursor < 6) {
-        ReportError("additional six characters expected to parse unicode surrogate pair", token);
+        ReportError("additional six characters expected to parse unicode surrogate pair", token, escape);
         return false;
     }
     if (pCursor[0] != '\\' || pCursor[1] != 'u') {
         ReportError("expecting another \\u token to begin the second half of a unicode surrogate pair",
-                    token);
+                    token, escape);
         return false;
     }
     pCursor += 2;
     unsigned int low = 0;
-    if (!DecodeUnicodeEscape(token, pCursor, pEnd, low))
+    if (!DecodeUnicodeEscape(token, pCursor, pEnd, low, escape))
         return false;
     nCodePoint = 0x10000 + ((nCodePoint & 0x3FF) << 10) + (low & 0x3FF);
     return true;
 }
 
 bool zR_JsonParser::DecodeUnicodeEscape(const Token& token, const char*& pCursor, const char* pEnd,
-                                        unsigned int& nValue)
+                                        unsigned int& nValue, const char* pEscape)
 {
     if (pEnd - pCursor < 4) {
-        ReportError("Bad unicode escape sequence in string: four digits expected", token);
+        ReportError("Bad unicode escape sequence in string: four digits expected", token, pEscape);
         return false;
     }
     nValue = 0;
@@ -485,7 +489,7 @@ bool zR_JsonParser::DecodeUnicodeEscape(const Token& token, const char*& pCursor
         } else if (c >= 'A' && c <= 'F') {
             nValue += static_cast<unsigned int>(c - 'A' + 10);
         } else {
-            ReportError("Bad unicode escape sequence in string: hexadecimal digit expected", token);
+            ReportError("Bad unicode escape sequence in string: hexadecimal digit expected", token, pEscape);
             return false;
         }
     }
@@ -509,10 +513,10 @@ bool zR_JsonParser::GetErrorPlace(int& nLine, int& nColumn) const
     return true;
 }
 
-void zR_JsonParser::ReportError(const char* szMessage, const Token& token) const
+void zR_JsonParser::ReportError(const char* szMessage, const Token& token, const char* pAt) const
 {
     if (!m_pErrorAt)
-        m_pErrorAt = m_pCurrent;
+        m_pErrorAt = pAt ? pAt : token.pStart;
     const size_t tokenLength = static_cast<size_t>(token.pEnd - token.pStart);
     const std::string tokenText(token.pStart, tokenLength < 500 ? tokenLength : 500);
     const std::string message = std::string(kErrorPrefix) + szMessage;

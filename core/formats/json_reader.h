@@ -18,8 +18,10 @@ public:
 
     // A new tree owned by the caller, or null after a logged syntax error.
     zR_Data* ReadValue();
-    // After a syntax error: where the reading stopped, both counted from 1
-    // (the column in bytes). False when no error was reported.
+    // After a syntax error: the first byte the reading could not take (the
+    // token found where another was expected, or the escape that spoils a
+    // string), both counted from 1 (the column in bytes). False when no error
+    // was reported.
     bool GetErrorPlace(int& nLine, int& nColumn) const;
 
 private:
@@ -73,13 +75,14 @@ private:
     bool DecodeUnicodeCodePoint(const Token& token, const char*& pCursor, const char* pEnd,
                                 unsigned int& nCodePoint);
     bool DecodeUnicodeEscape(const Token& token, const char*& pCursor, const char* pEnd,
-                             unsigned int& nValue);
-    void ReportError(const char* szMessage, const Token& token) const;
+                             unsigned int& nValue, const char* pEscape);
+    // The error is placed at the token's start, or at pAt when given.
+    void ReportError(const char* szMessage, const Token& token, const char* pAt = nullptr) const;
 
     const char* m_pBegin;
     const char* m_pEnd;
     const char* m_pCurrent;
-    // Where the first reported error stopped the reading.
+    // Where the first reported error is placed.
     mutable const char* m_pErrorAt = nullptr;
     int m_nDepth = 0;
     // The members of the objects being read, innermost last; each object

@@ -84,21 +84,63 @@ TEST_F(DataFileTest, MissingAndBrokenFilesGiveNull)
     EXPECT_EQ(LoadDataFromFile("assets/broken.json", zR_FileMode_Plain), nullptr);
     EXPECT_EQ(log.Lines(), std::vector<std::string>(
                                {"Error. zR_JsonParser : Missing ':' after object member name.1 Pos: 6 Error token: {",
-                                "Error: assets/broken.json does not parse: line 1, column 7."}));
+                                "Error: assets/broken.json does not parse: line 1, column 6."}));
 
     // The place is counted in lines and bytes, for a maker's editor.
     log.Clear();
     WriteHostFile(m_sandbox.Assets() / "lines.json", "{\n  \"a\": 1,\n  \"b\": tru\n}");
     EXPECT_EQ(LoadDataFromFile("assets/lines.json", zR_FileMode_Plain), nullptr);
     ASSERT_EQ(log.Lines().size(), 2u);
-    // Reading stops one byte into the bad literal "tru".
-    EXPECT_EQ(log.Lines()[1], "Error: assets/lines.json does not parse: line 3, column 9.");
+    EXPECT_EQ(log.Lines()[1], "Error: assets/lines.json does not parse: line 3, column 8.");
 
     // Any top-level kind is handed back; the caller checks it.
     WriteHostFile(m_sandbox.Assets() / "list.json", "[1, 2]");
     std::unique_ptr<zR_Data> list(LoadDataFromFile("assets/list.json", zR_FileMode_Plain));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetType(), Data_Array);
+}
+
+struct ErrorPlaceCase {
+    const char* szCase;
+    std::string sText;
+    int nLine;
+    int nColumn;
+};
+
+// The place is the first byte the reader could not take: the token found
+// instead of the one expected, or the escape that spoils a string.
+TEST_F(DataFileTest, TheErrorPlaceIsWhereTheReadingFailed)
+{
+    const std::vector<ErrorPlaceCase> cases = {
+        {"missing colon", "{\n  \"name\" \"Demo\",\n  \"b\": 1\n}", 2, 10},
+        {"missing colon before a number", "{\"a\" 1}", 1, 6},
+        {"trailing comma in an object", "{\n  \"a\": 1,\n}", 3, 1},
+        {"trailing comma in an array", "[1, 2,\n  ]", 2, 3},
+        {"missing comma in an object", "{\"a\": 1 \"b\": 2}", 1, 9},
+        {"missing comma in an array", "[1 2]", 1, 4},
+        {"member name that is no string", "{1: 2}", 1, 2},
+        {"value missing", "{\"a\": }", 1, 7},
+        {"text ends early", "{\"a\": ", 1, 7},
+        {"nothing but spaces", " \n", 2, 1},
+        {"bad literal", "{\n  \"a\": 1,\n  \"b\": tru\n}", 3, 8},
+        {"byte that starts nothing", "[1, @]", 1, 5},
+        {"comment", "{\"a\": 1, // note\n}", 1, 10},
+        {"string without an end", "[\"ab", 1, 2},
+        {"bad escape", "[\"ab\\qc\"]", 1, 5},
+        {"bad unicode escape", "[\"a\\u12G4\"]", 1, 4},
+        {"lone high surrogate", "[\"\\uD83D\"]", 1, 3},
+        {"no number", "[-.]", 1, 2},
+        {"nesting too deep", std::string(1001, '['), 1, 1001},
+    };
+    for (const ErrorPlaceCase& c : cases) {
+        SCOPED_TRACE(c.szCase);
+        WriteHostFile(m_sandbox.Assets() / "bad.json", c.sText);
+        LogCapture log;
+        EXPECT_EQ(LoadDataFromFile("assets/bad.json", zR_FileMode_Plain), nullptr);
+        ASSERT_FALSE(log.Lines().empty());
+        EXPECT_EQ(log.Lines().back(), "Error: assets/bad.json does not parse: line " + std::to_string(c.nLine) +
+                                          ", column " + std::to_string(c.nColumn) + ".");
+    }
 }
 
 TEST(DataFileNoManagerTest, NothingHappensWithoutAFileManager)
