@@ -10,6 +10,8 @@
 namespace {
 
 bool g_bLogFileReady = false;
+// Set while kept lines are handed to the sink again.
+bool g_bReplaying = false;
 
 void WriteToStderr(std::string_view line)
 {
@@ -44,7 +46,7 @@ void WriteToLogFile(std::string_view line)
         bWritten = writer(line);
         s_bWriting = false;
     }
-    if (!bWritten || !g_bLogFileReady || IsErrorOrWarning(line))
+    if (!g_bReplaying && (!bWritten || !g_bLogFileReady || IsErrorOrWarning(line)))
         WriteToStderr(line);
 }
 
@@ -85,4 +87,27 @@ zR_LogFileWriter SetLogFileWriter(zR_LogFileWriter writer)
 void SetLogFileReady(bool bReady)
 {
     g_bLogFileReady = bReady;
+}
+
+zR_LogKeeper::zR_LogKeeper() : m_previous(SetLogSink(nullptr))
+{
+    SetLogSink([this](std::string_view line) {
+        m_vLines.emplace_back(line);
+        if (m_previous)
+            m_previous(line);
+    });
+}
+
+zR_LogKeeper::~zR_LogKeeper()
+{
+    SetLogSink(std::move(m_previous));
+}
+
+void LogKeptLines(const std::vector<std::string>& vLines)
+{
+    const zR_LogSink& sink = CurrentSink();
+    g_bReplaying = true;
+    for (const std::string& line : vLines)
+        sink(line);
+    g_bReplaying = false;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #if defined(__GNUC__)
 #define ZR_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -36,3 +38,23 @@ zR_LogFileWriter SetLogFileWriter(zR_LogFileWriter writer);
 // Until then the default sink also copies every line to stderr, since the
 // lines written before are deleted with the previous run's file.
 void SetLogFileReady(bool bReady);
+
+// Keeps a copy of every line logged while it lives, for what is read before
+// the run's log file is started; the lines still go where they go.
+class zR_LogKeeper {
+public:
+    zR_LogKeeper();
+    ~zR_LogKeeper();
+    zR_LogKeeper(const zR_LogKeeper&) = delete;
+    zR_LogKeeper& operator=(const zR_LogKeeper&) = delete;
+
+    const std::vector<std::string>& GetLines() const { return m_vLines; }
+
+private:
+    std::vector<std::string> m_vLines;
+    zR_LogSink m_previous;
+};
+
+// Hands kept lines to the sink once more; the default sink writes them to the
+// log file alone, since they reached stderr when they were logged.
+void LogKeptLines(const std::vector<std::string>& vLines);

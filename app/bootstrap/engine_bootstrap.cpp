@@ -14,6 +14,7 @@
 #include "core/files/file_manager.h"
 #include "core/formats/config.h"
 #include "core/formats/string_table.h"
+#include "core/log.h"
 #include "core/messages/mediator.h"
 #include "core/messages/message_id.h"
 #include "core/res_hub.h"
@@ -122,7 +123,7 @@ Zerova* CreateEngine(zR_Platform& platform, const std::string& sConfigName)
     zR_FrameTexture::RegisterKind(*b.pResources);
     zR_Font::RegisterKind(*b.pResources);
     if (!zR_Config::GetInstance())
-        b.pConfig = std::make_unique<zR_Config>(LoadJsonTable(sConfigName));
+        b.pConfig = zR_Config::Read(sConfigName);
     b.pObjects = std::make_unique<zR_ObjectHub>();
     b.pScripts = std::make_unique<zR_ScriptHub>();
     RegisterEngineScriptFunctions(*b.pScripts);
@@ -144,6 +145,11 @@ Zerova* CreateEngine(zR_Platform& platform, const std::string& sConfigName)
     seams.pResources = &b.cacheCleaner;
     seams.pRenderFactory = &b.renderFactory;
     b.pEngine = std::make_unique<Zerova_Impl>(platform, seams);
+    // The configuration's lines were logged before the engine named the log's
+    // folder. Until Init starts the run's file they go into the last one, as
+    // every line does: a start that fails before Init leaves them there.
+    if (b.pConfig)
+        LogKeptLines(b.pConfig->GetLoadLines());
     return b.pEngine.get();
 }
 

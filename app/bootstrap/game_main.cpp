@@ -8,6 +8,7 @@
 #include "core/engine/application_listener.h"
 #include "core/engine/zerova.h"
 #include "core/exception.h"
+#include "core/formats/config.h"
 #include "core/log.h"
 #include "game/app/application.h"
 #include "game/app/start_checks.h"
@@ -22,19 +23,20 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-// Runs once the run's log file is started: the lines of the settings, which
-// load before it, go into it too, and a save folder that takes no files is
-// told to the player, who may play on knowing that nothing is kept.
+// Runs once the run's log file is started: the lines of the configuration and
+// the settings, which load before it, go into it too, and a save folder that
+// takes no files is told to the player, who may play on knowing that nothing
+// is kept.
 class StartReport : public zR_ApplicationListener {
 public:
     explicit StartReport(zR_MessageBox& messageBox) : m_messageBox(messageBox) {}
 
     void AfterInit() override
     {
-        if (const zA_Settings* pSettings = zA_Settings::GetInstance()) {
-            for (const std::string& line : pSettings->GetLoadLines())
-                LogPrintf("%s", line.c_str());
-        }
+        if (const zR_Config* pConfig = zR_Config::GetInstance())
+            LogKeptLines(pConfig->GetLoadLines());
+        if (const zA_Settings* pSettings = zA_Settings::GetInstance())
+            LogKeptLines(pSettings->GetLoadLines());
         std::string sFolder;
         std::string sReason;
         if (zA_ProbeSaveFolder(sFolder, sReason))

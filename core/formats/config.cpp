@@ -147,9 +147,9 @@ void ResolveTable(zR_DataTable& table, ResolveState& state)
 
 } // namespace
 
-std::shared_ptr<zR_DataTable> LoadJsonTable(const std::string& sName)
+std::shared_ptr<zR_DataTable> LoadJsonTable(const std::string& sName, bool* pUnparsable)
 {
-    std::unique_ptr<zR_Data> data(LoadDataFromFile(sName + ".json", zR_FileMode_Plain));
+    std::unique_ptr<zR_Data> data(LoadDataFromFile(sName + ".json", zR_FileMode_Plain, pUnparsable));
     if (data && data->AsTable())
         return std::shared_ptr<zR_DataTable>(static_cast<zR_DataTable*>(data.release()));
     return std::make_shared<zR_DataTable>();
@@ -190,6 +190,17 @@ zR_Config* zR_Config::GetInstance()
     return g_pInstance;
 }
 
+std::unique_ptr<zR_Config> zR_Config::Read(const std::string& sName)
+{
+    const zR_LogKeeper keeper;
+    bool bUnparsable = false;
+    auto pConfig = std::make_unique<zR_Config>(LoadJsonTable(sName, &bUnparsable));
+    if (bUnparsable)
+        pConfig->m_sUnparsedFile = sName + ".json";
+    pConfig->m_vLoadLines = keeper.GetLines();
+    return pConfig;
+}
+
 std::string zR_Config::GetString(const std::string& sKey, const std::string& sDefault) const
 {
     return GetStringByPath(m_pRoot.get(), sKey, sDefault);
@@ -218,7 +229,11 @@ std::string zR_Config::GetRequiredString(const std::string& sKey) const
     const zR_Data* node = FindDataByPath(m_pRoot.get(), sKey);
     if (node && node->GetType() == Data_String)
         return text;
-    // The exception logs its message: one line per missing option.
+    // The exception logs its message: one line per missing option. An option
+    // of a file that does not parse may well be in it.
+    if (!m_sUnparsedFile.empty())
+        throw zR_Exception("Error: The option '%s' can not be read: %s does not parse.", sKey.c_str(),
+                           m_sUnparsedFile.c_str());
     throw zR_Exception("Error: The option '%s' is not found.", sKey.c_str());
 }
 

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class zR_DataTable;
 
 // The JSON file name + ".json" read in file mode 0; a new empty table when it
-// is missing, broken or not an object at the top level.
-std::shared_ptr<zR_DataTable> LoadJsonTable(const std::string& sName);
+// is missing, broken or not an object at the top level. *pUnparsable, when
+// given, tells whether the file is there but does not parse.
+std::shared_ptr<zR_DataTable> LoadJsonTable(const std::string& sName, bool* pUnparsable = nullptr);
 
 class zR_Config {
 public:
@@ -30,6 +32,12 @@ public:
     // Null outside the configuration's lifetime.
     static zR_Config* GetInstance();
 
+    // The configuration of the file name + ".json" (LoadJsonTable). It is
+    // read before the engine starts its log file: the lines the reading and
+    // the references log are kept (GetLoadLines).
+    static std::unique_ptr<zR_Config> Read(const std::string& sName);
+    const std::vector<std::string>& GetLoadLines() const { return m_vLoadLines; }
+
     const std::shared_ptr<zR_DataTable>& GetRoot() const { return m_pRoot; }
 
     // The text at the dotted path (numbers and bools as text), else the default.
@@ -41,7 +49,8 @@ public:
     // Only a Data_Bool counts: an int 0 or 1 gives the default.
     bool GetBool(const std::string& sKey, bool bDefault) const;
     // Logs and throws zR_Exception when there is no text at the path and the
-    // value there is not a string; an empty string is returned as it is.
+    // value there is not a string; an empty string is returned as it is. The
+    // message names the file when it was there but did not parse.
     std::string GetRequiredString(const std::string& sKey) const;
 
     static constexpr const char* kEnvironmentKey = "environment";
@@ -57,4 +66,7 @@ public:
 
 private:
     std::shared_ptr<zR_DataTable> m_pRoot;
+    std::vector<std::string> m_vLoadLines;
+    // The file that should have held the configuration, when it did not parse.
+    std::string m_sUnparsedFile;
 };

@@ -19,8 +19,10 @@ bool SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bo
     return files->WriteFile(sPath, bytes, nMode, false);
 }
 
-zR_Data* LoadDataFromFile(const std::string& sPath, int nMode)
+zR_Data* LoadDataFromFile(const std::string& sPath, int nMode, bool* pUnparsable)
 {
+    if (pUnparsable)
+        *pUnparsable = false;
     std::vector<std::uint8_t> bytes;
     if (!zR_FileManager::ReadWholeFile(sPath, bytes, nMode))
         return nullptr;
@@ -30,7 +32,10 @@ zR_Data* LoadDataFromFile(const std::string& sPath, int nMode)
     int nLine = 0;
     int nColumn = 0;
     // The parser's own line shows the offset; a maker looks for the line.
-    if (!pData && parser.GetErrorPlace(nLine, nColumn))
+    if (!pData && parser.GetErrorPlace(nLine, nColumn)) {
         LogPrintf("Error: %s does not parse: line %d, column %d.", sPath.c_str(), nLine, nColumn);
+        if (pUnparsable)
+            *pUnparsable = true;
+    }
     return pData;
 }

@@ -11,5 +11,6 @@ class zR_Data;
 bool SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bool bCompact);
 
 // A new tree owned by the caller, or null for a missing, damaged or
-// unparsable file. The caller checks the kind.
-zR_Data* LoadDataFromFile(const std::string& sPath, int nMode);
+// unparsable file. The caller checks the kind. *pUnparsable, when given,
+// tells whether the file was read but its text does not parse.
+zR_Data* LoadDataFromFile(const std::string& sPath, int nMode, bool* pUnparsable = nullptr);

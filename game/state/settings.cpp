@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <string_view>
 
 #include "core/data/data_tree.h"
 #include "core/engine/zerova.h"
@@ -61,19 +60,14 @@ void zA_Settings::Load()
     if (files) {
         // The settings load before the run's log file is started: their lines
         // are kept for the log as well.
-        zR_LogSink previous = SetLogSink(nullptr);
-        SetLogSink([this, &previous](std::string_view line) {
-            m_vLoadLines.emplace_back(line);
-            if (previous)
-                previous(line);
-        });
+        const zR_LogKeeper keeper;
         files->SetQuiet(true);
         pData.reset(LoadDataFromFile(kSettingsFile, 0));
         files->SetQuiet(false);
         const bool bDamaged = !(pData && pData->AsTable()) && files->FindFile(kSettingsFile) == 0;
         if (bDamaged)
             KeepDamagedFile();
-        SetLogSink(previous);
+        m_vLoadLines = keeper.GetLines();
     }
     const zR_DataTable* pTable = pData ? pData->AsTable() : nullptr;
     if (!pTable) {

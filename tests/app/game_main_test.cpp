@@ -150,21 +150,75 @@ TEST_F(GameMainTest, ASaveFolderThatTakesNoFilesIsToldInABoxAndTheGamePlaysOn)
     EXPECT_EQ(file_test::ReadHostFile(m_sandbox.DataHome() / "Pub"), "in the way");
 }
 
-// The settings load before the run's log file starts; their lines reach it.
+size_t CountOf(const std::string& sText, const std::string& sPart)
+{
+    size_t nCount = 0;
+    for (size_t n = sText.find(sPart); n != std::string::npos; n = sText.find(sPart, n + 1))
+        ++nCount;
+    return nCount;
+}
+
+// The settings load before the run's log file starts; their lines reach it,
+// and the terminal shows them once.
 TEST_F(GameMainTest, TheSettingsLinesReachTheLogFile)
 {
     WriteGame(game_app_test::kDefaultConfig);
     const fs::path folder = m_sandbox.DataHome() / "Pub" / "Game";
     file_test::WriteHostFile(folder / "settings.json", "{\"gamma\": ");
-    EXPECT_EQ(Run(), 0);
+    testing::internal::CaptureStderr();
+    const int nStatus = Run();
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nStatus, 0);
     EXPECT_TRUE(Texts().empty());
+    const std::string sWarning = "Warning: zA_Settings: save/settings.json can not be read; it is kept as "
+                                 "save/settings.json.bad-1 and the defaults are used.\n";
+    const std::string sParse = "Error: save/settings.json does not parse: line 1, column 11.\n";
     const std::string log = file_test::ReadHostFile(folder / "logfile.txt");
     EXPECT_NE(log.find("Error. zR_JsonParser"), std::string::npos) << log;
-    EXPECT_NE(log.find("Warning: zA_Settings: save/settings.json can not be read; it is kept as "
-                       "save/settings.json.bad-1 and the defaults are used.\n"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(CountOf(log, sParse), 1u) << log;
+    EXPECT_EQ(CountOf(log, sWarning), 1u) << log;
+    EXPECT_EQ(CountOf(sErr, sParse), 1u) << sErr;
+    EXPECT_EQ(CountOf(sErr, sWarning), 1u) << sErr;
     EXPECT_EQ(file_test::ReadHostFile(folder / "settings.json.bad-1"), "{\"gamma\": ");
+}
+
+// The configuration is read before the engine exists: a maker finds its lines
+// in the log too, once in the terminal, and nothing after them that is not so.
+TEST_F(GameMainTest, AConfigurationThatDoesNotParseIsToldWithItsPlace)
+{
+    WriteGame("{\n  \"Zerova\": {\"publisherName\": \"Pub\", \"gameName\" \"Game\"},\n"
+              "  \"save_settings\": {\"folder\": \"Game\"}\n}\n");
+    testing::internal::CaptureStderr();
+    const int nStatus = Run();
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nStatus, 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{zA_StartTexts::kConfigMissing});
+    const std::string sParse = "Error: assets/config.json does not parse: line 2, column 49.\n";
+    const std::string sOption =
+        "Error: The option 'save_settings.folder' can not be read: assets/config.json does not parse.\n";
+    EXPECT_EQ(CountOf(sErr, sParse), 1u) << sErr;
+    EXPECT_EQ(CountOf(sErr, sOption), 1u) << sErr;
+    EXPECT_EQ(CountOf(sErr, "not found"), 0u) << sErr;
+    // Without a configuration the log is in the engine's default folder.
+    const std::string log = file_test::ReadHostFile(m_sandbox.DataHome() / "Hollisk" / "Game" / "logfile.txt");
+    EXPECT_EQ(CountOf(log, sParse), 1u) << log;
+    EXPECT_EQ(CountOf(log, sOption), 1u) << log;
+    EXPECT_EQ(CountOf(log, "not found"), 0u) << log;
+}
+
+TEST_F(GameMainTest, TheConfigurationsLinesReachTheRunsLogFile)
+{
+    std::string sConfig = game_app_test::kDefaultConfig;
+    sConfig.insert(sConfig.rfind('}'), ",\n  \"loop\": {\"self\": \"@loop\"}\n");
+    WriteGame(sConfig);
+    testing::internal::CaptureStderr();
+    const int nStatus = Run();
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nStatus, 0);
+    const std::string sLine = "Error: Config reference '@loop' contains itself.\n";
+    EXPECT_EQ(CountOf(sErr, sLine), 1u) << sErr;
+    const std::string log = file_test::ReadHostFile(m_sandbox.DataHome() / "Pub" / "Game" / "logfile.txt");
+    EXPECT_EQ(CountOf(log, sLine), 1u) << log;
 }
 
 TEST_F(GameMainTest, ASecondInstanceEndsQuietly)

@@ -65,6 +65,30 @@ TEST_F(FileLogTest, AFailingLogFileIsNotReportedThroughItself)
     EXPECT_EQ(err.Text(), "Error: cannot be filed\n");
 }
 
+// What is read before the run's file starts is kept, and written into the
+// run's file later without showing it on stderr a second time.
+TEST_F(FileLogTest, KeptLinesGoToTheRunsFileAlone)
+{
+    StderrCapture err;
+    std::vector<std::string> vKept;
+    {
+        const zR_LogKeeper keeper;
+        LogPrintf("Error: early %d", 1);
+        LogPrintf("early plain");
+        vKept = keeper.GetLines();
+    }
+    LogPrintf("not kept");
+    EXPECT_EQ(vKept, (std::vector<std::string>{"Error: early 1", "early plain"}));
+
+    // The engine's Init starts the run's file.
+    fs::remove(LogFile());
+    SetLogFileReady(true);
+    LogKeptLines(vKept);
+    LogPrintf("Error: later");
+    EXPECT_EQ(ReadHostFile(LogFile()), "Error: early 1\nearly plain\nError: later\n");
+    EXPECT_EQ(err.Text(), "Error: early 1\nearly plain\nnot kept\nError: later\n");
+}
+
 TEST_F(FileLogTest, ATestSinkReplacesFileAndStderr)
 {
     StderrCapture err;

@@ -207,6 +207,45 @@ TEST(ConfigLoadTest, LoadJsonTableReadsTablesOnly)
     EXPECT_TRUE(log.Contains("Error: file not found assets/missing.json."));
 }
 
+// The configuration is read before the log file starts: its lines are kept,
+// and a required option of a file that does not parse says so.
+TEST(ConfigLoadTest, ReadKeepsItsLinesAndNamesAFileThatDoesNotParse)
+{
+    file_test::Sandbox sandbox;
+    zR_FileManager files;
+    files.Init();
+    file_test::WriteHostFile(sandbox.Assets() / "broken.json", "{\"save_settings\": {\"folder\" \"Game\"}}");
+    file_test::WriteHostFile(sandbox.Assets() / "looped.json", "{\"a\": {\"b\": \"@a\"}}");
+    struct Row {
+        const char* szName;
+        std::vector<std::string> vLines;
+        std::string sRequired;
+    };
+    const std::vector<Row> rows = {
+        {"assets/broken",
+         {"Error. zR_JsonParser : Missing ':' after object member name.1 Pos: 34 Error token: {",
+          "Error: assets/broken.json does not parse: line 1, column 29."},
+         "Error: The option 'save_settings.folder' can not be read: assets/broken.json does not parse."},
+        {"assets/missing",
+         {"Error: file not found assets/missing.json."},
+         "Error: The option 'save_settings.folder' is not found."},
+        {"assets/looped",
+         {"Error: Config reference '@a' contains itself."},
+         "Error: The option 'save_settings.folder' is not found."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szName);
+        LogCapture log;
+        const std::unique_ptr<zR_Config> pConfig = zR_Config::Read(row.szName);
+        EXPECT_EQ(zR_Config::GetInstance(), pConfig.get());
+        EXPECT_EQ(pConfig->GetLoadLines(), row.vLines);
+        EXPECT_EQ(log.Lines(), row.vLines);
+        log.Clear();
+        EXPECT_THROW(pConfig->GetRequiredString("save_settings.folder"), zR_Exception);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{row.sRequired});
+    }
+}
+
 } // namespace
 
 namespace {
