@@ -1,5 +1,6 @@
 #include "core/files/file_manager.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -211,19 +212,36 @@ bool zR_FileManager::HasFreeSpace(const std::string& path, std::uint32_t nBytes)
 
 namespace {
 
-// N of "<name>.bad-N"; 0 for any other name.
-long DamagedCopyNumber(const std::string& name, const std::string& base)
+// The N of "<base>.bad-N" in the digits the game writes it with (no leading
+// zero), empty for any other name. Kept as text, so no number of copies
+// outgrows it.
+std::string DamagedCopyNumber(const std::string& name, const std::string& base)
 {
     const std::string prefix = base + ".bad-";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 || name.size() > prefix.size() + 9)
-        return 0;
-    long n = 0;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] == '0')
+        return std::string();
     for (size_t i = prefix.size(); i < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9')
-            return 0;
-        n = n * 10 + (name[i] - '0');
+            return std::string();
     }
-    return n;
+    return name.substr(prefix.size());
+}
+
+bool IsLowerNumber(const std::string& a, const std::string& b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The number one past the given one; "1" past the empty text.
+std::string NextNumber(std::string number)
+{
+    size_t i = number.size();
+    while (i > 0 && number[i - 1] == '9')
+        number[--i] = '0';
+    if (i == 0)
+        return "1" + number;
+    ++number[i - 1];
+    return number;
 }
 
 } // namespace
@@ -239,15 +257,20 @@ std::string zR_FileManager::KeepDamagedCopy(const std::string& path, bool bMove)
             continue;
         const std::string folder = full.substr(0, slash);
         const std::string base = full.substr(slash + 1);
-        std::vector<long> numbers;
+        // Every name counts for the next number, only files for the copies kept.
+        std::string highest;
+        std::vector<std::string> copies;
         for (const std::string& name : platform.ListFolder(folder)) {
-            if (const long n = DamagedCopyNumber(name, base))
-                numbers.push_back(n);
+            const std::string n = DamagedCopyNumber(name, base);
+            if (n.empty())
+                continue;
+            if (IsLowerNumber(highest, n))
+                highest = n;
+            if (platform.IsRegularFile(folder + "/" + name))
+                copies.push_back(n);
         }
-        long next = 1;
-        for (long n : numbers)
-            next = n >= next ? n + 1 : next;
-        const std::string copy = path + ".bad-" + std::to_string(next);
+        const std::string next = NextNumber(highest);
+        const std::string copy = path + ".bad-" + next;
         const std::string copyFull = (*it)->GetFullPath(copy);
         if (copyFull.empty())
             continue;
@@ -260,10 +283,13 @@ std::string zR_FileManager::KeepDamagedCopy(const std::string& path, bool bMove)
         }
         if (!bKept)
             continue;
-        for (long n : numbers) {
-            if (n <= next - kKeptDamagedCopies)
-                (*it)->DeleteFile(path + ".bad-" + std::to_string(n));
-        }
+        // The new copy is the highest: the newest damage is never the one that goes.
+        copies.push_back(next);
+        std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
+            return IsLowerNumber(b, a);
+        });
+        for (size_t i = kKeptDamagedCopies; i < copies.size(); ++i)
+            (*it)->DeleteFile(path + ".bad-" + copies[i]);
         return copy;
     }
     return std::string();

@@ -56,8 +56,9 @@ public:
     // How many numbered copies of one damaged save are kept.
     static constexpr int kKeptDamagedCopies = 5;
     // Keeps a save that cannot be used as "<path>.bad-N" beside it, N one
-    // past the highest copy there, never over an existing file; the oldest
-    // copies beyond kKeptDamagedCopies go. Moving takes the file away,
+    // past the highest N there (of any length), never over an existing file;
+    // of the copies then there, the kKeptDamagedCopies highest stay and the
+    // others go. Moving takes the file away,
     // otherwise it stays as it is. Answers the copy's logical path, empty
     // when no copy could be made (the file is then untouched).
     std::string KeepDamagedCopy(const std::string& path, bool bMove);

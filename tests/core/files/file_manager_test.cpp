@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/streams/byte_buffer.h"
@@ -255,6 +256,54 @@ TEST_F(FileManagerTest, DamagedCopiesAreNumberedMovedOrCopied)
     EXPECT_EQ(ReadHostFile(m_sandbox.Assets() / "a.json"), "asset");
     EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "s.json.bad-x"), "not a number");
     EXPECT_EQ(ReadHostFile(m_sandbox.SaveFolder() / "t.json.bad-7"), "another file's");
+}
+
+// The next copy is one past the highest there, whatever its length, and the
+// five highest files stay: the new one always among them.
+TEST_F(FileManagerTest, DamagedCopiesGoOnPastAnyNumberAndTheFiveHighestStay)
+{
+    struct Row {
+        const char* szName;
+        std::vector<std::string> there; // the copies' N before; "/N" a folder of that name
+        std::string sCopy;
+        std::vector<std::string> kept; // every file's N after, the shorter first
+    };
+    const std::vector<Row> rows = {
+        {"ten digits", {"999999999", "1000000000"}, "1000000001", {"999999999", "1000000000", "1000000001"}},
+        {"past 64 bits", {"18446744073709551615"}, "18446744073709551616",
+         {"18446744073709551615", "18446744073709551616"}},
+        {"a gap", {"1", "100"}, "101", {"1", "100", "101"}},
+        {"six there", {"1", "100", "101", "102", "103", "104"}, "105", {"101", "102", "103", "104", "105"}},
+        {"a folder is no copy", {"1", "2", "3", "4", "/50"}, "51", {"1", "2", "3", "4", "51"}},
+        // Names the game never writes are no copies of its own: none is removed.
+        {"not the game's form", {"007", "0", "5x", "1x", "2x", "3x", "4x"}, "1",
+         {"0", "1", "1x", "2x", "3x", "4x", "5x", "007"}},
+    };
+    const fs::path folder = m_sandbox.SaveFolder();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szName);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const std::string& n : row.there) {
+            if (n[0] == '/')
+                fs::create_directories(folder / ("s.json.bad-" + n.substr(1)));
+            else
+                WriteHostFile(folder / ("s.json.bad-" + n), "copy " + n);
+        }
+        WriteHostFile(folder / "s.json", "newest");
+        EXPECT_EQ(m_files.KeepDamagedCopy("save/s.json", true), "save/s.json.bad-" + row.sCopy);
+        EXPECT_EQ(ReadHostFile(folder / ("s.json.bad-" + row.sCopy)), "newest");
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name.rfind("s.json.bad-", 0) == 0)
+                kept.push_back(name.substr(11));
+        }
+        std::sort(kept.begin(), kept.end(), [](const std::string& a, const std::string& b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        EXPECT_EQ(kept, row.kept);
+    }
 }
 
 TEST_F(FileManagerTest, ReadToBufferHandsTheBytesToTheBuffer)
