@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "core/data/data_tree.h"
 #include "core/files/codec.h"
 #include "core/files/file_manager.h"
 #include "core/formats/data_file.h"
+#include "core/formats/utf8_string.h"
 #include "core/log.h"
 #include "script/script_hub.h"
 
@@ -52,18 +54,23 @@ std::unique_ptr<zR_Data> LoadQuietly(const std::string& sPath, int nMode)
 
 bool CutProfileName(std::string& sName)
 {
-    size_t nCharacters = 0;
-    for (size_t i = 0; i < sName.size(); ++i) {
-        // Continuation bytes belong to the character before them.
-        if ((static_cast<unsigned char>(sName[i]) & 0xC0) == 0x80)
-            continue;
-        if (nCharacters == static_cast<size_t>(zA_Profiles::kMaxNameCharacters)) {
-            sName.resize(i);
-            return true;
-        }
-        ++nCharacters;
+    // A byte that starts no valid sequence (a stray continuation byte among
+    // them) is a character of its own, so no character is longer than four
+    // bytes and no name can hide its length in such bytes.
+    zR_Utf8String name(std::move(sName));
+    size_t nEnd = 0;
+    for (int32_t n = 0; n < zA_Profiles::kMaxNameCharacters && nEnd < name.size(); ++n) {
+        const int nLength = name.DecodeAt(nEnd);
+        const size_t nNext = nEnd + (nLength > 0 ? static_cast<size_t>(nLength) : 1);
+        if (nNext > static_cast<size_t>(zA_Profiles::kMaxNameBytes))
+            break;
+        nEnd = nNext;
     }
-    return false;
+    const bool bCut = nEnd < name.size();
+    if (bCut)
+        name.resize(nEnd);
+    sName = std::move(name);
+    return bCut;
 }
 
 bool IsProfileId(const std::string& sId)

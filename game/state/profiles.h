@@ -20,6 +20,8 @@ public:
     static constexpr int32_t kListUnusable = -3;
     // The most characters of a name, as many as a text edit takes by default.
     static constexpr int32_t kMaxNameCharacters = 40;
+    // And at most this many bytes: four a character.
+    static constexpr int32_t kMaxNameBytes = 4 * kMaxNameCharacters;
 
     // An empty list, then Load.
     zA_Profiles();
@@ -75,7 +77,9 @@ private:
     bool m_bListWritable = true;
 };
 
-// Cuts the name after kMaxNameCharacters UTF-8 characters; true when it did.
+// Cuts the name after kMaxNameCharacters UTF-8 characters (a byte that
+// starts no valid sequence counts as one) or kMaxNameBytes bytes; true when
+// it did.
 bool CutProfileName(std::string& sName);
 
 // "p_" followed by exactly six digits.

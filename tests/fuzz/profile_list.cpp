@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files/codec.h"
+#include "core/formats/utf8_string.h"
 #include "game/state/profiles.h"
 #include "tests/fuzz/memory_stream.h"
 #include "tests/fuzz/save_support.h"
@@ -20,22 +21,16 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeSeeds()
     const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
     const std::string ann = Base64Encode("Ann");
     const std::string long_name = Base64Encode(std::string(60, 'n') + "\xC3\xA9");
+    const std::string stray = Base64Encode("\xC3\xA9" + std::string(60, '\x80') + "\xF0\x9F\x98");
     return {
         {"two", bytes("{\"current\":1,\"profiles\":[{\"id\":\"p_000000\",\"name\":\"" + ann +
                       "\"},{\"id\":\"p_000007\",\"name\":\"" + Base64Encode("Zo\xC3\xAB") + "\"}]}")},
         {"crafted", bytes("{\"current\":5,\"profiles\":[null,{\"id\":\"../x\",\"name\":\"" + ann +
                           "\"},{\"id\":\"p_000001\",\"name\":\"" + long_name + "\"},7]}")},
+        {"stray", bytes("{\"current\":0,\"profiles\":[{\"id\":\"p_000003\",\"name\":\"" + stray + "\"}]}")},
         {"codes", bytes("{\"current\":-2,\"profiles\":[]}")},
         {"cut", bytes("{\"current\":0,\"profiles\":[{\"id\":")},
     };
-}
-
-size_t Characters(const std::string& text)
-{
-    size_t n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xC0) != 0x80 ? 1 : 0;
-    return n;
 }
 
 } // namespace
@@ -52,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     PutSave("profile_list.json", pData, nSize);
     zA_Profiles profiles;
     for (const zA_ProfileEntry& entry : profiles.GetEntries()) {
-        if (!IsProfileId(entry.sId) || Characters(entry.sName) > zA_Profiles::kMaxNameCharacters)
+        // A byte that starts no valid sequence is a character of its own.
+        if (!IsProfileId(entry.sId) || Utf8Characters(entry.sName).size() > zA_Profiles::kMaxNameCharacters ||
+            entry.sName.size() > zA_Profiles::kMaxNameBytes)
             __builtin_trap();
     }
     if (profiles.GetCurrentIndex() >= profiles.GetCount())

@@ -430,6 +430,14 @@ TEST_F(ProfilesTest, LongNamesAreCutWhenTheListIsRead)
         {"forty-one", std::string(41, 'a'), std::string(40, 'a'), true},
         {"two-byte characters", Repeat(e, 41), Repeat(e, 40), true},
         {"ten megabytes", std::string(10 * 1024 * 1024, 'x'), std::string(40, 'x'), true},
+        // Bytes that continue no lead byte count one each.
+        {"ten megabytes of continuation bytes", std::string(10 * 1024 * 1024, '\x80'), std::string(40, '\x80'),
+         true},
+        {"continuation bytes after a character", e + std::string(50, '\xBF'), e + std::string(39, '\xBF'), true},
+        {"four-byte characters", Repeat("\xF0\x9F\x98\x80", 41), Repeat("\xF0\x9F\x98\x80", 40), true},
+        {"no lead byte of a valid form", Repeat("\xF8\x88\x80\x80\x80", 10), Repeat("\xF8\x88\x80\x80\x80", 8),
+         true},
+        {"a cut sequence", Repeat("\xE2\x82", 30), Repeat("\xE2\x82", 20), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,6 +446,7 @@ TEST_F(ProfilesTest, LongNamesAreCutWhenTheListIsRead)
         LogCapture log;
         zA_Profiles profiles;
         EXPECT_EQ(profiles.GetCurrentProfileName(), c.read);
+        EXPECT_LE(profiles.GetCurrentProfileName().size(), 160u);
         EXPECT_EQ(file_test::fs::exists(m_world.SaveFile("profile_list.json.bad-1")), c.copied);
         EXPECT_EQ(log.Contains("Warning: zA_Profiles: the name of the profile entry 0 is cut to 40 characters."),
                   c.copied);
