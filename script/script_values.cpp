@@ -163,10 +163,6 @@ bool PushScalarAsData(lua_State* L, int nIndex)
 
 namespace {
 
-// Tables nested deeper than this convert to null: the conversion recurses
-// once per level, and a long linked list would overflow the native stack.
-const size_t kMaxTableDepth = 1000;
-
 // The tables on the way from the converted value down to the current one;
 // the first levels without a heap block, since most values are shallow.
 class TablePath {
@@ -287,10 +283,10 @@ std::unique_ptr<zR_Data> PopTable(lua_State* L, PopContext& context)
         context.nValues += pConverted->nValues;
         return std::unique_ptr<zR_Data>(pConverted->pData->Clone());
     }
-    if (context.path.size() >= kMaxTableDepth) {
+    if (context.path.size() >= kMaxScriptTableDepth) {
         if (!context.bDepthWarned) {
             LogPrintf("Warning: a script table nests deeper than %d levels; the deeper tables convert to null",
-                      static_cast<int>(kMaxTableDepth));
+                      static_cast<int>(kMaxScriptTableDepth));
             context.bDepthWarned = true;
         }
         lua_pop(L, 1);

@@ -2,6 +2,7 @@
 // PopData, SetGlobal and GetGlobal live in script_values.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,11 @@
 class zR_Data;
 class zR_ScriptInterface;
 struct lua_State;
+
+// Script tables nested deeper than this convert to null (with one warning a
+// conversion): the conversion recurses once per level, and a long linked list
+// would overflow the native stack.
+constexpr size_t kMaxScriptTableDepth = 1000;
 
 // Pushes the value a script of L's state names; false, with nothing pushed,
 // for an empty script or one of another state.

@@ -16,9 +16,6 @@ namespace {
 
 const char kErrorPrefix[] = "Error. zR_JsonParser : ";
 
-// Objects and arrays nest by recursion; a hostile file must not exhaust the stack.
-const int kMaxDepth = 1000;
-
 bool IsDigit(char c)
 {
     return static_cast<unsigned char>(c - '0') <= 9;
@@ -226,7 +223,7 @@ zR_Data* zR_JsonParser::ReadValue(const Token& token)
     switch (token.nType) {
     case Token_ObjectBegin:
     case Token_ArrayBegin: {
-        if (m_nDepth >= kMaxDepth) {
+        if (m_nDepth >= zR_JsonParser::kMaxDepth) {
             ReportError("Nesting too deep", token);
             return nullptr;
         }

@@ -13,6 +13,13 @@ class zR_Data;
 
 class zR_JsonParser {
 public:
+    // Objects and arrays nested deeper are refused: they are read by
+    // recursion, and a hostile file must not exhaust the stack. Two levels
+    // past the deepest value a script converts (kMaxScriptTableDepth), which a
+    // profile save wraps in two tables: every save the game writes reads
+    // back, and a deeper file holds no value the game could have saved.
+    static constexpr int kMaxDepth = 1002;
+
     // The text runs from pBegin to one before pEnd and must outlive the parse.
     zR_JsonParser(const char* pBegin, const char* pEnd);
 

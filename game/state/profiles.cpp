@@ -10,15 +10,23 @@
 #include "core/files/codec.h"
 #include "core/files/file_manager.h"
 #include "core/formats/data_file.h"
+#include "core/formats/json_reader.h"
 #include "core/formats/utf8_string.h"
 #include "core/log.h"
 #include "script/script_hub.h"
+#include "script/script_values.h"
 
 namespace {
 
 zA_Profiles* g_pInstance = nullptr;
 const char* const kListFile = "save/profile_list.json";
 constexpr int32_t kLargestNumber = 999999;
+
+// A save holds "za_global" inside {"profile": {"game_data": ...}}: the
+// deepest value a script converts must read back with them, and nothing the
+// reader takes may be deeper than a script converts.
+static_assert(kMaxScriptTableDepth + 2 == static_cast<size_t>(zR_JsonParser::kMaxDepth),
+              "a profile save must read back as deep as it was written");
 
 std::string SavePath(const std::string& sId)
 {

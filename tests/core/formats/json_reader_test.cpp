@@ -96,10 +96,13 @@ TEST(JsonReaderTest, DeepNestingFailsInsteadOfExhaustingTheStack)
     LogCapture log;
     EXPECT_EQ(Parse(std::string(100000, '[')), nullptr);
     ASSERT_FALSE(log.Lines().empty());
-    EXPECT_EQ(log.Lines()[0], kE + "Nesting too deep.1 Pos: 1001 Error token: [");
-    // Depth within the limit still parses.
+    EXPECT_EQ(log.Lines()[0], kE + "Nesting too deep.1 Pos: 1003 Error token: [");
+    // Depth within the limit still parses, up to the limit itself.
     const std::string fine = std::string(500, '[') + std::string(500, ']');
     EXPECT_NE(Parse(fine), nullptr);
+    const size_t nMost = zR_JsonParser::kMaxDepth;
+    EXPECT_NE(Parse(std::string(nMost, '[') + std::string(nMost, ']')), nullptr);
+    EXPECT_EQ(Parse(std::string(nMost + 1, '[') + std::string(nMost + 1, ']')), nullptr);
 }
 
 struct NumberCase {

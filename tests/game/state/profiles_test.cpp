@@ -196,6 +196,39 @@ TEST_F(ProfilesTest, TheGameStateRoundTripsThroughTheSave)
     EXPECT_EQ(m_world.Global(), "{\"items\":[\"key\",\"lamp\"],\"level\":3,\"name\":\"x\"}");
 }
 
+// A game state as deep as a script table converts is saved and read back
+// whole; a deeper one is saved as deep as it converts, and that reads back too.
+TEST_F(ProfilesTest, TheDeepestGameStateIsReadBackFromItsSave)
+{
+    struct Row {
+        int nLinks;  // tables in the list "za_global" is
+        int nKept;   // of them in the save
+        bool bWarned; // the conversion says it cut the list
+    };
+    for (const Row& row : {Row{999, 999, false}, Row{1000, 1000, false}, Row{1001, 1000, true}}) {
+        SCOPED_TRACE(row.nLinks);
+        file_test::fs::remove_all(m_world.Sandbox().SaveFolder());
+        zA_Profiles profiles;
+        profiles.AddProfile("A");
+        profiles.SelectByName("A");
+        profiles.LoadCurrentProfile();
+        // A history list, each step linking to the one before.
+        ASSERT_TRUE(m_world.Run("local h = nil for i = 1, " + std::to_string(row.nLinks) +
+                                " do h = {prev = h, step = i} end za_global = h"));
+        LogCapture log;
+        ASSERT_TRUE(profiles.SaveCurrentProfile());
+        ASSERT_TRUE(m_world.Run("za_global = nil"));
+        EXPECT_TRUE(profiles.LoadCurrentProfile());
+        EXPECT_FALSE(file_test::fs::exists(m_world.SaveFile("p_000000.json.bad-1")));
+        EXPECT_TRUE(m_world.Run("local n, h, last = 0, za_global, nil\n"
+                                "while type(h) == 'table' do n = n + 1 last = h.step h = h.prev end\n"
+                                "assert(n == " + std::to_string(row.nKept) + ", 'links: ' .. n)\n"
+                                "assert(last == " + std::to_string(row.nLinks - row.nKept + 1) +
+                                ", 'last step: ' .. tostring(last))"));
+        EXPECT_EQ(log.Lines().size(), row.bWarned ? 1u : 0u);
+    }
+}
+
 // A save that can not be read is moved to a numbered copy that nothing
 // overwrites, and the player's fresh game is saved from then on.
 TEST_F(ProfilesTest, DamagedOrMalformedSavesAreRefused)
