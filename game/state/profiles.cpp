@@ -299,7 +299,10 @@ bool zA_Profiles::LoadCurrentProfile()
     const zR_DataTable* pProfileTable = pProfile ? pProfile->AsTable() : nullptr;
     const zR_Data* pGameData = pProfileTable ? pProfileTable->AtKey("game_data") : nullptr;
     if (!pGameData) {
-        // The player goes on like a new one; the old save stays in its copy.
+        // The player goes on like a new one, with an empty state as a level
+        // starts with (not the last player's); the old save stays in its copy.
+        const zR_DataTable empty;
+        zR_ScriptHub::SetGlobal(&empty, "za_global", hub->GetLuaState());
         zR_FileManager* files = zR_FileManager::GetInstance();
         const std::string copy = files ? files->KeepDamagedCopy(path, true) : std::string();
         if (copy.empty()) {

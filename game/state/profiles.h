@@ -48,9 +48,10 @@ public:
     bool AddProfile(const std::string& sName);
     void DeleteProfile(const std::string& sName);
     // Sets "za_global" from the current profile's save. False for no current
-    // profile, a missing, damaged or malformed save ("za_global" unchanged).
-    // A damaged or malformed save is moved aside to a numbered copy and the
-    // profile then counts as loaded, like a new one: its fresh game is saved.
+    // profile or a missing save ("za_global" unchanged), and for a damaged or
+    // malformed one: "za_global" is then an empty table, and the save is
+    // moved aside to a numbered copy and the profile counts as loaded, like a
+    // new one: its fresh game is saved.
     bool LoadCurrentProfile();
     // Writes the list, then the game state into the profile it was loaded
     // for (or that had no save yet when it was loaded) since the last

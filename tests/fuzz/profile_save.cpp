@@ -1,7 +1,7 @@
 // Any bytes as a player's save, loaded as the game loads it: the first byte
 // says whether the rest is the file as it is or a payload given a matching
 // checksum header. A save that loads saves and loads back to the same game;
-// one that does not leaves "za_global" unchanged and stays in a numbered copy.
+// one that does not empties "za_global" and stays in a numbered copy.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     if (!profiles.LoadCurrentProfile()) {
         const bool bNoSave = stored.empty() && !file_test::fs::exists(FuzzFiles::Get().Sandbox().SaveFolder() /
                                                                       "p_000000.json");
-        if (Global(s_world.hub) != "\"before\"")
+        // A player whose save is damaged goes on with an empty game.
+        if (Global(s_world.hub) != (bNoSave ? "\"before\"" : "{}"))
             __builtin_trap();
         if (!bNoSave && !BytesAreKept("p_000000.json.bad-1", reinterpret_cast<const std::uint8_t*>(stored.data()),
                                       stored.size()))

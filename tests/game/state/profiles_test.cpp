@@ -259,7 +259,8 @@ TEST_F(ProfilesTest, DamagedOrMalformedSavesAreRefused)
         zA_Profiles profiles;
         ASSERT_EQ(profiles.GetCurrentProfileName(), "A");
         EXPECT_FALSE(profiles.LoadCurrentProfile());
-        EXPECT_EQ(m_world.Global(), "\"untouched\"");
+        // The player's fresh game starts empty, as a level's does.
+        EXPECT_EQ(m_world.Global(), "{}");
         EXPECT_EQ(m_world.ReadSave(copy), saves[i]);
         EXPECT_FALSE(file_test::fs::exists(m_world.SaveFile("p_000000.json")));
         EXPECT_TRUE(log.Contains("Warning: zA_Profiles: the save of 'A' (save/p_000000.json) can not be loaded; it "
@@ -345,6 +346,35 @@ TEST_F(ProfilesTest, TheGameStateIsOnlySavedIntoTheProfileItWasLoadedFor)
     bobSave = m_world.ReadSave("p_000001.json");
     EXPECT_TRUE(log.Contains("Warning: zA_Profiles: the game state was loaded for 'Bob'; it is saved there, not into "
                              "'Ann'."));
+
+    // Ann loaded, then Bob's save, which is no file and can be neither read
+    // nor kept aside: Bob's game is saved nowhere, least of all into Ann's.
+    profiles.SelectByName("Ann");
+    ASSERT_TRUE(profiles.LoadCurrentProfile());
+    file_test::fs::remove(m_world.SaveFile("p_000001.json"));
+    file_test::WriteHostFile(m_world.SaveFile("p_000001.json") / "inside", "kept");
+    profiles.SelectByName("Bob");
+    EXPECT_FALSE(profiles.LoadCurrentProfile());
+    ASSERT_TRUE(m_world.Run("za_global = {who = 'bob', fresh = true}"));
+    EXPECT_FALSE(profiles.SaveCurrentProfile());
+    EXPECT_EQ(m_world.ReadSave("p_000000.json"), annSave);
+    EXPECT_EQ(m_world.ReadSave("p_000001.json/inside"), "kept");
+    file_test::fs::remove_all(m_world.SaveFile("p_000001.json"));
+
+    // Ann loaded, then Bob's damaged save tried, and no script resets the
+    // state: Bob goes on with an empty game, not with Ann's.
+    profiles.SelectByName("Ann");
+    ASSERT_TRUE(profiles.LoadCurrentProfile());
+    ASSERT_EQ(m_world.Global(), "{\"who\":\"ann\"}");
+    file_test::WriteHostFile(m_world.SaveFile("p_000001.json"), "{damaged");
+    profiles.SelectByName("Bob");
+    EXPECT_FALSE(profiles.LoadCurrentProfile());
+    EXPECT_EQ(m_world.Global(), "{}");
+    EXPECT_TRUE(profiles.SaveCurrentProfile());
+    EXPECT_EQ(m_world.ReadSave("p_000000.json"), annSave);
+    ASSERT_TRUE(m_world.Run("za_global = nil"));
+    EXPECT_TRUE(profiles.LoadCurrentProfile());
+    EXPECT_EQ(m_world.Global(), "{}");
 
     // Ann loaded, then Bob's damaged save tried: Ann's game is not Bob's, and
     // what is saved next goes to Bob alone.
