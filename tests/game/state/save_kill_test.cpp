@@ -1,8 +1,9 @@
 // Two players take turns while the game saves their profiles and the
 // settings, and the game is killed at random moments; now and then a file is
-// damaged behind its back. After every kill each file is whole (its old or
-// its new version), no player's save holds the other's game, and every
-// damaged file the game found is kept in a numbered copy.
+// damaged behind its back, and for a while a player's save is a folder that
+// can be neither read nor kept aside. After every kill each file is whole
+// (its old or its new version), no player's save holds the other's game, and
+// every damaged file the game found is kept in a numbered copy.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -32,6 +33,9 @@ constexpr int kKills = 300;
 // One file damaged every this many kills, the four files in turn: three
 // damages each stay within the five copies kept.
 constexpr int kDamageEvery = 25;
+// Between two damages, a player's save is a folder for these kills.
+constexpr int kBlockFrom = 8;
+constexpr int kBlockTo = 16;
 
 const char* const kPlayers[2] = {"Ann", "Bob"};
 
@@ -46,8 +50,10 @@ std::unique_ptr<zR_Data> ReadQuietly(const std::string& path, int nMode)
 
 class SaveKillTest : public ::testing::Test {
 protected:
-    // The scripted session: each round is a level of one player, who loads
-    // the game, plays a step, and saves it and the settings.
+    // The scripted session: each round is a player who loads the game, plays
+    // a step, and saves it and the settings. Every other round starts a
+    // level; the others load their player within the last round's level, as
+    // a menu does that switches players.
     [[noreturn]] void PlaySession(int nFirst, int nRounds)
     {
         SetLogSink([](std::string_view) {});
@@ -57,9 +63,11 @@ protected:
         for (int nRound = 0; nRounds < 0 || nRound < nRounds; ++nRound) {
             const std::string name = kPlayers[(nFirst + nRound) % 2];
             const std::string who = name == "Ann" ? "ann" : "bob";
-            // A level starts: its state is empty and belongs to nobody.
-            profiles.ForgetLoadedGame();
-            m_world.Run("za_global = {}");
+            if (nRound % 2 == 0) {
+                // A level starts: its state is empty and belongs to nobody.
+                profiles.ForgetLoadedGame();
+                m_world.Run("za_global = {}");
+            }
             // A player the list lost comes back as a new profile.
             profiles.AddProfile(name);
             profiles.SelectByName(name);
@@ -117,6 +125,30 @@ protected:
         m_mLastStep.erase(file);
     }
 
+    // A player's save becomes a folder, the file kept out of the game's way
+    // until UnblockSave puts it back.
+    void BlockSave(int nCount)
+    {
+        for (const zA_ProfileEntry& entry : m_vEntries) {
+            const std::string file = entry.sId + ".json";
+            if (entry.sName != kPlayers[nCount % 2] || !file_test::fs::is_regular_file(m_world.SaveFile(file)))
+                continue;
+            file_test::fs::rename(m_world.SaveFile(file), m_world.SaveFile(file + ".held"));
+            file_test::WriteHostFile(m_world.SaveFile(file) / "inside", "a folder");
+            m_sBlocked = file;
+        }
+    }
+
+    void UnblockSave()
+    {
+        if (m_sBlocked.empty())
+            return;
+        EXPECT_EQ(m_world.ReadSave(m_sBlocked + "/inside"), "a folder");
+        file_test::fs::remove_all(m_world.SaveFile(m_sBlocked));
+        file_test::fs::rename(m_world.SaveFile(m_sBlocked + ".held"), m_world.SaveFile(m_sBlocked));
+        m_sBlocked.clear();
+    }
+
     bool IsInjectedDamage(const std::string& file, const std::string& bytes) const
     {
         for (const Damage& damage : m_vDamages) {
@@ -153,7 +185,7 @@ protected:
         }
         for (const auto& [id, name] : m_mOwners) {
             const std::string file = id + ".json";
-            if (!file_test::fs::exists(m_world.SaveFile(file)))
+            if (!file_test::fs::exists(m_world.SaveFile(file)) || file == m_sBlocked)
                 continue;
             const std::unique_ptr<zR_Data> pSave = ReadQuietly("save/" + file, 2);
             if (!pSave) {
@@ -219,6 +251,7 @@ protected:
     std::vector<Damage> m_vDamages;
     std::map<std::string, std::string> m_mOwners;
     std::map<std::string, int> m_mLastStep;
+    std::string m_sBlocked; // the save that is a folder now
 };
 
 TEST_F(SaveKillTest, KilledAtRandomMomentsEveryFileStaysWholeAndEveryPlayerKeepsOnlyTheirOwnGame)
@@ -235,9 +268,14 @@ TEST_F(SaveKillTest, KilledAtRandomMomentsEveryFileStaysWholeAndEveryPlayerKeeps
     std::mt19937 random(20261219);
     std::uniform_int_distribution<int> delay(0, 60000);
     int nDamages = 0;
+    int nBlocks = 0;
     for (int nKill = 0; nKill < kKills; ++nKill) {
         if (nKill % kDamageEvery == kDamageEvery - 1)
             DamageOneFile(nDamages++);
+        if (nKill % kDamageEvery == kBlockFrom)
+            BlockSave(nBlocks++);
+        if (nKill % kDamageEvery == kBlockTo)
+            UnblockSave();
         const pid_t child = StartSession(nKill, -1);
         ASSERT_GE(child, 0);
         usleep(static_cast<useconds_t>(delay(random)));
