@@ -85,13 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         PutSave("p_000000.json", bytes.Rest(), bytes.RestSize());
     }
     const std::string stored = file_test::ReadHostFile(FuzzFiles::Get().Sandbox().SaveFolder() / "p_000000.json");
+    const bool bNoSave = !file_test::fs::exists(FuzzFiles::Get().Sandbox().SaveFolder() / "p_000000.json");
 
     zA_Profiles profiles;
     if (profiles.GetCurrentProfileName() != "Ann" || !Run(s_world.hub, "za_global = 'before'"))
         __builtin_trap();
     if (!profiles.LoadCurrentProfile()) {
-        const bool bNoSave = stored.empty() && !file_test::fs::exists(FuzzFiles::Get().Sandbox().SaveFolder() /
-                                                                      "p_000000.json");
         // A player whose save is damaged goes on with an empty game.
         if (Global(s_world.hub) != (bNoSave ? "\"before\"" : "{}"))
             __builtin_trap();
