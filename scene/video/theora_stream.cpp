@@ -46,7 +46,8 @@ bool zR_TheoraStream::ReadHeaders(std::uint32_t nMaxSide)
     // A zero term would make the frame period infinite or undefined.
     bOk = bOk && pSetup && m_info.fps_numerator != 0 && m_info.fps_denominator != 0;
     // A frame no texture could hold is refused before the decoder's planes are allocated.
-    bOk = bOk && m_info.frame_width <= nMaxSide && m_info.frame_height <= nMaxSide;
+    bOk = bOk && m_info.frame_width <= nMaxSide && m_info.frame_height <= nMaxSide &&
+          std::uint64_t{m_info.frame_width} * m_info.frame_height <= kMaxFrameArea;
     if (bOk)
         m_pDecoder = th_decode_alloc(&m_info, pSetup);
     th_setup_free(pSetup);

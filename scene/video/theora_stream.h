@@ -15,11 +15,15 @@ class zR_TheoraStream {
 public:
     // The longest coded frame side taken when no device gives its own.
     static constexpr std::uint32_t kDefaultMaxSide = 16384;
+    // The largest coded frame, whatever the sides: well above any real clip,
+    // and the decoder's planes for it stay within a few hundred megabytes
+    // (a frame of 16384 x 16384 would cost gigabytes).
+    static constexpr std::uint64_t kMaxFrameArea = 4096 * 4096;
 
     // Null when the input does not begin with the three Theora headers, the
     // frame rate has a zero term, a coded frame side is longer than nMaxSide
-    // (the header alone would decide how much memory the decoder takes) or
-    // the decoder cannot be made.
+    // or the frame larger than kMaxFrameArea (the header alone would decide
+    // how much memory the decoder takes) or the decoder cannot be made.
     static std::unique_ptr<zR_TheoraStream> Open(const zR_InStreamPtr& pInput,
                                                  std::uint32_t nMaxSide = kDefaultMaxSide);
 

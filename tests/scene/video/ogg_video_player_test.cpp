@@ -275,8 +275,9 @@ TEST_F(OggVideoPlayerTest, FilesThatAreNoTheoraVideoFailToOpen)
     ASSERT_GE(vPackets.size(), 4u);
     zR_FixtureVideoFormat zeroRate = Format();
     zeroRate.bZeroFpsInHeader = true;
-    // Frame sizes no device texture holds; the header alone would have the
-    // decoder allocate planes for them (19 GB for the last).
+    // Frame sizes no device texture holds, or too large a frame of sides a
+    // texture holds; the header alone would have the decoder allocate planes
+    // for them (gigabytes for the 16384 square, 19 GB for the 65536 one).
     const auto sized = [](int nWidth, int nHeight) {
         zR_FixtureVideoFormat format = Format();
         format.nHeaderCodedWidth = nWidth;
@@ -288,6 +289,8 @@ TEST_F(OggVideoPlayerTest, FilesThatAreNoTheoraVideoFailToOpen)
         {"a frame wider than a texture", sized(nPastLimit, 32)},
         {"a frame taller than a texture", sized(32, nPastLimit)},
         {"a 65536 square frame", sized(65536, 65536)},
+        {"a 16384 square frame, each side as long as a texture's", sized(16384, 16384)},
+        {"a frame one row of blocks past 4096 x 4096", sized(4096, 4112)},
         {"plain text", {'h', 'e', 'l', 'l', 'o', '\n'}},
         {"another codec's headers", zR_VideoWriter::OggPackets({{1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0},
                                                                  {3, 'v', 'o', 'r', 'b', 'i', 's'},
@@ -310,17 +313,21 @@ TEST_F(OggVideoPlayerTest, FilesThatAreNoTheoraVideoFailToOpen)
     }
 }
 
-TEST_F(OggVideoPlayerTest, AFrameAsLargeAsATextureOpens)
+TEST_F(OggVideoPlayerTest, FramesAtTheSideAndAreaLimitsOpen)
 {
-    zR_FixtureVideoFormat format = Format();
-    format.nHeaderCodedWidth = static_cast<int>(zR_RecordingDevice::kMaxTextureSize);
-    format.nHeaderCodedHeight = 32;
-    m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::Theora(format, StepFrames(format, 2)));
-    m_sandbox.Log().Clear();
-    const auto pDecoder = OpenClip();
-    ASSERT_NE(pDecoder->GetPlayer(), nullptr);
-    EXPECT_EQ(pDecoder->GetWidth(), format.nHeaderCodedWidth);
-    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+    const int nTextureSide = static_cast<int>(zR_RecordingDevice::kMaxTextureSize);
+    for (const auto& [nWidth, nHeight] : std::vector<std::pair<int, int>>{{nTextureSide, 32}, {4096, 4096}}) {
+        zR_FixtureVideoFormat format = Format();
+        format.nHeaderCodedWidth = nWidth;
+        format.nHeaderCodedHeight = nHeight;
+        m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::Theora(format, StepFrames(format, 2)));
+        m_sandbox.Log().Clear();
+        const auto pDecoder = OpenClip();
+        ASSERT_NE(pDecoder->GetPlayer(), nullptr) << nWidth << " x " << nHeight;
+        EXPECT_EQ(pDecoder->GetWidth(), nWidth);
+        EXPECT_EQ(pDecoder->GetHeight(), nHeight);
+        EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+    }
 }
 
 TEST_F(OggVideoPlayerTest, APacketTheDecoderRefusesIsNoFrame)
