@@ -20,7 +20,7 @@ constexpr int ZR_AUDIO_ERROR_ALREADY = 14;
 constexpr int ZR_AUDIO_ERROR_ILLPARAM = 20;
 constexpr int ZR_AUDIO_ERROR_DEVICE = 23;
 constexpr int ZR_AUDIO_ERROR_NOPLAY = 24;
-// A sample rate outside what is played (8000 to 192000 Hz).
+// A sample rate outside what is played (1000 to 192000 Hz).
 constexpr int ZR_AUDIO_ERROR_FREQ = 25;
 // A stream without a single sample: its headers alone.
 constexpr int ZR_AUDIO_ERROR_EMPTY = 31;

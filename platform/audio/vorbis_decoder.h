@@ -15,9 +15,10 @@ class zR_VorbisDecoder {
 public:
     // Damaged stretches skipped in a row before a stream counts as broken.
     static constexpr int kMaxDamagedReads = 8;
-    // The sample rates played; a header outside them is refused at open (a
-    // rate of 1 Hz would need a resampler of hundreds of megabytes).
-    static constexpr long kMinRate = 8000;
+    // The sample rates played; a header outside them is refused at open. The
+    // resampler's output for one decoded chunk grows with 44100 / rate: a
+    // rate of 1 Hz would need hundreds of megabytes, 1000 Hz under half a one.
+    static constexpr long kMinRate = 1000;
     static constexpr long kMaxRate = 192000;
 
     zR_VorbisDecoder() = default;

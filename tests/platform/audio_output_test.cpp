@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Tones, AudioToneTest,
                                            ToneRow{"StereoKeepsLeftAndRight", 44100, 2, 441.0f, 882.0f, 1.0f},
                                            ToneRow{"GainIsLinear", 44100, 1, 441.0f, 0.0f, 0.25f},
                                            ToneRow{"ResampledFrom22050AtThePitch", 22050, 1, 441.0f, 0.0f, 1.0f},
-                                           ToneRow{"ResampledStereoFrom48000", 48000, 2, 300.0f, 600.0f, 0.5f}),
+                                           ToneRow{"ResampledStereoFrom48000", 48000, 2, 300.0f, 600.0f, 0.5f},
+                                           ToneRow{"ResampledFrom5000", 5000, 1, 441.0f, 0.0f, 1.0f},
+                                           ToneRow{"ResampledFromTheLowest1000", 1000, 1, 110.0f, 0.0f, 1.0f}),
                          [](const ::testing::TestParamInfo<ToneRow>& info) { return info.param.szName; });
 
 // Frames until the stream stops, pumped in blocks of 441.
@@ -265,11 +267,11 @@ TEST_F(AudioOutputTest, HeadersOutsideWhatIsPlayedAreRefusedAtOpen)
     const Case cases[] = {
         {"1 Hz", 1, false, ZR_AUDIO_ERROR_FREQ},
         {"0 Hz", 0, false, ZR_AUDIO_ERROR_FREQ},
-        {"just below 8000 Hz", 7999, false, ZR_AUDIO_ERROR_FREQ},
+        {"just below 1000 Hz", 999, false, ZR_AUDIO_ERROR_FREQ},
         {"just above 192000 Hz", 192001, false, ZR_AUDIO_ERROR_FREQ},
         {"a rate past 2^31", 0xfffffff0L, false, ZR_AUDIO_ERROR_FREQ},
         {"headers only", -1, true, ZR_AUDIO_ERROR_EMPTY},
-        {"8000 Hz", 8000, false, ZR_AUDIO_OK},
+        {"1000 Hz", 1000, false, ZR_AUDIO_OK},
         {"192000 Hz", 192000, false, ZR_AUDIO_OK},
     };
     for (const Case& c : cases) {

@@ -228,8 +228,8 @@ TEST_F(SoundHubTest, FilesRefusedForTheirHeadersSayWhatWasWrong)
         const char* szWhy;
     };
     const Case cases[] = {
-        {"rate1", 1, false, 25, "its sample rate lies outside 8000 to 192000 Hz"},
-        {"rate0", 0, false, 25, "its sample rate lies outside 8000 to 192000 Hz"},
+        {"rate1", 1, false, 25, "its sample rate lies outside 1000 to 192000 Hz"},
+        {"rate0", 0, false, 25, "its sample rate lies outside 1000 to 192000 Hz"},
         {"headers", -1, true, 31, "it holds its headers but no audio"},
     };
     for (const Case& c : cases) {
