@@ -103,6 +103,9 @@ void zR_Sound_Impl::Play(bool bLoop, float fFade)
                       m_sName.c_str());
         else if (nError == ZR_AUDIO_ERROR_EMPTY)
             LogPrintf("Error: sound \"%s.ogg\" is not played: it holds its headers but no audio", m_sName.c_str());
+        else if (nError == ZR_AUDIO_ERROR_FILEFORM)
+            LogPrintf("Error: sound \"%s.ogg\" is not played: it is not a Vorbis file, or it is damaged or cut",
+                      m_sName.c_str());
         return;
     }
     if (!m_pOutput->ChannelPlay(m_stream, true))

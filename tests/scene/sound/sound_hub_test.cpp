@@ -212,32 +212,44 @@ TEST_F(SoundHubTest, AFailedStreamIsRemovedAtTheNextUpdate)
     ASSERT_EQ(m_hub.GetSounds().size(), 1u);
     EXPECT_EQ(Sound(0).GetState(), zR_Sound::State_Created);
     EXPECT_EQ(m_sandbox.Log().Lines(),
-              std::vector<std::string>{"zR_Sound_Impl::Load (m_stream == 0) m_sFilename = \"" + sBad +
-                                       "\" error code = 41"});
+              (std::vector<std::string>{"zR_Sound_Impl::Load (m_stream == 0) m_sFilename = \"" + sBad +
+                                            "\" error code = 41",
+                                        "Error: sound \"" + sBad +
+                                            ".ogg\" is not played: it is not a Vorbis file, or it is damaged or cut"}));
     Step();
     EXPECT_TRUE(m_hub.GetSounds().empty());
 }
 
-TEST_F(SoundHubTest, FilesRefusedForTheirHeadersSayWhatWasWrong)
+TEST_F(SoundHubTest, RefusedFilesSayWhatWasWrong)
 {
     struct Case {
         const char* szName;
         long nHeaderRate;
         bool bHeadersOnly;
+        // When not 0, the file is cut after this many bytes.
+        size_t nCutAt;
         int nError;
         const char* szWhy;
     };
+    const char* const szNoVorbis = "it is not a Vorbis file, or it is damaged or cut";
     const Case cases[] = {
-        {"rate1", 1, false, 25, "its sample rate lies outside 1000 to 192000 Hz"},
-        {"rate0", 0, false, 25, "its sample rate lies outside 1000 to 192000 Hz"},
-        {"headers", -1, true, 31, "it holds its headers but no audio"},
+        {"rate1", 1, false, 0, 25, "its sample rate lies outside 1000 to 192000 Hz"},
+        {"rate0", 0, false, 0, 25, "its sample rate lies outside 1000 to 192000 Hz"},
+        {"headers", -1, true, 0, 31, "it holds its headers but no audio"},
+        // Inside the setup header, which follows the 58 bytes of the first page.
+        {"cut", -1, false, 400, 41, szNoVorbis},
+        {"first page only", -1, false, 58, 41, szNoVorbis},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         zR_FixtureTone tone = Tone(0.2f);
         tone.nHeaderRate = c.nHeaderRate;
         tone.bHeadersOnly = c.bHeadersOnly;
-        const std::string sName = m_sandbox.PutTone(c.szName, tone);
+        std::vector<std::uint8_t> vBytes = zR_VorbisWriter::Tone(tone);
+        ASSERT_GT(vBytes.size(), c.nCutAt);
+        if (c.nCutAt > 0)
+            vBytes.resize(c.nCutAt);
+        const std::string sName = m_sandbox.PutBytes(c.szName, std::string(vBytes.begin(), vBytes.end()));
         m_sandbox.Log().Clear();
         m_hub.Play(sName, "sfx", false, false, 0.0f);
         EXPECT_EQ(m_sandbox.Log().Lines(),
