@@ -24,7 +24,7 @@ using SImageFile = zR_ImageHelper::SImageFile;
 
 constexpr std::size_t kPngSignatureSize = 8;
 
-enum class DecodeStep { Ok, Failed, NotSupported, TooLarge, ReadFailed, NoReadStruct, NoInfoStruct };
+enum class DecodeStep { Ok, Failed, NotSupported, Cmyk, TooLarge, ReadFailed, NoReadStruct, NoInfoStruct };
 
 struct PngJob {
     const std::uint8_t* pData = nullptr;
@@ -174,6 +174,9 @@ DecodeStep RunJpegDecode(jpeg_decompress_struct* pInfo, JpegErrorManager* pError
         pImage->m_nHeight = static_cast<int>(pInfo->image_height);
         return DecodeStep::TooLarge;
     }
+    // libjpeg has no conversion from CMYK to RGB: said here before it fails.
+    if (pInfo->jpeg_color_space == JCS_CMYK || pInfo->jpeg_color_space == JCS_YCCK)
+        return DecodeStep::Cmyk;
     pInfo->out_color_space = JCS_RGB;
     jpeg_start_decompress(pInfo);
     if (pInfo->output_components != 3)
@@ -278,6 +281,7 @@ bool zR_ImageHelper::DecodePng(const std::uint8_t* pData, std::size_t nSize, SIm
         LogPrintf("Error: Error during init_io. File %s", szFile);
         break;
     case DecodeStep::NotSupported:
+    case DecodeStep::Cmyk:
         LogPrintf("Error: PNG image is not 32 bit format. File %s", szFile);
         break;
     case DecodeStep::TooLarge:
@@ -318,6 +322,9 @@ bool zR_ImageHelper::DecodeJpeg(const std::uint8_t* pData, std::size_t nSize, SI
         break;
     case DecodeStep::NotSupported:
         LogPrintf("Error: JPEG image is not 24 bit format. File %s", szFile);
+        break;
+    case DecodeStep::Cmyk:
+        LogPrintf("Error: JPEG image is CMYK; CMYK JPEGs are not read. File %s", szFile);
         break;
     case DecodeStep::TooLarge:
         LogPrintf("Error: JPEG image is too large (%d x %d). File %s", image.m_nWidth, image.m_nHeight, szFile);

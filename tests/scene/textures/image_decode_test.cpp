@@ -231,12 +231,14 @@ TEST(JpegDecode, BrokenOrUnsupportedDataIsRefusedWithItsLine)
     ASSERT_TRUE(zR_ImageWriter::PatchJpegSize(vWide, 8, 16385));
     const std::vector<std::uint8_t> vPng = zR_ImageWriter::Png(picture);
     const std::string kSignalled = "Error: JPEG code has signaled an error. File y.jpg";
+    const std::string kCmyk = "Error: JPEG image is CMYK; CMYK JPEGs are not read. File y.jpg";
     const std::vector<BrokenImageCase> vCases = {
         {"empty", {}, kSignalled},
         {"a PNG", vPng, kSignalled},
         {"cut inside the headers", Cut(vGood, 30), kSignalled},
         // CMYK has no conversion to RGB in libjpeg: the decoder refuses it.
-        {"CMYK", zR_ImageWriter::Jpeg(picture, zR_FixtureJpeg::Cmyk), kSignalled},
+        {"CMYK stored as YCCK", zR_ImageWriter::Jpeg(picture, zR_FixtureJpeg::Cmyk), kCmyk},
+        {"CMYK stored untransformed", zR_ImageWriter::Jpeg(picture, zR_FixtureJpeg::CmykUntransformed), kCmyk},
         {"header claims a width above the limit", vHuge, "Error: JPEG image is too large (20000 x 8). File y.jpg"},
         {"header claims a height above the limit", vWide, "Error: JPEG image is too large (8 x 16385). File y.jpg"},
     };
