@@ -16,10 +16,10 @@ zR_OggVideoPlayer::~zR_OggVideoPlayer()
 
 bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr& pAlphaBlocks,
                              const zR_InStreamPtr& pAlphaVideo, std::uint32_t nMaxSide,
-                             const std::string& sAlphaName)
+                             const std::string& sAlphaName, bool* pSeveralStreams)
 {
     Close();
-    m_pColourStream = zR_TheoraStream::Open(pColour, nMaxSide);
+    m_pColourStream = zR_TheoraStream::Open(pColour, nMaxSide, pSeveralStreams);
     if (!m_pColourStream)
         return false;
     const th_info& info = m_pColourStream->GetInfo();

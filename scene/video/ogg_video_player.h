@@ -25,10 +25,11 @@ public:
     // an alpha video that is none, or whose coded size differs from the
     // colour video's, is left out (see HasAlphaVideo).
     // Coded frame sides longer than nMaxSide are refused as no Theora video.
-    // The alpha file's name only names it in the log.
+    // The alpha file's name only names it in the log. pSeveralStreams as
+    // zR_TheoraStream::Open sets it for the colour input.
     bool Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr& pAlphaBlocks, const zR_InStreamPtr& pAlphaVideo,
               std::uint32_t nMaxSide = zR_TheoraStream::kDefaultMaxSide,
-              const std::string& sAlphaName = std::string());
+              const std::string& sAlphaName = std::string(), bool* pSeveralStreams = nullptr);
     void Close();
     bool SkipFrame();
     bool DecodeFrame();

@@ -24,13 +24,19 @@ zR_TheoraStream::~zR_TheoraStream()
     th_info_clear(&m_info);
 }
 
-std::unique_ptr<zR_TheoraStream> zR_TheoraStream::Open(const zR_InStreamPtr& pInput, std::uint32_t nMaxSide)
+std::unique_ptr<zR_TheoraStream> zR_TheoraStream::Open(const zR_InStreamPtr& pInput, std::uint32_t nMaxSide,
+                                                       bool* pSeveralStreams)
 {
+    if (pSeveralStreams)
+        *pSeveralStreams = false;
     if (!pInput)
         return nullptr;
     std::unique_ptr<zR_TheoraStream> pStream(new zR_TheoraStream(pInput));
-    if (!pStream->ReadHeaders(nMaxSide))
+    if (!pStream->ReadHeaders(nMaxSide)) {
+        if (pSeveralStreams)
+            *pSeveralStreams = pStream->m_bOtherStream;
         return nullptr;
+    }
     return pStream;
 }
 
@@ -43,6 +49,13 @@ bool zR_TheoraStream::ReadHeaders(std::uint32_t nMaxSide)
         // A data packet answers 0: fewer than three headers.
         bOk = NextPacket(packet) && th_decode_headerin(&m_info, &m_comment, &pSetup, &packet) > 0;
     }
+    // Every stream of a file begins on a page of its own before any other
+    // page: when the first stream was not Theora, the next page tells whether
+    // another begins.
+    ogg_page page;
+    if (!bOk && m_bStreamInit && !m_bOtherStream && NextPage(page) && ogg_page_bos(&page) &&
+        ogg_page_serialno(&page) != m_stream.serialno)
+        m_bOtherStream = true;
     // A zero term would make the frame period infinite or undefined.
     bOk = bOk && pSetup && m_info.fps_numerator != 0 && m_info.fps_denominator != 0;
     // A frame no texture could hold is refused before the decoder's planes are allocated.
@@ -71,16 +84,11 @@ bool zR_TheoraStream::NextPacket(ogg_packet& packet)
         if (m_bStreamInit && ogg_stream_packetout(&m_stream, &packet) > 0)
             return true;
         ogg_page page;
-        while (ogg_sync_pageout(&m_sync, &page) != 1) {
-            char* pBuffer = ogg_sync_buffer(&m_sync, kReadSize);
-            if (!pBuffer)
-                return false;
-            const int nRead = ReadInput(pBuffer, kReadSize);
-            if (nRead <= 0)
-                return false;
-            ogg_sync_wrote(&m_sync, nRead);
-        }
+        if (!NextPage(page))
+            return false;
         if (ogg_page_bos(&page)) {
+            if (m_bStreamInit && ogg_page_serialno(&page) != m_stream.serialno)
+                m_bOtherStream = true;
             if (m_bStreamInit)
                 ogg_stream_reset_serialno(&m_stream, ogg_page_serialno(&page));
             else
@@ -91,6 +99,20 @@ bool zR_TheoraStream::NextPacket(ogg_packet& packet)
         if (m_bStreamInit)
             ogg_stream_pagein(&m_stream, &page);
     }
+}
+
+bool zR_TheoraStream::NextPage(ogg_page& page)
+{
+    while (ogg_sync_pageout(&m_sync, &page) != 1) {
+        char* pBuffer = ogg_sync_buffer(&m_sync, kReadSize);
+        if (!pBuffer)
+            return false;
+        const int nRead = ReadInput(pBuffer, kReadSize);
+        if (nRead <= 0)
+            return false;
+        ogg_sync_wrote(&m_sync, nRead);
+    }
+    return true;
 }
 
 bool zR_TheoraStream::DecodePacket(bool bPicture)

@@ -24,8 +24,11 @@ public:
     // frame rate has a zero term, a coded frame side is longer than nMaxSide
     // or the frame larger than kMaxFrameArea (the header alone would decide
     // how much memory the decoder takes) or the decoder cannot be made.
+    // pSeveralStreams, when given, is set when the headers failed in a file
+    // that begins more than one logical stream (a video with its sound).
     static std::unique_ptr<zR_TheoraStream> Open(const zR_InStreamPtr& pInput,
-                                                 std::uint32_t nMaxSide = kDefaultMaxSide);
+                                                 std::uint32_t nMaxSide = kDefaultMaxSide,
+                                                 bool* pSeveralStreams = nullptr);
 
     ~zR_TheoraStream();
     zR_TheoraStream(const zR_TheoraStream&) = delete;
@@ -50,6 +53,8 @@ public:
 private:
     explicit zR_TheoraStream(zR_InStreamPtr pInput);
     bool ReadHeaders(std::uint32_t nMaxSide);
+    // False at the end of the input.
+    bool NextPage(ogg_page& page);
     // The decoder keeps the setup of the first reading: giving it the headers
     // again would only allocate a new setup record on every rewind.
     bool SkipHeaders();
@@ -61,6 +66,8 @@ private:
     ogg_sync_state m_sync;
     ogg_stream_state m_stream;
     bool m_bStreamInit = false;
+    // A page began a stream of another serial number than the one read.
+    bool m_bOtherStream = false;
     th_info m_info;
     th_comment m_comment;
     th_dec_ctx* m_pDecoder = nullptr;

@@ -33,8 +33,15 @@ void zR_VideoImpl_Ogg::Open(const std::string& sName)
     const zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
     const std::uint32_t nMaxSide = pDevice ? pDevice->GetMaxTextureSize() : zR_TheoraStream::kDefaultMaxSide;
     auto pPlayer = std::make_unique<zR_OggVideoPlayer>();
-    if (!pPlayer->Open(pColour, pAlphaBlocks, pAlphaVideo, nMaxSide, sName + ".zalpha")) {
-        LogPrintf("Error: video %s could not decode \"%s\" ogg file!", OwnerName().c_str(), sName.c_str());
+    bool bSeveralStreams = false;
+    if (!pPlayer->Open(pColour, pAlphaBlocks, pAlphaVideo, nMaxSide, sName + ".zalpha", &bSeveralStreams)) {
+        // Nearly every video with a sound track is such a file.
+        if (bSeveralStreams)
+            LogPrintf("Error: video %s could not decode \"%s\" ogg file: it holds more than one stream, and only "
+                      "a lone Theora stream is played!",
+                      OwnerName().c_str(), sName.c_str());
+        else
+            LogPrintf("Error: video %s could not decode \"%s\" ogg file!", OwnerName().c_str(), sName.c_str());
         return;
     }
     if (pAlphaVideo && !pPlayer->HasAlphaVideo())

@@ -14,6 +14,7 @@
 #include "support/texture_support.h"
 #include "support/video_support.h"
 #include "tools/fixtures/video_writer.h"
+#include "tools/fixtures/vorbis_writer.h"
 
 namespace {
 
@@ -311,6 +312,41 @@ TEST_F(OggVideoPlayerTest, FilesThatAreNoTheoraVideoFailToOpen)
         EXPECT_FALSE(pDecoder->DecodeFrame()) << szWhat;
         EXPECT_FALSE(pDecoder->SkipFrame()) << szWhat;
     }
+}
+
+TEST_F(OggVideoPlayerTest, AFileWithMoreThanOneStreamIsRefusedSayingSo)
+{
+    const std::vector<std::vector<std::uint8_t>> vVideo = zR_VideoWriter::PacketsOf(StepClip());
+    zR_FixtureTone tone;
+    tone.fSeconds = 0.5f;
+    const std::vector<std::vector<std::uint8_t>> vSound = zR_VideoWriter::PacketsOf(zR_VorbisWriter::Tone(tone));
+    ASSERT_GE(vVideo.size(), 4u);
+    ASSERT_GE(vSound.size(), 4u);
+    const std::vector<std::pair<const char*, std::vector<std::vector<std::vector<std::uint8_t>>>>> vCases = {
+        {"video, then its sound track", {vVideo, vSound}},
+        {"a sound track, then the video", {vSound, vVideo}},
+        {"two videos", {vVideo, vVideo}},
+    };
+    for (const auto& [szWhat, vStreams] : vCases) {
+        m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::OggStreams(vStreams));
+        m_sandbox.Log().Clear();
+        const auto pDecoder = OpenClip();
+        EXPECT_EQ(pDecoder->GetPlayer(), nullptr) << szWhat;
+        EXPECT_EQ(m_sandbox.Log().Lines(),
+                  std::vector<std::string>{"Error: video vid could not decode \"assets/clip\" ogg file: it holds more "
+                                           "than one stream, and only a lone Theora stream is played!"})
+            << szWhat;
+    }
+    // The same laying out of a single stream plays.
+    m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::OggStreams({vVideo}));
+    m_sandbox.Log().Clear();
+    const auto pDecoder = OpenClip();
+    ASSERT_NE(pDecoder->GetPlayer(), nullptr);
+    for (int k = 0; k < 10; ++k) {
+        ASSERT_TRUE(pDecoder->DecodeFrame()) << "frame " << k;
+        EXPECT_EQ(StepFrameShown(Copy(*pDecoder).data()), k);
+    }
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
 TEST_F(OggVideoPlayerTest, FramesAtTheSideAndAreaLimitsOpen)
