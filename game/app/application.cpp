@@ -206,6 +206,8 @@ void zA_Application::AfterInit()
     m_pRoot->SetName("za_application");
     if (zR_ObjectHub* pHub = zR_ObjectHub::GetInstance())
         pHub->AttachToOrigin(m_pRoot);
+    // Placed for good: no script may free, move or rename what m_pRoot points at.
+    m_pRoot->SetHeld(true);
     RefreshApplicationParams();
     ScheduleStartLevel();
 }
@@ -267,8 +269,12 @@ void zA_Application::StartNewLevel(const std::string& sModule, const std::string
 {
     RemoveLevel();
     m_pLevel = new zA_Level(sModule, sTrigger);
-    if (m_pRoot)
+    if (m_pRoot) {
+        // The level is held from its first line on; only its holder places it.
+        m_pLevel->SetHeld(false);
         m_pRoot->Attach(m_pLevel);
+        m_pLevel->SetHeld(true);
+    }
     LogPrintf("zA_Application::StartNewLevel m_bPause = %d, sModuleName = %s, sTrigerName = %s", m_bPause ? 1 : 0,
               sModule.c_str(), sTrigger.c_str());
 }

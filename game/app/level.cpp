@@ -44,6 +44,10 @@ zA_Level::zA_Level(const std::string& sModule, const std::string& sTrigger)
     // ask whether the level loads or let it show its loading screen.
     InitializeListener();
     SetName("za_level");
+    // The application keeps a plain pointer to the level, and the scripts
+    // that run from here on (the loading module's, this module's) must not
+    // free, move or rename it.
+    SetHeld(true);
     Init();
     LoadModule(sModule);
     if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance()) {

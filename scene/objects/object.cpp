@@ -265,7 +265,8 @@ std::string zR_Object::GetName() const
 
 void zR_Object::SetName(const std::string& sName)
 {
-    if (sName == m_sName || !zR_ObjectHub::CheckNotRootName(this, sName))
+    if (sName == m_sName || !zR_ObjectHub::CheckNotRoot(this, "rename") ||
+        !zR_ObjectHub::CheckNotRootName(this, sName))
         return;
     zR_NameRegistry::Release(m_sName, this);
     zR_NameRegistry::Register(sName, this);

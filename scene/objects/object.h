@@ -228,6 +228,12 @@ public:
     void SetGraphicLock(bool bLock) { m_bGraphicLock = bLock; }
     bool IsGraphicLoaded() const { return m_bGraphicLoaded; }
     bool IsResourceLoaded() const { return m_bResourceLoaded; }
+    // Set on the objects that the engine or the game keeps a plain pointer
+    // to: like the roots, such an object is never deleted, detached, moved or
+    // renamed by a script, and no other object takes its name (the hub's
+    // checks refuse it). Its holder alone places and frees it.
+    bool IsHeld() const { return m_bHeld; }
+    void SetHeld(bool bHeld) { m_bHeld = bHeld; }
 
     // SetInputRect leaves inputrect_init unchanged, so kinds can default the
     // rectangle to their graphic.
@@ -342,6 +348,7 @@ protected:
     bool m_bGraphicLock = false;
     bool m_bDrag = false;
     bool m_bRealDrag = false;
+    bool m_bHeld = false;
     std::string m_sRes;
     float m_fPosZ = 0.0f;
     float m_fDragX = 0.0f;

@@ -78,7 +78,7 @@ bool zR_ObjectHub::IsRoot(const zR_Object* pObject)
 
 bool zR_ObjectHub::CheckNotRoot(const zR_Object* pObject, const char* szAction)
 {
-    if (!IsRoot(pObject))
+    if (!IsRoot(pObject) && !(pObject && pObject->IsHeld()))
         return true;
     LogPrintf("Error: Can not %s the root object '%s'", szAction, pObject->GetName().c_str());
     return false;
@@ -86,16 +86,20 @@ bool zR_ObjectHub::CheckNotRoot(const zR_Object* pObject, const char* szAction)
 
 bool zR_ObjectHub::CheckNotRootName(const zR_Object* pObject, const std::string& sName)
 {
-    if (!s_pInstance)
-        return true;
-    for (const zR_Object* pRoot : {s_pInstance->m_pOrigin, s_pInstance->m_pStorage}) {
-        // A root being made has no pointer yet; its own name is its to take.
-        if (pRoot && pRoot != pObject && pRoot->GetName() == sName) {
-            LogPrintf("Error: Can not give the name '%s' of a root object to another object", sName.c_str());
-            return false;
+    // A held object keeps its name, so the registry's entry is the one to ask.
+    const zR_Object* pHolder = zR_NameRegistry::Find(sName);
+    bool bTaken = pHolder && pHolder != pObject && pHolder->IsHeld();
+    if (s_pInstance) {
+        for (const zR_Object* pRoot : {s_pInstance->m_pOrigin, s_pInstance->m_pStorage}) {
+            // A root being made has no pointer yet; its own name is its to take.
+            if (pRoot && pRoot != pObject && pRoot->GetName() == sName)
+                bTaken = true;
         }
     }
-    return true;
+    if (!bTaken)
+        return true;
+    LogPrintf("Error: Can not give the name '%s' of a root object to another object", sName.c_str());
+    return false;
 }
 
 void zR_ObjectHub::OnInput(const zR_InputEvent& event)

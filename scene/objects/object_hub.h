@@ -34,20 +34,23 @@ public:
 
     // True for either root of the running hub.
     static bool IsRoot(const zR_Object* pObject);
-    // For the script calls that delete or re-parent objects: answers false and
-    // logs "Error: Can not <szAction> the root object '<name>'" for a root.
+    // For the calls that delete, re-parent or rename objects: answers false
+    // and logs "Error: Can not <szAction> the root object '<name>'" for a root
+    // and for an object held by pointer (zR_Object::IsHeld), whose holder
+    // would otherwise be left with a freed or misplaced object.
     static bool CheckNotRoot(const zR_Object* pObject, const char* szAction);
     // For anything that names an object: answers false and logs "Error: Can
     // not give the name '<name>' of a root object to another object" when the
-    // name is a root's of the running hub and the object is not that root.
-    // Another object under that name would hide the root for the rest of the run.
+    // name is a root's of the running hub, or a held object's, and the object
+    // is not that one. Another object under that name would hide it for the
+    // rest of the run.
     static bool CheckNotRootName(const zR_Object* pObject, const std::string& sName);
 
-    // Deletes the object with its subtree; a root is refused. During any walk
-    // of the tree (update, input and its hit test, draw, texture update) the
-    // object leaves its tree and its names at once and is freed when the walk
-    // is done: the walk (or a message sent from inside it) never returns into
-    // a freed object.
+    // Deletes the object with its subtree; a root or a held object is refused
+    // (CheckNotRoot). During any walk of the tree (update, input and its hit
+    // test, draw, texture update) the object leaves its tree and its names at
+    // once and is freed when the walk is done: the walk (or a message sent
+    // from inside it) never returns into a freed object.
     void DeleteObject(zR_Object* pObject);
 
     void OnInput(const zR_InputEvent& event);

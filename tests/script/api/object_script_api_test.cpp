@@ -222,6 +222,42 @@ TEST_F(ScriptApiTest, NoObjectTakesTheNameOfARoot)
     EXPECT_TRUE(log.Lines().empty());
 }
 
+// What the engine or the game keeps a plain pointer to is marked held: every
+// script call that would free, move or rename it, or give its name to another
+// object, is refused with the roots' lines, and only the mark itself counts.
+TEST_F(ScriptApiTest, HeldObjectsAreRefusedLikeTheRoots)
+{
+    Run("ObjCreate('held', 'obj') ObjCreate('kid', 'obj') ObjAttach('kid', 'held') ObjAttach('held', 'zr_origin') "
+        "ObjCreate('p', 'obj') ObjCreate('he', 'obj')");
+    zR_Object* pHeld = Find("held");
+    ASSERT_NE(pHeld, nullptr);
+    pHeld->SetHeld(true);
+    LogCapture log;
+    Run("ObjDelete('held') ObjDetach('held') ObjAttach('held', 'p') ObjSet('held', {name = 'other', pos_x = 5}) "
+        "ObjCreate('held', 'obj') ObjClone('he', 'ld', 0, 'p') ObjSet('p', {name = 'held'}) "
+        "ObjSet('zr_origin', {name = 'scene'}) ObjDelete('kid')");
+    EXPECT_EQ(log.Lines(), (Texts{"Error: Can not delete the root object 'held'",
+                                  "Error: Can not detach the root object 'held'",
+                                  "Error: Can not attach the root object 'held'",
+                                  "Error: Can not rename the root object 'held'",
+                                  "Error: Can not give the name 'held' of a root object to another object",
+                                  "Error: Can not give the name 'held' of a root object to another object",
+                                  "Error: Can not give the name 'held' of a root object to another object",
+                                  "Error: Can not rename the root object 'zr_origin'"}));
+    EXPECT_EQ(Find("held"), pHeld);
+    EXPECT_EQ(ParentOf("held"), "zr_origin");
+    EXPECT_FLOAT_EQ(pHeld->GetPosX(), 5.0f) << "the rest of the table still applies";
+    EXPECT_EQ(Find("zr_origin"), m_objects.GetOrigin());
+    EXPECT_EQ(Find("other"), nullptr);
+    EXPECT_EQ(ParentOf("p"), "zr_storage");
+    EXPECT_EQ(Find("p")->GetChildCount(false), 0u) << "nothing was cloned";
+    EXPECT_EQ(Find("kid"), nullptr) << "its children are not held";
+
+    pHeld->SetHeld(false);
+    Run("ObjDelete('held')");
+    EXPECT_EQ(Find("held"), nullptr);
+}
+
 TEST_F(ScriptApiTest, UnloadGraphicLocksUntilLoadGraphic)
 {
     Run("ObjCreate('a', 'obj') ObjAttach('a', 'zr_origin')");
