@@ -33,7 +33,7 @@ void zA_CheatHighlight::Init()
 {
     zR_Object::Init();
     m_bHighlight = false;
-    m_pLevel = nullptr;
+    m_level = zA_ObjectHandle<zR_Object>();
     SetPosZ(kDepth);
     SetInputEnabled(false);
 }
@@ -49,7 +49,8 @@ void zA_CheatHighlight::OnMessage(const zR_MessageId& id, zR_DataTable* pTable)
 
 void zA_CheatHighlight::DrawSelf(zR_Render* pRender, const zR_DrawState& state)
 {
-    if (!m_pLevel || !m_bHighlight)
+    zR_Object* pLevel = m_level.Get();
+    if (!pLevel || !m_bHighlight)
         return;
     // World matrices place the objects in the window. A pass that draws the
     // scene from another root matrix (the logical-size screenshot) moves them
@@ -59,7 +60,7 @@ void zA_CheatHighlight::DrawSelf(zR_Render* pRender, const zR_DrawState& state)
     zR_Matrix4 toPass;
     if (state.m_matWorld != world)
         toPass = world.Inverse() * state.m_matWorld;
-    HighlightTree(pRender, m_pLevel, toPass);
+    HighlightTree(pRender, pLevel, toPass);
 }
 
 void zA_CheatHighlight::HighlightTree(zR_Render* pRender, zR_Object* pObject, const zR_Matrix4& toPass)

@@ -7,6 +7,7 @@
 
 #include "core/maths/matrix4.h"
 #include "core/messages/listener_base.h"
+#include "game/app/object_handle.h"
 #include "scene/objects/object.h"
 
 class zA_CheatHighlight : public zR_Object, public zR_ListenerBase {
@@ -21,9 +22,10 @@ public:
     void DrawSelf(zR_Render* pRender, const zR_DrawState& state) override;
     void OnMessage(const zR_MessageId& id, zR_DataTable* pTable) override;
 
-    // The tree to frame; the level owns the highlight, so it outlives it.
-    void SetLevel(zR_Object* pLevel) { m_pLevel = pLevel; }
-    zR_Object* GetLevel() const { return m_pLevel; }
+    // The tree to frame. A script may move the highlight out of its level,
+    // which can then go before it: null once the level is gone.
+    void SetLevel(zR_Object* pLevel) { m_level = zA_ObjectHandle<zR_Object>(pLevel); }
+    zR_Object* GetLevel() const { return m_level.Get(); }
     bool IsHighlightOn() const { return m_bHighlight; }
 
     // Frames the object and its subtree; an object with input off hides its
@@ -32,6 +34,6 @@ public:
     static void HighlightTree(zR_Render* pRender, zR_Object* pObject, const zR_Matrix4& toPass = zR_Matrix4());
 
 private:
-    zR_Object* m_pLevel = nullptr;
+    zA_ObjectHandle<zR_Object> m_level;
     bool m_bHighlight = false;
 };

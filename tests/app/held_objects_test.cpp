@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/app/application.h"
+#include "game/app/cheat_highlight.h"
 #include "game/app/level.h"
 #include "scene/objects/object.h"
 #include "scene/objects/object_hub.h"
@@ -160,5 +161,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldObjectsTest,
                          ::testing::Combine(::testing::ValuesIn(kHeldCases),
                                             ::testing::Values(Ending::kSwitch, Ending::kQuit)),
                          CaseName);
+
+// The highlight frames its level's tree; a script may take it out of the
+// level, which then goes at the switch while the highlight stays on stage.
+TEST(HighlightLevelTest, AHighlightTakenOutOfItsLevelOutlivesIt)
+{
+    GameWorld world;
+    world.Start();
+    world.Frames(30);
+    auto* pHighlight = dynamic_cast<zA_CheatHighlight*>(Find("za_cheat_highlight"));
+    ASSERT_NE(pHighlight, nullptr);
+    const std::weak_ptr<const void> highlightLife = static_cast<zR_Object*>(pHighlight)->GetLifeToken();
+    ASSERT_TRUE(RunLua("zr.obj.Attach('za_cheat_highlight', 'zr_origin') "
+                       "zr.msg.Send('Event_Level_CheatKeyPressed', {key = 9})"));
+    ASSERT_TRUE(pHighlight->IsHighlightOn());
+    EXPECT_EQ(pHighlight->GetLevel(), world.Level());
+    world.SwitchTo("assets/levels/second", "second.Start()");
+    world.Frames(30);
+    ASSERT_EQ(world.Global("started"), "first;second;");
+    ASSERT_FALSE(highlightLife.expired());
+    EXPECT_EQ(pHighlight->GetParent(), zR_ObjectHub::GetInstance()->GetOrigin());
+    EXPECT_EQ(pHighlight->GetLevel(), nullptr);
+    EXPECT_TRUE(pHighlight->IsHighlightOn());
+}
 
 } // namespace
