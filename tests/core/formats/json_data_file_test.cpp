@@ -8,6 +8,7 @@
 #include "core/data/data_tree.h"
 #include "core/files/file_manager.h"
 #include "core/files/file_mode.h"
+#include "core/formats/json_reader.h"
 #include "support/file_support.h"
 #include "support/log_support.h"
 
@@ -130,7 +131,7 @@ TEST_F(DataFileTest, TheErrorPlaceIsWhereTheReadingFailed)
         {"bad unicode escape", "[\"a\\u12G4\"]", 1, 4},
         {"lone high surrogate", "[\"\\uD83D\"]", 1, 3},
         {"no number", "[-.]", 1, 2},
-        {"nesting too deep", std::string(1001, '['), 1, 1001},
+        {"nesting too deep", std::string(zR_JsonParser::kMaxDepth + 1, '['), 1, zR_JsonParser::kMaxDepth + 1},
     };
     for (const ErrorPlaceCase& c : cases) {
         SCOPED_TRACE(c.szCase);
