@@ -63,6 +63,37 @@ int ClampOffset(float f, long long nLimit)
     return static_cast<int>(f);
 }
 
+// The texture height of a text of nLines lines.
+float TextHeight(int nSize, float fLineSpacing, long long nLines)
+{
+    const float fExtra =
+        nLines > 1 ? static_cast<float>(nSize) * fLineSpacing * static_cast<float>(nLines - 1) : 0.0f;
+    return static_cast<float>(nSize) * 1.5f + fExtra;
+}
+
+bool HeightWithin(float fHeight, long long nLimit)
+{
+    return fHeight < static_cast<float>(nLimit + 1);
+}
+
+// The most lines, up to nLimit, whose height stays within the limit: a
+// layout with more could never be shown. Whether a count fits holds from
+// one line up to some count and then no more (or for all of them), so
+// halving finds the last.
+long long MaxLinesWithin(int nSize, float fLineSpacing, long long nLimit)
+{
+    const auto fits = [&](long long nLines) { return HeightWithin(TextHeight(nSize, fLineSpacing, nLines), nLimit); };
+    long long nLow = 1;
+    long long nHigh = nLimit;
+    if (nHigh <= nLow || fits(nHigh))
+        return std::max(nLow, nHigh);
+    while (nHigh - nLow > 1) {
+        const long long nMiddle = nLow + (nHigh - nLow) / 2;
+        (fits(nMiddle) ? nLow : nHigh) = nMiddle;
+    }
+    return nLow;
+}
+
 } // namespace
 
 namespace {
@@ -418,37 +449,41 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     zR_GlyphCache glyphs(m_pLibrary->GetHandle(), style.m_bDisplayOutline, nOutlineSize);
     zR_FontFaces faces(*this, nSize, glyphs);
 
-    zR_GlyphRun vRun = DecodeGlyphs(sText);
     // One picture per tag: a text of many equal tags reads its file once.
     std::map<std::string, zR_PicturePtr> mPictures;
-    ApplyMarkup(vRun, [this, nSize, &mPictures](const std::string& sTag) {
+    const zR_PictureLoader loadPicture = [this, nSize, &mPictures](const std::string& sTag) {
         const auto found = mPictures.find(sTag);
         if (found != mPictures.end())
             return found->second;
         zR_PicturePtr pPicture = LoadPicture(sTag, nSize);
         mPictures.emplace(sTag, pPicture);
         return pPicture;
-    });
-    // Sizes come from the text: they are worked out in 64 bits, and the
-    // layout stops as soon as the texture could not be made.
-    zR_LayoutBounds bounds;
-    bounds.nMaxLineWidth = nLimit;
-    bounds.nMaxLines = nLimit;
-    const zR_GlyphLayout layout = LayoutGlyphs(vRun, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds);
+    };
     const auto refuse = [&]() {
         LogPrintf("Error: font %s refuses a text of %zu bytes: its texture would pass the device's limit of %lld "
                   "pixels a side.",
                   m_sName.c_str(), sText.size(), nLimit);
         return nullptr;
     };
+    // Sizes come from the text: they are worked out in 64 bits, and the
+    // layout stops as soon as the texture could not be made. A first walk
+    // that keeps only the line it is on finds that stop, so a text that
+    // cannot be shown is never held whole.
+    zR_LayoutBounds bounds;
+    bounds.nMaxLineWidth = nLimit;
+    bounds.nMaxLines = MaxLinesWithin(nSize, style.m_fLineSpacing, nLimit);
+    if (MeasureText(sText, loadPicture, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds).bOverBounds)
+        return refuse();
+    zR_GlyphRun vRun;
+    const zR_GlyphLayout layout =
+        LayoutText(sText, loadPicture, vRun, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds);
 
     const int nLines = layout.nLines;
-    const float fExtra = nLines > 1 ? static_cast<float>(nSize) * style.m_fLineSpacing * static_cast<float>(nLines - 1) : 0.0f;
-    const float fHeight = static_cast<float>(nSize) * 1.5f + fExtra;
+    const float fHeight = TextHeight(nSize, style.m_fLineSpacing, nLines);
     // At least one pixel, so that even a text whose glyphs have no width at
     // size 1 makes a texture.
     const long long nWidthLong = Even(std::max(1LL, static_cast<long long>(layout.nWidth) + nSize / 2));
-    if (layout.bOverBounds || nWidthLong > nLimit || !(fHeight < static_cast<float>(nLimit + 1)))
+    if (layout.bOverBounds || nWidthLong > nLimit || !HeightWithin(fHeight, nLimit))
         return refuse();
     // The text's box; shadow and outline may reach past it.
     const int nWidth = static_cast<int>(nWidthLong);

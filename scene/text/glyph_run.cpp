@@ -3,16 +3,35 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 
 #include "scene/text/text_style.h"
 
-zR_GlyphRun DecodeGlyphs(std::string_view sText)
-{
-    zR_GlyphRun vRun;
-    vRun.reserve(sText.size() + 1);
-    std::size_t i = 0;
-    while (i < sText.size() && sText[i] != '\0') {
-        const auto nLead = static_cast<unsigned char>(sText[i]);
+namespace {
+
+// Entries one at a time, as the next step asks for them.
+class GlyphSource {
+public:
+    virtual ~GlyphSource() = default;
+    // The next entry; false once the last one was given.
+    virtual bool Next(zR_GlyphEntry& entry) = 0;
+};
+
+// The entries of DecodeGlyphs, the end marker last.
+class GlyphDecoder : public GlyphSource {
+public:
+    explicit GlyphDecoder(std::string_view sText) : m_sText(sText) {}
+
+    bool Next(zR_GlyphEntry& entry) override
+    {
+        if (m_bEnded)
+            return false;
+        entry = zR_GlyphEntry();
+        if (m_nAt >= m_sText.size() || m_sText[m_nAt] == '\0') {
+            m_bEnded = true;
+            return true;
+        }
+        const auto nLead = static_cast<unsigned char>(m_sText[m_nAt]);
         std::size_t nCount = 0;
         std::uint32_t nCode = nLead;
         if ((nLead & 0xF8) == 0xF0) {
@@ -25,20 +44,53 @@ zR_GlyphRun DecodeGlyphs(std::string_view sText)
             nCount = 1;
             nCode = nLead & 0x1F;
         }
-        zR_GlyphEntry entry;
-        if (i + nCount >= sText.size()) {
+        if (m_nAt + nCount >= m_sText.size()) {
             // The text ends inside the sequence.
             entry.nCode = nCount > 0 ? kReplacementCode : nCode;
-            vRun.push_back(entry);
-            break;
+            m_nAt = m_sText.size();
+            return true;
         }
         for (std::size_t k = 1; k <= nCount; ++k)
-            nCode = (nCode << 6) | (static_cast<unsigned char>(sText[i + k]) & 0x3F);
+            nCode = (nCode << 6) | (static_cast<unsigned char>(m_sText[m_nAt + k]) & 0x3F);
         entry.nCode = nCode;
-        vRun.push_back(entry);
-        i += nCount + 1;
+        m_nAt += nCount + 1;
+        return true;
     }
-    vRun.push_back(zR_GlyphEntry());
+
+private:
+    std::string_view m_sText;
+    std::size_t m_nAt = 0;
+    bool m_bEnded = false;
+};
+
+// The entries of a finished run, moved out of it.
+class RunSource : public GlyphSource {
+public:
+    explicit RunSource(zR_GlyphRun& vRun) : m_vRun(vRun) {}
+
+    bool Next(zR_GlyphEntry& entry) override
+    {
+        if (m_nAt >= m_vRun.size())
+            return false;
+        entry = std::move(m_vRun[m_nAt++]);
+        return true;
+    }
+
+private:
+    zR_GlyphRun& m_vRun;
+    std::size_t m_nAt = 0;
+};
+
+} // namespace
+
+zR_GlyphRun DecodeGlyphs(std::string_view sText)
+{
+    zR_GlyphRun vRun;
+    vRun.reserve(sText.size() + 1);
+    GlyphDecoder decoder(sText);
+    zR_GlyphEntry entry;
+    while (decoder.Next(entry))
+        vRun.push_back(std::move(entry));
     return vRun;
 }
 
@@ -112,53 +164,86 @@ bool ApplyTag(const std::string& sTag, MarkupState& state, const zR_PictureLoade
     return false;
 }
 
+// The entries of another source with the markup applied. The source's last
+// entry is the end marker, which keeps its place and its code; reading looks
+// no further ahead than the tag and the two entries after it.
+class MarkupReader : public GlyphSource {
+public:
+    MarkupReader(GlyphSource& source, const zR_PictureLoader& loadPicture)
+        : m_source(source), m_loadPicture(loadPicture)
+    {
+    }
+
+    bool Next(zR_GlyphEntry& entry) override
+    {
+        for (;;) {
+            if (!Ahead(1))
+                return false;
+            if (!Ahead(2) || m_ahead.front().nCode != '<')
+                return Take(entry, Ahead(2));
+            m_ahead.pop_front();
+            std::string sTag;
+            while (Ahead(2) && m_ahead.front().nCode != '>') {
+                sTag.push_back(static_cast<char>(m_ahead.front().nCode & 0xFF));
+                m_ahead.pop_front();
+            }
+            // Without a '>' the tag runs to the end marker, which stays.
+            if (Ahead(2))
+                m_ahead.pop_front();
+            if (ApplyTag(sTag, m_state, m_loadPicture)) {
+                entry = zR_GlyphEntry();
+                entry.nCode = '<';
+                m_state.Give(entry);
+                return true;
+            }
+            // The entry after the tag, even the '<' of another tag, takes the state unexamined.
+            if (Ahead(2))
+                return Take(entry, true);
+        }
+    }
+
+private:
+    // Whether at least n entries lie ahead.
+    bool Ahead(std::size_t n)
+    {
+        zR_GlyphEntry entry;
+        while (m_ahead.size() < n) {
+            if (!m_source.Next(entry))
+                return false;
+            m_ahead.push_back(std::move(entry));
+        }
+        return true;
+    }
+
+    bool Take(zR_GlyphEntry& entry, bool bMarked)
+    {
+        entry = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        if (bMarked)
+            m_state.Give(entry);
+        return true;
+    }
+
+    GlyphSource& m_source;
+    const zR_PictureLoader& m_loadPicture;
+    MarkupState m_state;
+    std::deque<zR_GlyphEntry> m_ahead;
+};
+
 } // namespace
 
 void ApplyMarkup(zR_GlyphRun& vRun, const zR_PictureLoader& loadPicture)
 {
-    if (vRun.empty())
-        return;
-    // Entries are copied forward into a new run rather than erased in place,
+    // Entries are moved forward into a new run rather than erased in place,
     // which keeps a text of many tags linear.
     zR_GlyphRun vSource;
     vSource.swap(vRun);
     vRun.reserve(vSource.size());
-    const std::size_t nSize = vSource.size();
-    MarkupState state;
-    // The last entry is the end marker, which keeps its place and its code.
-    std::size_t i = 0;
-    while (i + 1 < nSize) {
-        if (vSource[i].nCode != '<') {
-            state.Give(vSource[i]);
-            vRun.push_back(std::move(vSource[i]));
-            ++i;
-            continue;
-        }
-        std::size_t nClose = i + 1;
-        while (nClose + 1 < nSize && vSource[nClose].nCode != '>')
-            ++nClose;
-        std::string sTag;
-        sTag.reserve(nClose - i - 1);
-        for (std::size_t k = i + 1; k < nClose; ++k)
-            sTag.push_back(static_cast<char>(vSource[k].nCode & 0xFF));
-        // Without a '>' the tag runs to the end marker, which stays.
-        i = nClose + 1 < nSize ? nClose + 1 : nClose;
-        if (ApplyTag(sTag, state, loadPicture)) {
-            zR_GlyphEntry less;
-            less.nCode = '<';
-            state.Give(less);
-            vRun.push_back(std::move(less));
-            continue;
-        }
-        // The entry after the tag, even the '<' of another tag, takes the state unexamined.
-        if (i + 1 >= nSize)
-            break;
-        state.Give(vSource[i]);
-        vRun.push_back(std::move(vSource[i]));
-        ++i;
-    }
-    for (; i < nSize; ++i)
-        vRun.push_back(std::move(vSource[i]));
+    RunSource source(vSource);
+    MarkupReader marked(source, loadPicture);
+    zR_GlyphEntry entry;
+    while (marked.Next(entry))
+        vRun.push_back(std::move(entry));
 }
 
 bool IsBreakOpportunity(std::uint32_t nCode)
@@ -182,28 +267,58 @@ namespace {
 // The run being laid out as a finished front (everything up to the last
 // inserted line break) and the rest of the original run. Breaks are only
 // inserted after the last one, so inserting moves each entry once and a
-// wrapped text is laid out in linear time.
+// wrapped text is laid out in linear time. The rest may go on in a source
+// that is read only as far as the layout asks. A run that keeps nothing
+// lets go of every entry before the last line break, which the layout
+// never looks at again.
 class SplitRun {
 public:
-    explicit SplitRun(zR_GlyphRun& vRun)
+    SplitRun(zR_GlyphRun& vRun, GlyphSource* pMore, bool bKeep = true) : m_pMore(pMore), m_bKeep(bKeep)
     {
         m_vRest.swap(vRun);
         m_vFront.reserve(m_vRest.size() + m_vRest.size() / 8 + 1);
     }
 
-    std::size_t size() const { return m_vFront.size() + (m_vRest.size() - m_nRestAt); }
+    // Whether there is an entry at nAt. Reading more moves the rest: an
+    // entry held by reference is held no longer.
+    bool Has(std::size_t nAt)
+    {
+        while (FrontEnd() + (m_vRest.size() - m_nRestAt) <= nAt) {
+            zR_GlyphEntry entry;
+            if (!m_pMore || !m_pMore->Next(entry))
+                return false;
+            m_vRest.push_back(std::move(entry));
+        }
+        return true;
+    }
 
     zR_GlyphEntry& operator[](std::size_t nAt)
     {
-        return nAt < m_vFront.size() ? m_vFront[nAt] : m_vRest[m_nRestAt + (nAt - m_vFront.size())];
+        return nAt < FrontEnd() ? m_vFront[nAt - m_nDropped] : m_vRest[m_nRestAt + (nAt - FrontEnd())];
     }
 
     // nAt is never before the front's end.
     void Insert(std::size_t nAt, zR_GlyphEntry entry)
     {
-        while (m_vFront.size() < nAt)
+        while (FrontEnd() < nAt)
             m_vFront.push_back(std::move(m_vRest[m_nRestAt++]));
         m_vFront.push_back(std::move(entry));
+    }
+
+    // The entry at nAt is a line break: a run that keeps nothing drops what
+    // lies before it. Entries held by reference are held no longer.
+    void LineBreakAt(std::size_t nAt)
+    {
+        if (m_bKeep || nAt <= m_nDropped)
+            return;
+        const std::size_t nFromFront = std::min(nAt - m_nDropped, m_vFront.size());
+        m_vFront.erase(m_vFront.begin(), m_vFront.begin() + static_cast<std::ptrdiff_t>(nFromFront));
+        m_nRestAt += nAt - m_nDropped - nFromFront;
+        m_nDropped = nAt;
+        if (m_nRestAt > 1024 && m_nRestAt * 2 > m_vRest.size()) {
+            m_vRest.erase(m_vRest.begin(), m_vRest.begin() + static_cast<std::ptrdiff_t>(m_nRestAt));
+            m_nRestAt = 0;
+        }
     }
 
     void MoveTo(zR_GlyphRun& vRun)
@@ -214,15 +329,20 @@ public:
     }
 
 private:
+    std::size_t FrontEnd() const { return m_nDropped + m_vFront.size(); }
+
+    GlyphSource* m_pMore;
+    bool m_bKeep;
+    std::size_t m_nDropped = 0; // entries let go of, all before the front
     zR_GlyphRun m_vFront;
     zR_GlyphRun m_vRest;
     std::size_t m_nRestAt = 0;
 };
 
-} // namespace
-
-zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vGlyphs, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
-                            const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds)
+// The layout of LayoutGlyphs; a stop at a bound leaves the rest of the
+// source unread.
+zR_GlyphLayout LayoutRun(SplitRun& vRun, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
+                         const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds)
 {
     const long long nLimit = nMaxWidth < 1 ? LLONG_MAX : nMaxWidth;
     zR_GlyphLayout layout;
@@ -234,7 +354,6 @@ zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vGlyphs, int nMaxWidth, int nDefaultSty
     bool bHasBreak = false;
     // A text that begins in a face the font lacks measures with the default face.
     int nCurrentStyle = measure.HasFace(nDefaultStyle) ? nDefaultStyle : -1;
-    SplitRun vRun(vGlyphs);
 
     const auto insertBreak = [&](std::size_t nAt, const zR_GlyphEntry& colourFrom) {
         zR_GlyphEntry lineBreak;
@@ -248,12 +367,13 @@ zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vGlyphs, int nMaxWidth, int nDefaultSty
     };
 
     std::size_t i = 0;
-    while (i < vRun.size()) {
+    while (vRun.Has(i)) {
         const zR_GlyphEntry& entry = vRun[i];
         if (entry.nCode == 10) {
+            vRun.LineBreakAt(i);
             nWidest = std::max(nWidest, nLine + nWord);
             nLine = nWord = 0;
-            if (i + 1 < vRun.size()) {
+            if (vRun.Has(i + 1)) {
                 if (++nLines > bounds.nMaxLines) {
                     layout.bOverBounds = true;
                     break;
@@ -314,8 +434,42 @@ zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vGlyphs, int nMaxWidth, int nDefaultSty
         bHasBreak = true;
         i = nBreakAt;
     }
-    vRun.MoveTo(vGlyphs);
     layout.nLines = static_cast<int>(std::min<long long>(nLines, INT_MAX));
     layout.nWidth = static_cast<int>(std::min<long long>(std::max(nWidest, nLine + nWord), INT_MAX));
     return layout;
+}
+
+} // namespace
+
+zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vGlyphs, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
+                            const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds)
+{
+    SplitRun vRun(vGlyphs, nullptr);
+    const zR_GlyphLayout layout = LayoutRun(vRun, nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
+    vRun.MoveTo(vGlyphs);
+    return layout;
+}
+
+zR_GlyphLayout LayoutText(std::string_view sText, const zR_PictureLoader& loadPicture, zR_GlyphRun& vGlyphs,
+                          int nMaxWidth, int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
+                          const zR_LayoutBounds& bounds)
+{
+    GlyphDecoder decoder(sText);
+    MarkupReader marked(decoder, loadPicture);
+    vGlyphs.clear();
+    SplitRun vRun(vGlyphs, &marked);
+    const zR_GlyphLayout layout = LayoutRun(vRun, nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
+    vRun.MoveTo(vGlyphs);
+    return layout;
+}
+
+zR_GlyphLayout MeasureText(std::string_view sText, const zR_PictureLoader& loadPicture, int nMaxWidth,
+                           int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
+                           const zR_LayoutBounds& bounds)
+{
+    GlyphDecoder decoder(sText);
+    MarkupReader marked(decoder, loadPicture);
+    zR_GlyphRun vNone;
+    SplitRun vRun(vNone, &marked, false);
+    return LayoutRun(vRun, nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
 }

@@ -74,5 +74,20 @@ struct zR_LayoutBounds {
 zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
                             const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds = zR_LayoutBounds());
 
+// DecodeGlyphs, ApplyMarkup and LayoutGlyphs in one pass over the text:
+// entries are decoded and marked up only as the layout reaches them, so a
+// layout that stops at a bound costs no more than what it laid out. vRun
+// gets the entries; after a stop, only those the layout reached.
+zR_GlyphLayout LayoutText(std::string_view sText, const zR_PictureLoader& loadPicture, zR_GlyphRun& vRun,
+                          int nMaxWidth, int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
+                          const zR_LayoutBounds& bounds = zR_LayoutBounds());
+
+// The layout of LayoutText without its entries: only the line being laid
+// out is held, so a text that reaches far before a bound stops it costs
+// little memory.
+zR_GlyphLayout MeasureText(std::string_view sText, const zR_PictureLoader& loadPicture, int nMaxWidth,
+                           int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
+                           const zR_LayoutBounds& bounds = zR_LayoutBounds());
+
 // Blanks, . , ! ? : ; and the CJK range, between whose code points a line may break.
 bool IsBreakOpportunity(std::uint32_t nCode);

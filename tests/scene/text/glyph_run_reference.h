@@ -13,7 +13,8 @@
 namespace glyph_reference {
 
 // The attribute's number in a colour tag: the letter, '=', and the number
-// between double quotes; 0 when the attribute is missing or malformed.
+// between double quotes; 0 when the attribute is missing or malformed, or is
+// not a number.
 inline float ReferenceColor(const std::string& sAttributes, char cLetter)
 {
     const std::size_t nAt = sAttributes.find(cLetter);
@@ -23,7 +24,8 @@ inline float ReferenceColor(const std::string& sAttributes, char cLetter)
     const std::string sPart = sAttributes.substr(nAt, nEnd == std::string::npos ? std::string::npos : nEnd - nAt);
     if (sPart.size() < 4)
         return 0.0f;
-    return std::strtof(sPart.substr(3, sPart.size() - 4).c_str(), nullptr);
+    const float f = std::strtof(sPart.substr(3, sPart.size() - 4).c_str(), nullptr);
+    return f == f ? f : 0.0f;
 }
 
 struct ReferenceState {

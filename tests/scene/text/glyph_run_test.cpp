@@ -260,6 +260,30 @@ TEST(GlyphLayoutBoundsTest, StopsOnceNothingMoreCouldBeShown)
         const zR_GlyphLayout layout = LayoutGlyphs(vRun, row.nMaxWidth, 0, true, measure, row.bounds);
         EXPECT_EQ(layout.bOverBounds, row.bOver);
         EXPECT_LE(measure.m_nCalls, row.nMaxCalls);
+        // Straight from the text, nothing past the stop is decoded: not
+        // even a picture tag at the end (which shows nothing) is looked at.
+        int nPictures = 0;
+        const zR_PictureLoader loader = [&nPictures](const std::string&) {
+            ++nPictures;
+            return nullptr;
+        };
+        zR_GlyphRun vReached;
+        const CountingMeasure streamed;
+        const zR_GlyphLayout reached =
+            LayoutText(row.sText + "<sym_p>", loader, vReached, row.nMaxWidth, 0, true, streamed, row.bounds);
+        EXPECT_EQ(reached.bOverBounds, row.bOver);
+        EXPECT_EQ(streamed.m_nCalls, measure.m_nCalls);
+        EXPECT_EQ(nPictures, row.bOver ? 0 : 1);
+        if (row.bOver)
+            EXPECT_LT(vReached.size(), 100u);
+        else
+            EXPECT_EQ(Codes(vReached), Codes(vRun));
+        // Measuring alone stops at the same place.
+        const zR_GlyphLayout measured =
+            MeasureText(row.sText, loader, row.nMaxWidth, 0, true, FixedMeasure(), row.bounds);
+        EXPECT_EQ(measured.bOverBounds, row.bOver);
+        EXPECT_EQ(measured.nLines, layout.nLines);
+        EXPECT_EQ(measured.nWidth, layout.nWidth);
     }
 }
 
@@ -269,7 +293,8 @@ std::string RandomMarkedText(std::mt19937& random, std::size_t nLength)
 {
     static const char* const kPieces[] = {"a", "b", "w", " ", " ", ".", ",", "\n", "\xE4\xB7\x80", "<b>", "</b>",
                                           "<i>", "<bi>", "<<>", "<color r=\"1\" g=\"0\" b=\"0\">", "</color>",
-                                          "<sym_p>", "</sym_p>", "<", ">", "<x>"};
+                                          "<sym_p>", "</sym_p>", "<", ">", "<x>",
+                                          "<color r=\"nan\" g=\"0.5\" b=\"0\">"};
     std::string s;
     while (s.size() < nLength)
         s += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
@@ -283,7 +308,8 @@ TEST(GlyphRunModelTest, MarkupAndLayoutMatchTheInPlaceModelEntryForEntry)
     const zR_PictureLoader loader = [&](const std::string& sTag) { return sTag == "sym_p" ? pPicture : nullptr; };
     std::mt19937 random(11);
     for (int nCase = 0; nCase < 400; ++nCase) {
-        const std::string sText = RandomMarkedText(random, 1 + random() % 120);
+        // The last few are long enough for the measuring walk to let go of entries.
+        const std::string sText = RandomMarkedText(random, nCase < 390 ? 1 + random() % 120 : 3000 + random() % 3000);
         const int nMaxWidth = static_cast<int>(random() % 90) - 10;
         const bool bBreakWords = random() % 2 == 0;
         SCOPED_TRACE(sText + " at " + std::to_string(nMaxWidth) + (bBreakWords ? " breaking" : ""));
@@ -294,14 +320,24 @@ TEST(GlyphRunModelTest, MarkupAndLayoutMatchTheInPlaceModelEntryForEntry)
         ASSERT_EQ(Codes(vOurs), Codes(vModel));
         const zR_GlyphLayout ours = LayoutGlyphs(vOurs, nMaxWidth, 0, bBreakWords, FixedMeasure());
         const zR_GlyphLayout model = glyph_reference::ReferenceLayout(vModel, nMaxWidth, 0, bBreakWords, FixedMeasure());
-        ASSERT_EQ(Codes(vOurs), Codes(vModel));
-        EXPECT_EQ(ours.nLines, model.nLines);
-        EXPECT_EQ(ours.nWidth, model.nWidth);
-        for (std::size_t i = 0; i < vOurs.size(); ++i) {
-            ASSERT_EQ(vOurs[i].nStyle, vModel[i].nStyle) << i;
-            ASSERT_EQ(vOurs[i].bColorSet, vModel[i].bColorSet) << i;
-            ASSERT_EQ(vOurs[i].fColorR, vModel[i].fColorR) << i;
-            ASSERT_EQ(vOurs[i].pPicture, vModel[i].pPicture) << i;
+        // Decoded and marked up only as the layout reaches each entry, and
+        // measured keeping nothing before the last line break.
+        zR_GlyphRun vStreamed;
+        const zR_GlyphLayout streamed = LayoutText(sText, loader, vStreamed, nMaxWidth, 0, bBreakWords, FixedMeasure());
+        const zR_GlyphLayout measured = MeasureText(sText, loader, nMaxWidth, 0, bBreakWords, FixedMeasure());
+        EXPECT_EQ(measured.nLines, model.nLines);
+        EXPECT_EQ(measured.nWidth, model.nWidth);
+        for (const auto& [pRun, pLayout] : {std::pair{&vOurs, &ours}, std::pair{&vStreamed, &streamed}}) {
+            const zR_GlyphRun& vRun = *pRun;
+            ASSERT_EQ(Codes(vRun), Codes(vModel));
+            EXPECT_EQ(pLayout->nLines, model.nLines);
+            EXPECT_EQ(pLayout->nWidth, model.nWidth);
+            for (std::size_t i = 0; i < vRun.size(); ++i) {
+                ASSERT_EQ(vRun[i].nStyle, vModel[i].nStyle) << i;
+                ASSERT_EQ(vRun[i].bColorSet, vModel[i].bColorSet) << i;
+                ASSERT_EQ(vRun[i].fColorR, vModel[i].fColorR) << i;
+                ASSERT_EQ(vRun[i].pPicture, vModel[i].pPicture) << i;
+            }
         }
     }
 }

@@ -359,6 +359,8 @@ TEST_F(TextRenderTest, ATextPastTheTextureLimitIsRefusedWithOneLine)
     std::string sManyLines;
     for (int i = 0; i < 1000; ++i)
         sManyLines += "w\n";
+    // At size 20, 818 lines are 30 + 817 x 20 = 16370 pixels high; 819 are too many.
+    const std::string s818Lines = sManyLines.substr(0, 817 * 2) + "w";
     struct Row {
         const char* szName;
         zR_FontPtr pFont;
@@ -376,6 +378,12 @@ TEST_F(TextRenderTest, ATextPastTheTextureLimitIsRefusedWithOneLine)
         {"NotANumberLineSpacing", m_pSans, "a\nb", -1, std::numeric_limits<float>::quiet_NaN()},
         // 131100 pictures 16384 wide: a line past 2^31 pixels.
         {"PastTwoToThe31", m_pSans, "<sym_wide>" + std::string(131100, '_'), -1, 1.0f},
+        // What lies past the stop is never read: its picture tag logs nothing.
+        {"TagPastTheLimit", m_pMono, std::string(2000, 'w') + "<sym_none>_</sym_none>", -1, 1.0f},
+        // 2000 lines: the 819th at size 20 is past the height already.
+        {"TagPastTheHeight", m_pSans, sManyLines + sManyLines + "<sym_none>_</sym_none>", -1, 1.0f},
+        {"OneLinePastTheHeight", m_pSans, s818Lines + "\nw", -1, 1.0f},
+        {"OneLinePastTheLineCount", m_pSans, std::string(16384, '\n'), -1, 0.0f},
     };
     for (const Row& row : vRows) {
         SCOPED_TRACE(row.szName);
@@ -396,6 +404,45 @@ TEST_F(TextRenderTest, ATextPastTheTextureLimitIsRefusedWithOneLine)
     m_fonts.Log().Clear();
     const auto pEdge = Render(m_pMono, std::string(1637, 'w'));
     EXPECT_EQ(pEdge->nWidth, 16378);
+    int nLines = 0;
+    m_style.m_nFontSize = 20;
+    const auto pHigh = Render(m_pSans, s818Lines, -1, &nLines);
+    EXPECT_EQ(nLines, 818);
+    EXPECT_EQ(pHigh->nHeight, 16370);
+    // As many lines as the limit, none of them stepping down.
+    m_style.m_fLineSpacing = 0.0f;
+    Render(m_pSans, std::string(16383, '\n'), -1, &nLines);
+    EXPECT_EQ(nLines, 16384);
+    EXPECT_TRUE(m_fonts.Log().Lines().empty());
+}
+
+TEST_F(TextRenderTest, ALongTextThatFitsRendersAsEver)
+{
+    // About 100 KB of words at small sizes, wrapped: within the limit, the
+    // same bytes as decoding the whole text first. At size 1 every advance
+    // is 0 and the text is one line.
+    std::string sText;
+    for (int i = 0; sText.size() < 100000; ++i)
+        sText += i % 7 == 0 ? "<b>lorem</b> <color r=\"1\" g=\"0.5\" b=\"0\">ipsum</color>, " : "dolor sit amet. ";
+    struct Row {
+        int nSize;
+        int nMinLines;
+    };
+    for (const Row& row : std::vector<Row>{{1, 1}, {2, 10}, {4, 40}}) {
+        SCOPED_TRACE(row.nSize);
+        zR_TextStyle style;
+        style.m_nFontSize = row.nSize;
+        int nLines = 0;
+        const auto pOurs = m_pSans->RenderTextPixels(sText, 2000, style, &nLines);
+        const auto pWhole = font_reference::TextPixels(*m_pSans, sText, 2000, style);
+        ASSERT_TRUE(pOurs);
+        ASSERT_TRUE(pWhole);
+        EXPECT_GE(nLines, row.nMinLines);
+        EXPECT_EQ(pOurs->nWidth, pWhole->nWidth);
+        EXPECT_EQ(pOurs->nHeight, pWhole->nHeight);
+        EXPECT_TRUE(pOurs->vPixels == pWhole->vPixels);
+        EXPECT_NE(FindInk(*pOurs).nLeft, -1);
+    }
     EXPECT_TRUE(m_fonts.Log().Lines().empty());
 }
 
