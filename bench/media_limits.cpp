@@ -1,8 +1,10 @@
 // What hostile media headers cost before they are refused: a Theora header
 // of a 65536 x 65536 frame (a 65535-pixel-square picture) through the video
-// decoder, and an Ogg Vorbis file whose header says 1 Hz through the sound
-// hub. Each case prints the lines the engine logged and the peak resident
-// memory it reached, the peak reset before each case (Linux's clear_refs).
+// decoder, an Ogg Vorbis file whose header says 1 Hz through the sound hub,
+// and a ".prst" effect whose every curve of every emitter holds as many keys
+// as one curve may. Each case prints the lines the engine logged and the peak
+// resident memory it reached, the peak reset before each case (Linux's
+// clear_refs).
 #include <stdlib.h>
 
 #include <cstdio>
@@ -12,13 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "anim/particles/part_sys_rnd.h"
+#include "anim/particles/particle_limits.h"
 #include "core/files/file_manager.h"
+#include "core/streams/byte_buffer.h"
+#include "core/streams/byte_reader.h"
 #include "core/log.h"
 #include "platform/null/null_audio_output.h"
 #include "platform/recording/recording_device.h"
 #include "scene/objects/object.h"
 #include "scene/sound/sound_hub_impl.h"
 #include "scene/video/video_impl_ogg.h"
+#include "tools/fixtures/prst_writer.h"
 #include "tools/fixtures/video_writer.h"
 #include "tools/fixtures/vorbis_writer.h"
 
@@ -58,6 +65,34 @@ void Report(const char* szCase, double fBefore)
     for (const std::string& sLine : g_vLines)
         std::printf("  logged: %s\n", sLine.c_str());
     g_vLines.clear();
+}
+
+// Emitters of the most a file may name, each curve of them with the most
+// keys a curve may hold; every key an empty record (one byte).
+std::vector<std::uint8_t> FullPrst()
+{
+    using namespace prst_writer;
+    namespace L = zR_ParticleLimits;
+    PrstWriter w;
+    w.Text(SystemFields(), "name", "keys").Text(SystemFields(), "version", "1.3");
+    for (int nDone = 0; nDone < L::kMaxDefinitionEmitters; nDone += 128) {
+        w.Array(SystemFields(), "emitters", 128);
+        for (int e = 0; e < 128; ++e) {
+            for (int c = 0; c < RndCurve_Count; ++c) {
+                w.Open(EmitterFields(), kRndCurveNames[c]);
+                // An array's count is one byte.
+                for (int nKeys = 0; nKeys < L::kMaxCurveKeys; nKeys += 128) {
+                    w.Array(CurveFields(), "points", 128);
+                    for (int k = 0; k < 128; ++k)
+                        w.Close();
+                }
+                w.Close();
+            }
+            w.Close();
+        }
+    }
+    w.Close();
+    return w.Bytes();
 }
 
 } // namespace
@@ -110,6 +145,25 @@ int main()
         hub.Play("assets/rate1", "sfx", false, false, 0.0f);
         hub.Clear();
         Report("Vorbis file of 1 Hz", fBefore);
+
+        const std::vector<std::uint8_t> vPrst = FullPrst();
+        ResetPeak();
+        fBefore = PeakMegabytes();
+        {
+            zR_ByteBuffer buffer(vPrst.data(), static_cast<int>(vPrst.size()));
+            zR_ByteReader reader(&buffer);
+            std::string sType;
+            zR_PartSysImpl_Rnd system(false);
+            const bool bRead = reader.ReadHeaderString(&sType) && system.LoadBinary(&reader);
+            std::size_t nKeys = 0;
+            for (const SEmitter& emitter : system.GetEmitters()) {
+                for (const SParam& curve : emitter.m_aCurves)
+                    nKeys += curve.m_vPoints.size();
+            }
+            std::printf("prst of %.1f MB: %s, %zu keys held\n", static_cast<double>(vPrst.size()) / 1e6,
+                        bRead ? "read" : "refused", nKeys);
+        }
+        Report("prst of 256 emitters x 29 curves x 1024 keys", fBefore);
         zR_RenderDevice::SetCurrent(nullptr);
     }
     SetLogSink(nullptr);

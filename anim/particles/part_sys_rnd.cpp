@@ -125,11 +125,12 @@ zR_SerializableObject* zR_PartSysImpl_Rnd::NewEmitter(zR_SerializableObject* pOw
     if (!pSystem)
         return nullptr;
     // Refusing the element fails the whole read.
-    if (pSystem->m_vEmitters.size() >= static_cast<std::size_t>(zR_ParticleLimits::kMaxDefinitionEmitters)) {
-        LogDefinitionLimit(pSystem->m_sName, zR_ParticleLimits::kMaxDefinitionEmitters, "emitters");
+    zR_ParticleReadLimits own(pSystem->m_sName);
+    zR_ParticleReadLimits& limits = pSystem->m_pReadLimits ? *pSystem->m_pReadLimits : own;
+    if (!limits.AllowEmitter(pSystem->m_vEmitters.size()))
         return nullptr;
-    }
     pSystem->m_vEmitters.emplace_back(pSystem->m_pResGroup);
+    pSystem->m_vEmitters.back().m_pReadLimits = pSystem->m_pReadLimits;
     return &pSystem->m_vEmitters.back();
 }
 
@@ -165,7 +166,18 @@ void zR_PartSysImpl_Rnd::ForgetRunState()
 bool zR_PartSysImpl_Rnd::LoadBinary(zR_ByteReader* pReader)
 {
     ForgetRunState();
-    if (!pReader || !pReader->ReadObject(static_cast<zR_SerializableObject*>(this)))
+    if (!pReader)
+        return false;
+    zR_ParticleReadLimits limits(m_sName);
+    m_pReadLimits = &limits;
+    const bool bRead = pReader->ReadObject(static_cast<zR_SerializableObject*>(this));
+    m_pReadLimits = nullptr;
+    for (SEmitter& definition : m_vEmitters) {
+        definition.m_pReadLimits = nullptr;
+        for (SParam& curve : definition.m_aCurves)
+            curve.m_pReadLimits = nullptr;
+    }
+    if (!bRead)
         return false;
     // The group was only needed to resolve the texture names.
     for (SEmitter& definition : m_vEmitters) {

@@ -13,6 +13,7 @@
 #include "anim/particles/rnd_records.h"
 #include "core/streams/serializable_object.h"
 
+class zR_ParticleReadLimits;
 class zR_SerializableResObjectGroup;
 
 class zR_PartSysImpl_Rnd : public zR_PartSysImpl, public zR_SerializableObjectImpl<zR_PartSysImpl_Rnd> {
@@ -132,6 +133,8 @@ private:
     bool m_bFree = false;
     bool m_bEmbedded = false;
     zR_SerializableResObjectGroup* m_pResGroup = nullptr;
+    // The counts of the stream being read, only during LoadBinary.
+    zR_ParticleReadLimits* m_pReadLimits = nullptr;
     // The stream's slot for field 5; owns the group.
     zR_SerializableObject* m_pResGroupSlot = nullptr;
     std::uint8_t m_nRawFree = 0;

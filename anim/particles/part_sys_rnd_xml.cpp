@@ -44,28 +44,7 @@ std::string ReadString(const XMLElement* pElement, const char* szName)
     return szValue ? szValue : std::string();
 }
 
-// What one XML load has read so far against the limits, and whether it said
-// so; each limit is logged once per load.
-struct SReadLimits {
-    std::string sName;
-    int nKeys = 0;
-    bool bEmitters = false;
-    bool bLinks = false;
-    bool bCurveKeys = false;
-    bool bKeys = false;
-
-    bool Allow(bool bWithin, bool& bSaid, int nLimit, const char* szWhat)
-    {
-        if (bWithin)
-            return true;
-        if (!bSaid)
-            LogDefinitionLimit(sName, nLimit, szWhat);
-        bSaid = true;
-        return false;
-    }
-};
-
-bool ReadCurve(SParam& curve, const char* szName, const XMLElement* pParent, SReadLimits& limits)
+bool ReadCurve(SParam& curve, const char* szName, const XMLElement* pParent, zR_ParticleReadLimits& limits)
 {
     const XMLElement* pElement = pParent->FirstChildElement(szName);
     if (!pElement)
@@ -76,12 +55,8 @@ bool ReadCurve(SParam& curve, const char* szName, const XMLElement* pParent, SRe
     curve.m_bLoop = ReadFlag(pElement, "loop");
     for (const XMLElement* pPoint = pElement->FirstChildElement("p"); pPoint;
          pPoint = pPoint->NextSiblingElement("p")) {
-        using namespace zR_ParticleLimits;
-        if (!limits.Allow(curve.m_vPoints.size() < static_cast<std::size_t>(kMaxCurveKeys), limits.bCurveKeys,
-                          kMaxCurveKeys, "keys in one curve") ||
-            !limits.Allow(limits.nKeys < kMaxDefinitionKeys, limits.bKeys, kMaxDefinitionKeys, "keys"))
+        if (!limits.AllowKey(curve.m_vPoints.size()))
             break;
-        ++limits.nKeys;
         SPoint point;
         ReadReal(pPoint, "t", point.m_fT);
         ReadReal(pPoint, "v", point.m_fV);
@@ -121,11 +96,9 @@ void zR_PartSysImpl_Rnd::LoadXml(const XMLElement* pRoot)
     if (Text(pRoot, "free"))
         m_bFree = ReadFlag(pRoot, "free");
 
-    SReadLimits limits;
-    limits.sName = m_sName;
+    zR_ParticleReadLimits limits(m_sName);
     for (const XMLElement* pEmit = pRoot->FirstChildElement("emit"); pEmit; pEmit = pEmit->NextSiblingElement("emit")) {
-        if (!limits.Allow(m_vEmitters.size() < static_cast<std::size_t>(zR_ParticleLimits::kMaxDefinitionEmitters),
-                          limits.bEmitters, zR_ParticleLimits::kMaxDefinitionEmitters, "emitters"))
+        if (!limits.AllowEmitter(m_vEmitters.size()))
             break;
         SEmitter emitter;
         emitter.m_nIndex = -1;
@@ -167,8 +140,7 @@ void zR_PartSysImpl_Rnd::LoadXml(const XMLElement* pRoot)
         if (const XMLElement* pParticles = pEmit->FirstChildElement("particles")) {
             for (const XMLElement* pLink = pParticles->FirstChildElement("emit_link"); pLink;
                  pLink = pLink->NextSiblingElement("emit_link")) {
-                if (!limits.Allow(emitter.m_vLinks.size() < static_cast<std::size_t>(zR_ParticleLimits::kMaxEmitterLinks),
-                                  limits.bLinks, zR_ParticleLimits::kMaxEmitterLinks, "links in one emitter"))
+                if (!limits.AllowLink(emitter.m_vLinks.size()))
                     break;
                 SEmitterLink link;
                 link.m_nTargetIndex = -1;

@@ -25,6 +25,41 @@ void LogDefinitionLimit(const std::string& sName, int nLimit, const char* szWhat
         LogPrintf("Error: particle definition '%s' has more than %d %s", sName.c_str(), nLimit, szWhat);
 }
 
+bool zR_ParticleReadLimits::Allow(bool bWithin, bool& bSaid, int nLimit, const char* szWhat)
+{
+    if (bWithin)
+        return true;
+    if (!bSaid)
+        LogDefinitionLimit(m_sName, nLimit, szWhat);
+    bSaid = true;
+    return false;
+}
+
+bool zR_ParticleReadLimits::AllowEmitter(std::size_t nEmitters)
+{
+    using namespace zR_ParticleLimits;
+    return Allow(nEmitters < static_cast<std::size_t>(kMaxDefinitionEmitters), m_bEmitters, kMaxDefinitionEmitters,
+                 "emitters");
+}
+
+bool zR_ParticleReadLimits::AllowLink(std::size_t nLinks)
+{
+    using namespace zR_ParticleLimits;
+    return Allow(nLinks < static_cast<std::size_t>(kMaxEmitterLinks), m_bLinks, kMaxEmitterLinks,
+                 "links in one emitter");
+}
+
+bool zR_ParticleReadLimits::AllowKey(std::size_t nCurveKeys)
+{
+    using namespace zR_ParticleLimits;
+    if (!Allow(nCurveKeys < static_cast<std::size_t>(kMaxCurveKeys), m_bCurveKeys, kMaxCurveKeys,
+               "keys in one curve") ||
+        !Allow(m_nKeys < kMaxDefinitionKeys, m_bKeys, kMaxDefinitionKeys, "keys"))
+        return false;
+    ++m_nKeys;
+    return true;
+}
+
 namespace {
 
 // Pixels a mask scan tests at most; a larger picture is scanned on a grid.

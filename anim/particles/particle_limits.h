@@ -2,6 +2,7 @@
 // whatever its numbers say. A system that reaches one logs one warning.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/maths/draw_state.h"
@@ -27,6 +28,32 @@ constexpr int kMaxCurveKeys = 1024;
 constexpr int kMaxDefinitionKeys = 65536;
 
 } // namespace zR_ParticleLimits
+
+// What one read of a curve-driven effect has taken against the file limits.
+// The XML and the ".prst" readers both ask it, so they hold the same bounds
+// and say the same line; each limit is said once per read.
+class zR_ParticleReadLimits {
+public:
+    // The name is looked at when a line is said: a stream may hold it
+    // before its emitters.
+    explicit zR_ParticleReadLimits(const std::string& sName) : m_sName(sName) {}
+
+    // Whether one more emitter, link or key fits beside the n already read;
+    // a key that fits is counted.
+    bool AllowEmitter(std::size_t nEmitters);
+    bool AllowLink(std::size_t nLinks);
+    bool AllowKey(std::size_t nCurveKeys);
+
+private:
+    bool Allow(bool bWithin, bool& bSaid, int nLimit, const char* szWhat);
+
+    const std::string& m_sName;
+    int m_nKeys = 0;
+    bool m_bEmitters = false;
+    bool m_bLinks = false;
+    bool m_bCurveKeys = false;
+    bool m_bKeys = false;
+};
 
 // Logs "Error: particle definition '<name>' has more than <n> <what>"
 // ("Error: a particle definition has ..." without a name).

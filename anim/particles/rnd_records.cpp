@@ -149,10 +149,12 @@ zR_SerializableObject* SParam::NewPoint(zR_SerializableObject* pOwner)
     auto* pParam = dynamic_cast<SParam*>(pOwner);
     if (!pParam)
         return nullptr;
-    if (pParam->m_vPoints.size() >= static_cast<std::size_t>(zR_ParticleLimits::kMaxCurveKeys)) {
-        LogDefinitionLimit(std::string(), zR_ParticleLimits::kMaxCurveKeys, "keys in one curve");
+    // Refusing the element fails the whole read. A curve read outside an
+    // effect still holds its own bound.
+    const std::string sNoName;
+    zR_ParticleReadLimits own(sNoName);
+    if (!(pParam->m_pReadLimits ? *pParam->m_pReadLimits : own).AllowKey(pParam->m_vPoints.size()))
         return nullptr;
-    }
     pParam->m_vPoints.emplace_back(pParam->m_fDefault);
     return &pParam->m_vPoints.back();
 }
@@ -292,10 +294,10 @@ zR_SerializableObject* SEmitter::NewLink(zR_SerializableObject* pOwner)
     auto* pEmitter = dynamic_cast<SEmitter*>(pOwner);
     if (!pEmitter)
         return nullptr;
-    if (pEmitter->m_vLinks.size() >= static_cast<std::size_t>(zR_ParticleLimits::kMaxEmitterLinks)) {
-        LogDefinitionLimit(std::string(), zR_ParticleLimits::kMaxEmitterLinks, "links in one emitter");
+    const std::string sNoName;
+    zR_ParticleReadLimits own(sNoName);
+    if (!(pEmitter->m_pReadLimits ? *pEmitter->m_pReadLimits : own).AllowLink(pEmitter->m_vLinks.size()))
         return nullptr;
-    }
     pEmitter->m_vLinks.emplace_back();
     pEmitter->m_vLinks.back().m_nTargetIndex = 0xFFFF;
     return &pEmitter->m_vLinks.back();
@@ -304,8 +306,11 @@ zR_SerializableObject* SEmitter::NewLink(zR_SerializableObject* pOwner)
 void SEmitter::BeginReadChild(std::uint8_t id, zR_SerializableObject* pChild)
 {
     const int nCurve = CurveOfFieldId(id);
-    if (nCurve >= 0 && pChild == &m_aCurves[nCurve] && IsRndCurveDefaultOne(nCurve))
-        m_aCurves[nCurve].m_fDefault = 1.0f;
+    if (nCurve >= 0 && pChild == &m_aCurves[nCurve]) {
+        if (IsRndCurveDefaultOne(nCurve))
+            m_aCurves[nCurve].m_fDefault = 1.0f;
+        m_aCurves[nCurve].m_pReadLimits = m_pReadLimits;
+    }
     if (id == 72 && pChild == &m_mask) {
         m_mask.m_pResGroup = m_pResGroup;
         m_mask.m_bPresent = true;

@@ -12,6 +12,7 @@
 #include "core/streams/serializable_object.h"
 #include "scene/textures/texture.h"
 
+class zR_ParticleReadLimits;
 class zR_SerializableResObjectGroup;
 
 // Curves of an emitter; the first 16 run over the emitter's age, the rest
@@ -107,6 +108,8 @@ public:
     bool m_bConstant = true;
     float m_fDefault = 0.0f;
     std::vector<SPoint> m_vPoints;
+    // The counts of the effect read this curve is part of, only while it is read.
+    zR_ParticleReadLimits* m_pReadLimits = nullptr;
 
 private:
     // Evaluate of a curve of more than one key.
@@ -238,6 +241,8 @@ public:
     std::vector<SEmitterLink> m_vLinks;
     SEmitterMask m_mask;
     zR_SerializableResObjectGroup* m_pResGroup = nullptr;
+    // The counts of the effect read, only while the emitter is read.
+    zR_ParticleReadLimits* m_pReadLimits = nullptr;
 
     // Run-time.
     std::shared_ptr<SAnchor> m_pAnchor;

@@ -114,16 +114,23 @@ std::unique_ptr<zR_PartSysImpl_Rnd> ReadPrst(const prst_writer::PrstWriter& writ
 TEST(ParticleDefinitionLimits, APrstPastACountIsRefusedWithOneLine)
 {
     using namespace prst_writer;
+    // The links are the first emitter's; the first nKeyed emitters have
+    // nKeys alpha keys each. The lines are those of the XML form.
     struct Case {
         const char* szName;
-        int nEmitters, nLinks, nKeys;
+        int nEmitters, nLinks, nKeys, nKeyed;
         const char* szLine;
     };
     const std::vector<Case> vCases = {
-        {"emitters", L::kMaxDefinitionEmitters + 1, 0, 1, "Error: particle definition 'big' has more than 256 emitters"},
-        {"links", 1, L::kMaxEmitterLinks + 1, 1, "Error: a particle definition has more than 64 links in one emitter"},
-        {"keys", 1, 0, L::kMaxCurveKeys + 1, "Error: a particle definition has more than 1024 keys in one curve"},
-        {"all at their limits", L::kMaxDefinitionEmitters, L::kMaxEmitterLinks, L::kMaxCurveKeys, nullptr},
+        {"emitters", L::kMaxDefinitionEmitters + 1, 0, 1, 1,
+         "Error: particle definition 'big' has more than 256 emitters"},
+        {"links", 1, L::kMaxEmitterLinks + 1, 1, 1,
+         "Error: particle definition 'big' has more than 64 links in one emitter"},
+        {"keys of one curve", 1, 0, L::kMaxCurveKeys + 1, 1,
+         "Error: particle definition 'big' has more than 1024 keys in one curve"},
+        {"keys of the whole effect", 66, 0, 1000, 66, "Error: particle definition 'big' has more than 65536 keys"},
+        {"all at their limits", L::kMaxDefinitionEmitters, L::kMaxEmitterLinks, L::kMaxCurveKeys,
+         L::kMaxDefinitionKeys / L::kMaxCurveKeys, nullptr},
     };
     // An array field holds at most 255 elements; a record repeats the field
     // to hold more, each time adding to what is there.
@@ -144,10 +151,12 @@ TEST(ParticleDefinitionLimits, APrstPastACountIsRefusedWithOneLine)
             c.nEmitters, [&](int n) { w.Array(SystemFields(), "emitters", n); },
             [&] {
                 w.Number(EmitterFields(), "lifetime", 1);
-                if (nEmitter++ == 0) {
+                if (nEmitter == 0) {
                     chunks(
                         c.nLinks, [&](int n) { w.Array(EmitterFields(), "links", n); },
                         [&] { w.Number(LinkFields(), "fraction", 0.5).Close(); });
+                }
+                if (nEmitter++ < c.nKeyed) {
                     w.Open(EmitterFields(), "alpha");
                     chunks(
                         c.nKeys, [&](int n) { w.Array(CurveFields(), "points", n); },
@@ -167,7 +176,7 @@ TEST(ParticleDefinitionLimits, APrstPastACountIsRefusedWithOneLine)
             EXPECT_TRUE(log.Lines().empty()) << c.szName;
             EXPECT_EQ(pSystem->GetEmitters().size(), 256u);
             EXPECT_EQ(pSystem->GetEmitters()[0].m_vLinks.size(), 64u);
-            EXPECT_EQ(pSystem->GetEmitters()[0].m_aCurves[RndCurve_Alpha].m_vPoints.size(), 1024u);
+            EXPECT_EQ(pSystem->GetEmitters()[63].m_aCurves[RndCurve_Alpha].m_vPoints.size(), 1024u);
         }
     }
 }
