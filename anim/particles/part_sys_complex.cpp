@@ -52,12 +52,36 @@ lua_State* NewState()
 }
 
 zR_PartSysImpl_Complex::StateMaker g_stateMaker = &NewState;
+zR_PartSysImpl_Complex::SScriptLimits g_scriptLimits;
+
+// Keeps the compiled chunk at 1 in the registry. Under protection: the
+// registry may have to grow, and the state may be out of memory.
+int RefChunk(lua_State* L)
+{
+    int* pRef = static_cast<int*>(lua_touserdata(L, 2));
+    lua_settop(L, 1);
+    *pRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+// The text of the error at 1; a number error becomes a new string, which
+// may meet a full state.
+int CopyErrorText(lua_State* L)
+{
+    *static_cast<std::string*>(lua_touserdata(L, 2)) = ErrorText(L, 1);
+    return 0;
+}
 
 } // namespace
 
 void zR_PartSysImpl_Complex::SetStateMaker(StateMaker maker)
 {
     g_stateMaker = maker ? maker : &NewState;
+}
+
+void zR_PartSysImpl_Complex::SetScriptLimits(const SScriptLimits& limits)
+{
+    g_scriptLimits = limits;
 }
 
 const char* const zR_PartSysImpl_Complex::kSelfTypeName = "zR_PartSysImpl_Complex";
@@ -144,6 +168,7 @@ void zR_PartSysImpl_Complex::Start()
         LogPrintf("Error: particle system '%s' stopped - no memory for its script state", LimitName().c_str());
         return;
     }
+    m_budget.Attach(m_pState, g_scriptLimits.nInstructions, g_scriptLimits.nBytes);
     m_vScriptRefs.assign(m_vDefinitions.size() * Script_Count + 1, LUA_NOREF);
     if (!ProtectedCall(&SetUpState, this))
         return;
@@ -193,21 +218,53 @@ bool zR_PartSysImpl_Complex::ProtectedCall(int (*fn)(lua_State*), void* pArgumen
     lua_State* L = m_pState;
     if (!L)
         return false;
+    m_budget.Enter();
     lua_pushcfunction(L, fn);
     lua_pushlightuserdata(L, pArgument);
-    if (lua_pcall(L, 1, 0, 0) == LUA_OK)
+    const bool bDone = lua_pcall(L, 1, 0, 0) == LUA_OK;
+    std::string sError;
+    if (!bDone) {
+        lua_pushcfunction(L, &CopyErrorText);
+        lua_insert(L, -2);
+        lua_pushlightuserdata(L, &sError);
+        if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+            sError = ErrorText(L, -1);
+            lua_pop(L, 1);
+        }
+    }
+    if (m_budget.Leave() && m_budget.GetOverrun() != zR_LuaBudget::EOverrun::None) {
+        StopIfOverrun();
+        return false;
+    }
+    if (bDone)
         return true;
-    const std::string sError = ErrorText(L, -1);
-    lua_pop(L, 1);
-    FailState(sError);
+    FailState("lua error: " + sError);
     return false;
 }
 
-void zR_PartSysImpl_Complex::FailState(const std::string& sWhat)
+void zR_PartSysImpl_Complex::FailState(const std::string& sReason)
 {
-    LogPrintf("Error: particle system '%s' stopped - lua error: %s", LimitName().c_str(), sWhat.c_str());
+    LogPrintf("Error: particle system '%s' stopped - %s", LimitName().c_str(), sReason.c_str());
     m_bPlaying = true;
     Stop(true);
+}
+
+void zR_PartSysImpl_Complex::StopIfOverrun()
+{
+    char szReason[96];
+    switch (m_budget.GetOverrun()) {
+    case zR_LuaBudget::EOverrun::None:
+        return;
+    case zR_LuaBudget::EOverrun::Instructions:
+        std::snprintf(szReason, sizeof(szReason), "a script ran past its limit of %lld instructions",
+                      m_budget.GetInstructionLimit());
+        break;
+    case zR_LuaBudget::EOverrun::Memory:
+        std::snprintf(szReason, sizeof(szReason), "its scripts reached their memory limit of %zu bytes",
+                      m_budget.GetByteLimit());
+        break;
+    }
+    FailState(szReason);
 }
 
 std::string zR_PartSysImpl_Complex::LimitName() const
@@ -242,25 +299,33 @@ int zR_PartSysImpl_Complex::GetParticleCount() const
 
 void zR_PartSysImpl_Complex::RunScript(const std::string& sText, int& nRef)
 {
-    if (sText.empty() || !m_pState || nRef == LUA_REFNIL)
+    if (sText.empty() || !m_pState || nRef == LUA_REFNIL || m_budget.GetOverrun() != zR_LuaBudget::EOverrun::None)
         return;
     lua_State* L = m_pState;
+    m_budget.Enter();
     if (nRef == LUA_NOREF) {
         if (luaL_loadbufferx(L, sText.data(), sText.size(), sText.c_str(), "t") != LUA_OK) {
             lua_pop(L, 1);
             nRef = LUA_REFNIL;
-            return;
+        } else {
+            lua_pushcfunction(L, &RefChunk);
+            lua_insert(L, -2);
+            lua_pushlightuserdata(L, &nRef);
+            if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+                lua_pop(L, 1);
+                nRef = LUA_REFNIL;
+            }
         }
-        // luaL_ref needs no protection: the registry has no metatable a
-        // script can reach without the debug library, and a failing ref
-        // answers LUA_REFNIL.
-        nRef = luaL_ref(L, LUA_REGISTRYINDEX);
-        if (nRef == LUA_REFNIL)
-            return;
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, nRef);
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK)
-        lua_pop(L, 1);
+    if (nRef >= 0) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, nRef);
+        if (lua_pcall(L, 0, 0, 0) != LUA_OK)
+            lua_pop(L, 1);
+    }
+    // A script run from a native waits for the outermost call to end: the
+    // state cannot close under a running script.
+    if (m_budget.Leave())
+        StopIfOverrun();
 }
 
 void zR_PartSysImpl_Complex::RunDefinitionScript(int nDefinition, EScript nScript)
@@ -389,8 +454,10 @@ void zR_PartSysImpl_Complex::Births(float fCount)
         m_pCurrentParticle = pRaw;
         const int nDefinition = m_vInstances[nInstance].nDefinition;
         RunDefinitionScript(nDefinition, Script_BornPart);
-        // The script may have added instances: look this one up again.
-        if (!m_pState || nInstance >= m_vInstances.size())
+        m_pCurrentParticle = nullptr;
+        // The script may have added instances: look this one up again. Past
+        // the budget the system stops once the calling script is left.
+        if (!m_pState || nInstance >= m_vInstances.size() || m_budget.GetOverrun() != zR_LuaBudget::EOverrun::None)
             return;
         const SInstance& instance = m_vInstances[nInstance];
         pRaw->nDefinition = instance.nDefinition;
@@ -402,7 +469,6 @@ void zR_PartSysImpl_Complex::Births(float fCount)
             pRaw->fOriginY += m_pOwner->GetPosY();
         }
         m_vParticles.push_back(std::move(pParticle));
-        m_pCurrentParticle = nullptr;
         m_vInstances[nInstance].fAccumulator -= 1.0f;
     }
 }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "anim/particles/part_sys_impl.h"
+#include "anim/particles/particle_limits.h"
 #include "scene/textures/texture.h"
+#include "script/lua_budget.h"
 
 struct lua_State;
 
@@ -104,6 +106,14 @@ public:
     using StateMaker = lua_State* (*)();
     static void SetStateMaker(StateMaker maker);
 
+    // What the scripts of states made from now on may spend; the fuzz
+    // targets lower it so that an input stays quick.
+    struct SScriptLimits {
+        long long nInstructions = zR_ParticleLimits::kMaxScriptInstructions;
+        std::size_t nBytes = zR_ParticleLimits::kMaxScriptBytes;
+    };
+    static void SetScriptLimits(const SScriptLimits& limits);
+
     // The metatable name of the natives' upvalue.
     static const char* const kSelfTypeName;
 
@@ -118,10 +128,13 @@ private:
     // again. Errors are silent and skip the rest of the script.
     void RunScript(const std::string& sText, int& nRef);
     void RunDefinitionScript(int nDefinition, EScript nScript);
-    // Runs fn with pArgument under a protected call; on an error the player
-    // logs it and stops with clear, and the answer is false.
+    // Runs fn with pArgument under a protected call; on an error or past the
+    // budget the player logs it and stops with clear, and the answer is false.
     bool ProtectedCall(int (*fn)(lua_State*), void* pArgument);
-    void FailState(const std::string& sWhat);
+    // Logs "stopped - <reason>" and stops with clear.
+    void FailState(const std::string& sReason);
+    // After the outermost call into the scripts: stops when it overran.
+    void StopIfOverrun();
     // The owner's name for log lines, empty without one.
     std::string LimitName() const;
     static int SetUpState(lua_State* L);
@@ -135,6 +148,8 @@ private:
     std::vector<SDefinition> m_vDefinitions;
     std::string m_sSystemScript;
     lua_State* m_pState = nullptr;
+    // Attached to each state at Start.
+    zR_LuaBudget m_budget;
     int m_nScriptState = 0;
     // Registry refs of the compiled scripts: Script_Count per definition,
     // then the system script. LUA_NOREF before the first run.

@@ -26,6 +26,11 @@ constexpr int kMaxEmitterLinks = 64;
 constexpr int kMaxCurveKeys = 1024;
 // Keys of all curves of one effect file together.
 constexpr int kMaxDefinitionKeys = 65536;
+// Instructions of one call from the engine into a system's scripts (with the
+// scripts its natives run), and bytes its script state holds. Past either the
+// system stops with one "Error:" line.
+constexpr long long kMaxScriptInstructions = 100000000;
+constexpr std::size_t kMaxScriptBytes = std::size_t(64) << 20;
 
 } // namespace zR_ParticleLimits
 

@@ -375,4 +375,78 @@ TEST(ComplexPlayer, EachScriptTextIsCompiledOncePerState)
     EXPECT_EQ(Global(*pPlayer, "n"), 2.0f) << "a fresh state compiles again (no deaths yet)";
 }
 
+// Past its instruction or memory budget a script is cut off, wherever it
+// runs and whatever it catches, and its system stops with one line.
+TEST(ComplexPlayer, AScriptPastItsBudgetStopsTheSystemWithOneLine)
+{
+    const std::string sInstructions =
+        "Error: particle system 'runaway' stopped - a script ran past its limit of 100000000 instructions";
+    const std::string sMemory =
+        "Error: particle system 'runaway' stopped - its scripts reached their memory limit of 67108864 bytes";
+    const char* const kGrow = "t = {} local i = 0 while true do i = i + 1 t[i] = i end";
+    struct Case {
+        const char* szName;
+        std::string sXml;
+        std::string sLine;
+    };
+    const std::vector<Case> vCases = {
+        {"a loop in the system script", Spark("while true do end", "", ""), sInstructions},
+        {"a loop that catches its error", Spark("while true do pcall(function() while true do end end) end", "", ""),
+         sInstructions},
+        {"loops in new coroutines",
+         Spark("while true do pcall(coroutine.wrap(function() while true do end end)) end", "", ""), sInstructions},
+        {"a loop in an emitter script", Spark(kOnce, "while true do end", ""), sInstructions},
+        {"a loop in a born script a native runs", Spark(kOnce, "CreateParticles(1) DieAfter(1)", "while true do end"),
+         sInstructions},
+        // The born script stops its thread at once; the coroutine that
+        // asked for the birth runs on a little and must not reach the
+        // particle that was never born.
+        {"a loop in a born script asked for from a coroutine",
+         Spark(kOnce, "coroutine.wrap(function() CreateParticles(1) DieAfter(3) SetProperty(zr_alpha, 0) end)()",
+               "while true do end"),
+         sInstructions},
+        {"a loop in a particle script", Spark(kOnce, "CreateParticles(1)", "DieAfter(5)", "while true do end"),
+         sInstructions},
+        {"a loop in a die script", Spark(kOnce, "CreateParticles(1)", "", "", "while true do end"), sInstructions},
+        {"a loop in a metamethod the engine meets",
+         Spark("setmetatable(_G, {__newindex = function() while true do end end}) ps_state = nil", "", ""),
+         sInstructions},
+        {"a table that grows", Spark(kGrow, "", ""), sMemory},
+        {"a string that doubles, caught", Spark("s = 'x' while true do pcall(function() s = s .. s end) end", "", ""),
+         sMemory},
+        {"a table a born script grows", Spark(kOnce, "CreateParticles(1)", kGrow), sMemory},
+    };
+    for (const Case& c : vCases) {
+        LogCapture log;
+        zR_ParticleSystem owner("runaway");
+        auto pPlayer = LoadComplex(c.sXml, &owner);
+        RunFrames(*pPlayer, 3);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.sLine}) << c.szName;
+        EXPECT_FALSE(pPlayer->IsPlaying()) << c.szName;
+        EXPECT_FALSE(pPlayer->GetLuaState()) << c.szName;
+        EXPECT_EQ(pPlayer->GetParticleCount(), 0) << c.szName;
+        // A later start begins again from a fresh state.
+        pPlayer->Start();
+        EXPECT_TRUE(pPlayer->IsPlaying()) << c.szName;
+    }
+}
+
+// Lua asks again after collecting: garbage near the memory limit is not an
+// overrun, and neither are scripts that spend much over many calls.
+TEST(ComplexPlayer, ScriptsWithinTheirBudgetRunOn)
+{
+    // Each pass leaves 48 MB of garbage (the string and its buffer).
+    const char* const kGarbage =
+        "local k = string.rep('x', 65536) for i = 1, 3 do local s = string.rep(k, 384) end n = (n or 0) + 1";
+    const char* const kMany = "for i = 1, 40000000 do end n = (n or 0) + 1";
+    for (const char* szScript : {kGarbage, kMany}) {
+        LogCapture log;
+        auto pPlayer = LoadComplex(Spark(szScript, "", ""));
+        RunFrames(*pPlayer, 3);
+        EXPECT_TRUE(log.Lines().empty()) << szScript << ": " << log.Lines()[0];
+        ASSERT_TRUE(pPlayer->GetLuaState()) << szScript;
+        EXPECT_EQ(Global(*pPlayer, "n"), 3.0f) << szScript;
+    }
+}
+
 } // namespace

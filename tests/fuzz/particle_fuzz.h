@@ -1,13 +1,12 @@
 // What the particle fuzz targets share: a renderer that batches and drops
 // what it is given, a small solid texture, a Lua sandbox for script-driven
-// players (no files, no processes, a bounded instruction count and heap) and
-// the run every player read gets: frames, draws, a restart and a copy.
+// players (no files, no processes, the engine's script budget made small, and
+// a bounded instruction count for the whole input) and the run every player
+// read gets: frames, draws, a restart and a copy.
 #pragma once
 
 #include <lua.hpp>
 
-#include <cstddef>
-#include <cstdlib>
 #include <memory>
 
 #include "anim/particles/part_sys_complex.h"
@@ -15,6 +14,7 @@
 #include "anim/particles/particle_random.h"
 #include "scene/render/render.h"
 #include "scene/textures/texture.h"
+#include "script/lua_budget.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace particle_fuzz {
@@ -61,49 +61,31 @@ inline void GiveTextures(zR_PartSysImpl_Rnd& system)
     }
 }
 
-// Instruction budget of one input, in hook calls of 1000 instructions.
+// Instruction budget of one input, in hook calls of zR_LuaBudget::kHookStep
+// instructions.
 inline long& Budget()
 {
     static long s_nBudget = 0;
     return s_nBudget;
 }
 
-inline void CountHook(lua_State* L, lua_Debug*)
+// The engine's count first, so that a call past its own allowance stops the
+// system as it would in the game.
+inline void CountHook(lua_State* L, lua_Debug* pInfo)
 {
+    zR_LuaBudget::CountHook(L, pInfo);
     if (--Budget() < 0)
         luaL_error(L, "instruction budget spent");
 }
 
-// Bytes a sandboxed state holds at most.
-constexpr long long kHeapLimit = 64ll << 20;
-
-inline void* LimitedAlloc(void* pUser, void* pBlock, std::size_t nOld, std::size_t nNew)
-{
-    long long& nUsed = *static_cast<long long*>(pUser);
-    const long long nOldSize = pBlock ? static_cast<long long>(nOld) : 0;
-    if (nNew == 0) {
-        nUsed -= nOldSize;
-        std::free(pBlock);
-        return nullptr;
-    }
-    if (static_cast<long long>(nNew) > nOldSize && nUsed + static_cast<long long>(nNew) - nOldSize > kHeapLimit)
-        return nullptr;
-    void* pNew = std::realloc(pBlock, nNew);
-    if (pNew)
-        nUsed += static_cast<long long>(nNew) - nOldSize;
-    return pNew;
-}
-
 // The player's current state loses what reaches outside the process or
-// around the budget; its allocator is bounded from here on.
+// around the budget; the engine's allocator already bounds its heap.
 inline void Sandbox(zR_PartSysImpl_Complex& player)
 {
     lua_State* L = player.GetLuaState();
     if (!L)
         return;
-    static long long s_nUsed = 0;
-    lua_setallocf(L, &LimitedAlloc, &s_nUsed);
-    lua_sethook(L, &CountHook, LUA_MASKCOUNT, 1000);
+    lua_sethook(L, &CountHook, LUA_MASKCOUNT, zR_LuaBudget::kHookStep);
     for (const char* szName : {"os", "io", "package", "require", "load", "loadfile", "dofile", "print"}) {
         lua_pushnil(L);
         lua_setglobal(L, szName);
@@ -157,11 +139,16 @@ inline void RunRnd(zR_PartSysImpl_Rnd& system)
 }
 
 // The same random sequence and budget for every input, so a finding repeats.
+// One call may run a quarter of what the input may.
 inline void BeginInput()
 {
     FuzzFiles::Get();
     zR_ParticleRandom::Seed(1);
     Budget() = 2000;
+    zR_PartSysImpl_Complex::SScriptLimits limits;
+    limits.nInstructions = 500LL * zR_LuaBudget::kHookStep;
+    limits.nBytes = std::size_t(64) << 20;
+    zR_PartSysImpl_Complex::SetScriptLimits(limits);
 }
 
 } // namespace particle_fuzz
