@@ -24,6 +24,10 @@ namespace {
 
 const char* const kFaceSuffixes[4] = {"", "_b", "_i", "_bi"};
 
+// A text up to this long is laid out once, held whole: a few megabytes of
+// entries at most.
+constexpr std::size_t kLaidOutOnceBytes = 64 * 1024;
+
 // Reads a whole file through the readers with the quiet flag as given.
 bool ReadWhole(const std::string& sPath, std::vector<std::uint8_t>& vBytes, bool bQuiet)
 {
@@ -466,13 +470,14 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
         return nullptr;
     };
     // Sizes come from the text: they are worked out in 64 bits, and the
-    // layout stops as soon as the texture could not be made. A first walk
-    // that keeps only the line it is on finds that stop, so a text that
-    // cannot be shown is never held whole.
+    // layout stops as soon as the texture could not be made. For a long
+    // text a first walk that keeps only the line it is on finds that stop,
+    // so a text that cannot be shown is never held whole.
     zR_LayoutBounds bounds;
     bounds.nMaxLineWidth = nLimit;
     bounds.nMaxLines = MaxLinesWithin(nSize, style.m_fLineSpacing, nLimit);
-    if (MeasureText(sText, loadPicture, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds).bOverBounds)
+    if (sText.size() > kLaidOutOnceBytes &&
+        MeasureText(sText, loadPicture, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds).bOverBounds)
         return refuse();
     zR_GlyphRun vRun;
     const zR_GlyphLayout layout =
