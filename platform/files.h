@@ -39,8 +39,8 @@ public:
     virtual bool WriteNewFile(const std::string& sPath, const std::vector<std::uint8_t>& vBytes) = 0;
     // The names in the folder (no "." or ".."); empty when it cannot be read.
     virtual std::vector<std::string> ListFolder(const std::string& sPath) = 0;
-    // Why the last failed write, move or folder operation of this thread
-    // failed, in words; empty when it gave no reason.
+    // Why the last failed write, move, folder operation or ResolvePath of
+    // this thread failed, in words; empty when it gave no reason.
     virtual std::string GetLastFailure() = 0;
     virtual void ClearLastFailure() = 0;
     // One folder; its parent must exist. An existing folder counts as made.
@@ -50,7 +50,8 @@ public:
     // The folder and everything below it; links are removed, not followed.
     virtual bool RemoveFolder(const std::string& sPath) = 0;
     // The path with every link of its existing part resolved and the rest
-    // appended as written; empty when the existing part cannot be resolved.
+    // appended as written; empty when the existing part cannot be resolved
+    // (a folder on it that may not be searched, a loop of links).
     virtual std::string ResolvePath(const std::string& sPath) = 0;
     // Removes, in the folder and below it, the temporaries of ReplaceFile
     // that a process which is no longer running left behind.

@@ -42,17 +42,36 @@ std::string WithoutTrailingSlash(std::string path)
     return path;
 }
 
+enum class Place { Inside, Outside, Unknown };
+
 // Links inside the save folder may lead anywhere: a path counts only when it
-// still lies inside the folder once every link on it is resolved.
-bool StaysInside(const std::string& folder, const std::string& fullPath)
+// still lies inside the folder once every link on it is resolved. Unknown,
+// with the reason, when a link or folder on the way can not be followed.
+Place WhereItLeads(const std::string& folder, const std::string& fullPath, std::string& reason)
 {
     zR_PlatformFiles& files = zR_PlatformFiles::Get();
     const std::string base = WithoutTrailingSlash(files.ResolvePath(folder));
-    const std::string target = WithoutTrailingSlash(files.ResolvePath(fullPath));
-    if (base.empty() || target.empty())
-        return false;
-    return target == base || (target.size() > base.size() && target.compare(0, base.size(), base) == 0 &&
-                              target[base.size()] == '/');
+    const std::string target = base.empty() ? std::string() : WithoutTrailingSlash(files.ResolvePath(fullPath));
+    if (base.empty() || target.empty()) {
+        reason = files.GetLastFailure();
+        return Place::Unknown;
+    }
+    const bool bInside = target == base || (target.size() > base.size() &&
+                                            target.compare(0, base.size(), base) == 0 && target[base.size()] == '/');
+    return bInside ? Place::Inside : Place::Outside;
+}
+
+// Every log line asks for the log file's path: a folder that can not be
+// searched is told once, until the folder or the reason changes.
+void ReportUnknownPlace(const std::string& folder, const std::string& path, const std::string& reason)
+{
+    static std::string s_sReported;
+    const std::string reported = folder + '\n' + reason;
+    if (reported == s_sReported)
+        return;
+    s_sReported = reported;
+    LogPrintf("Error: The save path %s can not be resolved: %s.", path.c_str(),
+              reason.empty() ? "no reason given" : reason.c_str());
 }
 
 } // namespace
@@ -84,8 +103,15 @@ std::string zR_DataProviderSave::GetFullPath(const std::string& path)
     const std::string folder = dataHome + "/" + publisher + "/" + game;
     MakeGameFolder(folder);
     const std::string fullPath = folder + "/" + rest;
-    if (!StaysInside(folder, fullPath)) {
+    std::string reason;
+    switch (WhereItLeads(folder, fullPath, reason)) {
+    case Place::Inside:
+        break;
+    case Place::Outside:
         LogPrintf("Error: The save path %s leads out of the save folder", path.c_str());
+        return std::string();
+    case Place::Unknown:
+        ReportUnknownPlace(folder, path, reason);
         return std::string();
     }
     return fullPath;

@@ -272,7 +272,11 @@ std::string zR_PosixFiles::ResolvePath(const std::string& sPath)
 {
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(sPath, error);
-    return error ? std::string() : resolved.string();
+    if (error) {
+        t_nLastError = error.value();
+        return std::string();
+    }
+    return resolved.string();
 }
 
 void zR_PosixFiles::RemoveStaleTemporaries(const std::string& sFolder)

@@ -1,16 +1,63 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/files/data_provider_base.h"
 #include "core/files/data_provider_save.h"
+#include "core/files/file_manager.h"
 #include "support/file_support.h"
+#include "support/log_support.h"
 
 using namespace file_test;
 
 namespace {
+
+// The log lines of the work, done in a child process that may not search the
+// save folder (root searches anything: the child runs as nobody instead).
+std::vector<std::string> LinesWhereTheSaveFolderIsShut(const fs::path& folder, const std::function<void()>& work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {"no pipe"};
+    chmod(folder.c_str(), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::string text;
+        {
+            LogCapture log;
+            work();
+            for (const std::string& line : log.Lines())
+                text += line + "\n";
+        }
+        const bool bWritten = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        _exit(bWritten ? 0 : 3);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(folder.c_str(), 0755);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {"the child failed"};
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
 
 class ProviderFileTest : public ::testing::Test {
 protected:
@@ -128,6 +175,39 @@ TEST_F(ProviderFileTest, LinksInsideTheSaveFolderNeverLeadOutOfIt)
     // A link that stays inside is followed.
     EXPECT_TRUE(m_save.WriteFile("save/inner/a.txt", Bytes("a"), false));
     EXPECT_EQ(ReadHostFile(folder / "real" / "a.txt"), "a");
+}
+
+// A save path that can not be followed says why, once however often it is
+// asked for (every log line asks for the log file's), and is never said to
+// lead out of the folder.
+TEST_F(ProviderFileTest, APathThatCanNotBeFollowedSaysWhyOnce)
+{
+    const fs::path folder = m_sandbox.SaveFolder();
+    fs::create_directories(folder);
+    fs::create_symlink("loop", folder / "loop");
+    {
+        LogCapture log;
+        EXPECT_FALSE(m_save.WriteFile("save/loop/a.txt", Bytes("a"), false));
+        EXPECT_FALSE(m_save.WriteFile("save/loop/b.txt", Bytes("b"), true));
+        EXPECT_FALSE(m_save.IsExist("save/loop/a.txt"));
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: The save path save/loop/a.txt can not be resolved: "
+                                                        "Too many levels of symbolic links."});
+    }
+    fs::remove(folder / "loop");
+
+    const std::vector<std::string> lines = LinesWhereTheSaveFolderIsShut(folder, [] {
+        zR_DataProviderSave save;
+        zR_FileManager files;
+        files.Init();
+        std::vector<std::uint8_t> vBytes = Bytes("x");
+        save.WriteFile("save/logfile.txt", vBytes, true);
+        save.WriteFile("save/logfile.txt", vBytes, true);
+        save.IsExist("save/settings.json");
+        files.WriteFile("save/settings.json", vBytes, zR_FileMode_Plain, false);
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Error: The save path save/logfile.txt can not be resolved: Permission denied.",
+                         "Error while saving data to file save/settings.json. Permission denied."}));
 }
 
 TEST_F(ProviderFileTest, LeftoverTemporariesOfDeadWritersGoAtStart)
