@@ -56,6 +56,10 @@ public:
     // Removes, in the folder and below it, the temporaries of ReplaceFile
     // that a process which is no longer running left behind.
     virtual void RemoveStaleTemporaries(const std::string& sFolder) = 0;
+    // A name beside the path that nothing has yet, in the form of those
+    // temporaries: what is left under it once this process is gone is
+    // removed like them.
+    virtual std::string NewTemporaryName(const std::string& sPath) = 0;
     // The bytes free on the volume that holds the path, asked through the
     // nearest folder that exists; false when no volume answers.
     virtual bool GetFreeSpace(const std::string& sPath, std::uint64_t& nBytes) = 0;

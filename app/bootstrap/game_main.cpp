@@ -11,8 +11,8 @@
 #include "core/formats/config.h"
 #include "core/log.h"
 #include "game/app/application.h"
+#include "game/app/save_report.h"
 #include "game/app/start_checks.h"
-#include "game/state/save_probe.h"
 #include "game/state/settings.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -29,7 +29,7 @@ constexpr int kHeight = 768;
 // is kept.
 class StartReport : public zR_ApplicationListener {
 public:
-    explicit StartReport(zR_MessageBox& messageBox) : m_messageBox(messageBox) {}
+    explicit StartReport(zA_SaveReport& saves) : m_saves(saves) {}
 
     void AfterInit() override
     {
@@ -37,25 +37,19 @@ public:
             LogKeptLines(pConfig->GetLoadLines());
         if (const zA_Settings* pSettings = zA_Settings::GetInstance())
             LogKeptLines(pSettings->GetLoadLines());
-        std::string sFolder;
-        std::string sReason;
-        if (zA_ProbeSaveFolder(sFolder, sReason))
-            return;
-        const std::string sText = "The game can't save its progress and settings in \"" + sFolder + "\" (" + sReason +
-                                  ").\nYou can play on, but nothing will be saved.";
-        LogPrintf("Error: the save folder \"%s\" can not be written (%s): nothing will be saved.", sFolder.c_str(),
-                  sReason.c_str());
-        m_messageBox.ShowError(zA_StartTexts::kCaption, sText);
+        m_saves.ProbeSaveFolder();
     }
 
 private:
-    zR_MessageBox& m_messageBox;
+    zA_SaveReport& m_saves;
 };
 
 int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
 {
     // Made first: the application polls it until it is gone.
     const std::unique_ptr<zR_InstanceChannel> pChannel = platform.CreateInstanceChannel();
+    // Before the application, which may save the settings as it is made.
+    zA_SaveReport saves(platform.GetMessageBox());
     std::unique_ptr<zA_Application> pApplication;
     try {
         // Before the application, whose Init loads (and may rewrite) the
@@ -76,7 +70,7 @@ int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
     // The lock is held by now: what refuses here is a later check.
     if (!pApplication->CanStart())
         return 1;
-    StartReport report(platform.GetMessageBox());
+    StartReport report(saves);
     engine.AddApplicationListener(&report);
     const bool bRan = engine.Run(pApplication.get());
     engine.RemoveApplicationListener(&report);

@@ -132,6 +132,8 @@ bool zR_FileManager::WriteFile(const std::string& path, std::vector<std::uint8_t
             LogPrintf("Error while saving data to file %s.", path.c_str());
         else
             LogPrintf("Error while saving data to file %s. %s.", path.c_str(), reason.c_str());
+        if (m_saveFailureListener)
+            m_saveFailureListener(path, reason);
     }
     return false;
 }

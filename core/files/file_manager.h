@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/data_provider_base.h"
@@ -63,6 +65,12 @@ public:
     // when no copy could be made (the file is then untouched).
     std::string KeepDamagedCopy(const std::string& path, bool bMove);
 
+    // Told of every failed write that is logged as not saved (so never while
+    // quiet, nor for the log's own file): the logical path and why, in words
+    // (empty when no reason is known). An empty function tells no one.
+    using SaveFailureListener = std::function<void(const std::string& path, const std::string& reason)>;
+    void SetSaveFailureListener(SaveFailureListener listener) { m_saveFailureListener = std::move(listener); }
+
     // While set, the not-found and not-saved lines are not logged.
     void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
     bool IsQuiet() const { return m_bQuiet; }
@@ -72,6 +80,7 @@ public:
 
 private:
     bool m_bQuiet = false;
+    SaveFailureListener m_saveFailureListener;
     std::vector<zR_DataProviderPtr> m_vReaders;
     std::vector<zR_DataProviderPtr> m_vWriters;
 };

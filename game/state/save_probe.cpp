@@ -6,12 +6,6 @@
 #include "core/files/file_manager.h"
 #include "platform/files.h"
 
-namespace {
-
-const char* const kProbeFile = "save/.write_probe";
-
-} // namespace
-
 bool zA_ProbeSaveFolder(std::string& sFolder, std::string& sReason)
 {
     sFolder.clear();
@@ -35,16 +29,19 @@ bool zA_ProbeSaveFolder(std::string& sFolder, std::string& sReason)
             sReason = "it can not be made";
         return false;
     }
+    // A name of its own: whatever else may be there is no answer.
+    const std::string probeFile =
+        "save/" + platform.NewTemporaryName(sFolder + "/.write_probe").substr(sFolder.size() + 1);
     std::vector<std::uint8_t> vBytes = {'o', 'k'};
     const bool bWasQuiet = files->IsQuiet();
     files->SetQuiet(true);
-    const bool bWritten = files->WriteFile(kProbeFile, vBytes, zR_FileMode_Plain, false);
+    const bool bWritten = files->WriteFile(probeFile, vBytes, zR_FileMode_Plain, false);
     if (!bWritten) {
         sReason = platform.GetLastFailure();
         if (sReason.empty())
             sReason = "it does not take files";
     }
-    if (bWritten && !files->DeleteFile(kProbeFile))
+    if (bWritten && !files->DeleteFile(probeFile))
         sReason = "a file written there can not be removed";
     files->SetQuiet(bWasQuiet);
     return sReason.empty();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Makes the save folder when it is missing, then writes a temporary file the
-// way every save is written and removes it. False, with the folder (when it
+// Makes the save folder when it is missing, then writes a temporary file, under
+// a name nothing there has, the way every save is written and removes it. False, with the folder (when it
 // could be named) and the reason, when that fails.
 bool zA_ProbeSaveFolder(std::string& sFolder, std::string& sReason);

@@ -293,6 +293,15 @@ void zR_PosixFiles::RemoveStaleTemporaries(const std::string& sFolder)
     }
 }
 
+std::string zR_PosixFiles::NewTemporaryName(const std::string& sPath)
+{
+    std::string name = TemporaryName(sPath);
+    struct stat info;
+    while (lstat(name.c_str(), &info) == 0)
+        name = TemporaryName(sPath);
+    return name;
+}
+
 bool zR_PosixFiles::GetFreeSpace(const std::string& sPath, std::uint64_t& nBytes)
 {
     std::string folder = sPath;

@@ -23,5 +23,6 @@ public:
     bool RemoveFolder(const std::string& sPath) override;
     std::string ResolvePath(const std::string& sPath) override;
     void RemoveStaleTemporaries(const std::string& sFolder) override;
+    std::string NewTemporaryName(const std::string& sPath) override;
     bool GetFreeSpace(const std::string& sPath, std::uint64_t& nBytes) override;
 };

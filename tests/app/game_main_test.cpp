@@ -1,7 +1,9 @@
 // The entry point's path: the start checks in order with their boxes, and a
 // game that runs, quits from its script and ends with status 0.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <map>
@@ -148,6 +150,33 @@ TEST_F(GameMainTest, ASaveFolderThatTakesNoFilesIsToldInABoxAndTheGamePlaysOn)
         << texts[0];
     EXPECT_NE(texts[0].find("You can play on, but nothing will be saved."), std::string::npos) << texts[0];
     EXPECT_EQ(file_test::ReadHostFile(m_sandbox.DataHome() / "Pub"), "in the way");
+}
+
+// A disk with room for the probe but not for the settings: the save that
+// fails while the game runs is told once, and the game plays on to its end.
+TEST_F(GameMainTest, TheFirstSaveThatFailsDuringTheRunIsToldInABox)
+{
+    WriteGame(game_app_test::kDefaultConfig);
+    const fs::path folder = m_sandbox.DataHome() / "Pub" / "Game";
+    // Read at start, so nothing is saved before the game quits.
+    file_test::WriteHostFile(folder / "settings.json", "{\"gamma\": 1}");
+    // Files may grow to 100 bytes: the settings are longer.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int nStatus = Run();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(nStatus, 0);
+    ASSERT_EQ(m_platform.m_boxes.vShown.size(), 1u);
+    EXPECT_EQ(m_platform.m_boxes.vShown[0].sCaption, "Error");
+    EXPECT_EQ(m_platform.m_boxes.vShown[0].sText,
+              "The game could not save its progress in \"" + folder.string() +
+                  "\" (File too large).\nYou can play on, but what you do from now on may not be kept.");
+    EXPECT_EQ(file_test::ReadHostFile(folder / "settings.json"), "{\"gamma\": 1}");
 }
 
 size_t CountOf(const std::string& sText, const std::string& sPart)
