@@ -13,7 +13,6 @@
 // are not busy either means one waits for the other. Then the largest N
 // within a 60 Hz frame per kind.
 #include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "anim/particles/particle_system.h"
+#include "bench/cpu_time.h"
 #include "bench/engine_bench_support.h"
 #include "core/data/data_table.h"
 #include "core/engine/application.h"
@@ -99,13 +99,6 @@ struct CaseResult : FrameFigures {
     double dMainCpuMs = 0.0;
     double dOtherCpuMs = 0.0;
 };
-
-double CpuMs(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // The "partsys" object with a stopwatch on its update and its draw.
 class TimedParticleSystem : public zR_ParticleSystem {

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "bench/engine_bench_support.h"
 #include "core/engine/application.h"
 #include "core/engine/zerova_impl.h"
@@ -81,13 +82,6 @@ using Clock = std::chrono::steady_clock;
 double MsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double CpuMs(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Where the renderer's frame begins and ends.

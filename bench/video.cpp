@@ -1,12 +1,14 @@
 // Video playback cost at the game's screen size: a 1024 x 768 Theora clip with
 // a ".zalpha" alpha block per frame, made when the program starts, decoded and
 // converted by the engine's player, beside bare libtheora decoding of the same
-// packets (th_decode_packetin and th_decode_ycbcr_out only), in frames per
-// second of wall-clock time: the player decodes the next frame's colour and
-// inflates its alpha on helper threads while the last frame converts, which
-// processor time would count once per thread. The two sides alternate over several passes and each
-// keeps its best; the ratio line compares the two within each pass, where both
-// met the same load, and gives the median pass.
+// packets (th_decode_packetin and th_decode_ycbcr_out only, on one thread).
+// Each side is timed per frame twice: in wall-clock time, and in processor
+// time of the whole process, which counts the player's helper threads (they
+// decode the next frame's colour and inflate its alpha while the last frame
+// converts, so the wall clock shows only part of the work). The ratios say
+// which of the two they compare. The sides alternate over several passes;
+// each ratio is taken within a pass, where both met the same load, and the
+// median pass is printed; the best pass of each side follows in frames/s.
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
@@ -18,10 +20,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "bench/percentile.h"
 #include "core/files/in_file_stream.h"
 #include "scene/video/ogg_video_player.h"
@@ -102,17 +106,43 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Frames per second of the engine's player, converting each frame or not,
+// Milliseconds a frame on the wall clock and in processor time, every
+// thread of the process counted.
+struct FrameCost {
+    double fWallMs = 0.0;
+    double fCpuMs = 0.0;
+};
+
+class FrameStopwatch {
+public:
+    FrameStopwatch() : m_start(Clock::now()), m_fCpuStartMs(CpuMs(CLOCK_PROCESS_CPUTIME_ID)) {}
+
+    FrameCost PerFrame(int nFrames) const
+    {
+        if (nFrames <= 0)
+            return {};
+        FrameCost cost;
+        cost.fWallMs = 1000.0 * Seconds(m_start) / nFrames;
+        cost.fCpuMs = (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - m_fCpuStartMs) / nFrames;
+        return cost;
+    }
+
+private:
+    Clock::time_point m_start;
+    double m_fCpuStartMs;
+};
+
+// The cost of a frame of the engine's player, converting each frame or not,
 // with the helper threads its frame size gives it or with nHelpers.
-double PlayerFps(const fs::path& folder, bool bConvert, int nHelpers = -1)
+FrameCost PlayerCost(const fs::path& folder, bool bConvert, int nHelpers = -1)
 {
     zR_OggVideoPlayer player;
     player.SetHelperThreads(nHelpers);
     if (!player.Open(OpenStream(folder / "clip.ogg"), OpenStream(folder / "clip.zalpha"), nullptr))
-        return 0.0;
+        return {};
     std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
     int nDecoded = 0;
-    const Clock::time_point start = Clock::now();
+    const FrameStopwatch stopwatch;
     for (int nRound = 0; nRound < kRounds; ++nRound) {
         player.SeekToFrame(0);
         while (player.DecodeFrame()) {
@@ -121,7 +151,7 @@ double PlayerFps(const fs::path& folder, bool bConvert, int nHelpers = -1)
             ++nDecoded;
         }
     }
-    return nDecoded / Seconds(start);
+    return stopwatch.PerFrame(nDecoded);
 }
 
 // Milliseconds to convert one decoded frame, the decoding left out.
@@ -139,8 +169,9 @@ double ConvertMilliseconds(const fs::path& folder)
     return 1000.0 * Seconds(start) / kCopies;
 }
 
-// Frames per second of libtheora alone on the clip's packets, read beforehand.
-double BareFps(const std::vector<std::uint8_t>& vClip)
+// The cost of a frame of libtheora alone on the clip's packets, read
+// beforehand.
+FrameCost BareCost(const std::vector<std::uint8_t>& vClip)
 {
     std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(vClip);
     th_info info;
@@ -160,11 +191,11 @@ double BareFps(const std::vector<std::uint8_t>& vClip)
     }
     th_dec_ctx* pDecoder = th_decode_alloc(&info, pSetup);
     th_setup_free(pSetup);
-    double fFps = 0.0;
+    FrameCost cost;
     if (pDecoder) {
         int nDecoded = 0;
         th_ycbcr_buffer picture;
-        const Clock::time_point start = Clock::now();
+        const FrameStopwatch stopwatch;
         for (int nRound = 0; nRound < kRounds; ++nRound) {
             for (std::size_t i = nFirstFrame; i < vPackets.size(); ++i) {
                 ogg_packet packet;
@@ -177,12 +208,12 @@ double BareFps(const std::vector<std::uint8_t>& vClip)
                     ++nDecoded;
             }
         }
-        fFps = nDecoded / Seconds(start);
+        cost = stopwatch.PerFrame(nDecoded);
         th_decode_free(pDecoder);
     }
     th_comment_clear(&comment);
     th_info_clear(&info);
-    return fFps;
+    return cost;
 }
 
 } // namespace
@@ -205,48 +236,78 @@ int main()
     WriteFile(folder / "clip.ogg", vClip);
     WriteFile(folder / "clip.zalpha", zR_VideoWriter::ZAlpha(MakeAlpha()));
 
-    double fBare = 0.0;
-    double fDecodeOnly = 0.0;
-    double fPlayer = 0.0;
+    // Each side's cost pass by pass, and the player's over the bare side's
+    // within each pass.
+    struct Side {
+        const char* szName;
+        std::function<FrameCost()> measure;
+        std::vector<double> vWallMs;
+        std::vector<double> vCpuMs;
+        std::vector<double> vWallRatios;
+        std::vector<double> vCpuRatios;
+    };
+    const auto side = [](const char* szName, std::function<FrameCost()> measure) {
+        return Side{szName, std::move(measure), {}, {}, {}, {}};
+    };
+    std::vector<Side> vSides;
+    vSides.push_back(
+        side("bare libtheora: decode only (packetin + ycbcr_out), one thread", [&] { return BareCost(vClip); }));
+    vSides.push_back(side("player: decode with alpha and conversion, with its helper threads",
+                          [&] { return PlayerCost(folder, true); }));
+    // Without a conversion to overlap, each decode waits for the one ahead.
+    vSides.push_back(side("player: decode with alpha, no conversion, with its helper threads",
+                          [&] { return PlayerCost(folder, false); }));
+    vSides.push_back(side("player: decode with alpha and conversion, on one thread",
+                          [&] { return PlayerCost(folder, true, 0); }));
+    Side& bare = vSides[0];
     double fConvert = 0.0;
-    double fAlone = 0.0;
-    // Milliseconds a frame of each side, pass by pass.
-    std::vector<double> vBareMs;
-    std::vector<double> vPlayerMs;
-    std::vector<double> vRatios;
     for (int nPass = 0; nPass < kPasses; ++nPass) {
-        const double fBarePass = BareFps(vClip);
-        const double fPlayerPass = PlayerFps(folder, true);
-        if (fBarePass > 0.0 && fPlayerPass > 0.0) {
-            vBareMs.push_back(1000.0 / fBarePass);
-            vPlayerMs.push_back(1000.0 / fPlayerPass);
-            vRatios.push_back(fBarePass / fPlayerPass);
+        std::vector<FrameCost> vCosts;
+        for (Side& each : vSides)
+            vCosts.push_back(each.measure());
+        if (vCosts[0].fWallMs <= 0.0 || vCosts[0].fCpuMs <= 0.0)
+            continue;
+        for (std::size_t i = 0; i < vSides.size(); ++i) {
+            if (vCosts[i].fWallMs <= 0.0)
+                continue;
+            vSides[i].vWallMs.push_back(vCosts[i].fWallMs);
+            vSides[i].vCpuMs.push_back(vCosts[i].fCpuMs);
+            vSides[i].vWallRatios.push_back(vCosts[i].fWallMs / vCosts[0].fWallMs);
+            vSides[i].vCpuRatios.push_back(vCosts[i].fCpuMs / vCosts[0].fCpuMs);
         }
-        fBare = std::max(fBare, fBarePass);
-        fPlayer = std::max(fPlayer, fPlayerPass);
-        fDecodeOnly = std::max(fDecodeOnly, PlayerFps(folder, false));
-        fAlone = std::max(fAlone, PlayerFps(folder, true, 0));
         const double fPass = ConvertMilliseconds(folder);
         fConvert = nPass == 0 ? fPass : std::min(fConvert, fPass);
     }
-    std::printf("libtheora decode only (packetin + ycbcr_out): %8.1f frames/s\n", fBare);
-    // Without a conversion to overlap, each decode waits for the one ahead.
-    std::printf("player decode with alpha, no conversion:      %8.1f frames/s\n", fDecodeOnly);
-    std::printf("player decode with alpha and conversion:      %8.1f frames/s\n", fPlayer);
-    std::printf("conversion alone:                             %8.2f ms/frame\n", fConvert);
-    std::printf("decode with alpha on one thread, conversion:  %8.1f frames/s\n", fAlone);
-    if (!vRatios.empty()) {
-        std::printf("player / bare libtheora, best of each:        %8.2f\n", fPlayer / fBare);
-        // Time per frame, ours over the reference's, the median of the passes:
-        // below 1.25 the player keeps up with bare decoding to within a quarter.
-        std::printf("video %dx%d with alpha: player decode+convert %.3f ms/frame  bare libtheora decode %.3f "
-                    "ms/frame  ratio %5.2f (median of %zu passes, %.2f to %.2f)\n",
-                    kWidth, kHeight, Percentile(vPlayerMs, 0.5), Percentile(vBareMs, 0.5), Percentile(vRatios, 0.5),
-                    vRatios.size(),
-                    *std::min_element(vRatios.begin(), vRatios.end()),
-                    *std::max_element(vRatios.begin(), vRatios.end()));
-    }
     std::error_code error;
     fs::remove_all(folder, error);
+    if (bare.vWallMs.empty()) {
+        std::printf("bare libtheora decoded nothing\n");
+        return 1;
+    }
+    std::printf("%d x %d with alpha, per frame, median of %zu passes (CPU: the whole process, helper threads "
+                "counted):\n",
+                kWidth, kHeight, bare.vWallMs.size());
+    std::printf("  %-68s %9s %9s\n", "", "wall ms", "CPU ms");
+    for (const Side& each : vSides)
+        std::printf("  %-68s %9.3f %9.3f\n", each.szName, Percentile(each.vWallMs, 0.5), Percentile(each.vCpuMs, 0.5));
+    std::printf("  %-68s %9.3f\n", "player: conversion alone, best pass", fConvert);
+    // Below 1.25 on the wall clock the player keeps up with bare decoding to
+    // within a quarter; the processor time says what that costs the machine.
+    const auto ratio = [](const char* szWhat, const Side& player) {
+        std::printf("ratio %s / bare libtheora (decode only): wall clock %.2f (passes %.2f to %.2f), CPU time %.2f "
+                    "(passes %.2f to %.2f)\n",
+                    szWhat, Percentile(player.vWallRatios, 0.5), Percentile(player.vWallRatios, 0.0),
+                    Percentile(player.vWallRatios, 1.0), Percentile(player.vCpuRatios, 0.5),
+                    Percentile(player.vCpuRatios, 0.0), Percentile(player.vCpuRatios, 1.0));
+    };
+    ratio("player (decode, alpha, conversion; helpers)", vSides[1]);
+    ratio("player (decode, alpha, conversion; one thread)", vSides[3]);
+    std::printf("(the wall clock leaves out the work the helpers do beside the player's thread; CPU time counts "
+                "every thread)\n");
+    // The best pass of each side, as frames per second of wall-clock time.
+    const auto best = [](const Side& each) { return 1000.0 / Percentile(each.vWallMs, 0.0); };
+    std::printf("best pass, wall clock: bare libtheora %.1f frames/s, player %.1f frames/s (no conversion %.1f, "
+                "one thread %.1f); player frames/s over bare frames/s %.2f\n",
+                best(bare), best(vSides[1]), best(vSides[2]), best(vSides[3]), best(vSides[1]) / best(bare));
     return 0;
 }
