@@ -124,6 +124,7 @@ enum class zR_DevStageState : std::uint32_t {
     AlphaArg2,
     Count,
 };
+constexpr std::uint32_t ZR_DEVTOP_SELECTARG2 = 3;
 constexpr std::uint32_t ZR_DEVTOP_MODULATE = 4;
 constexpr std::uint32_t ZR_DEVTA_DIFFUSE = 0;
 constexpr std::uint32_t ZR_DEVTA_TEXTURE = 2;

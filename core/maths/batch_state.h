@@ -13,4 +13,7 @@ public:
     // 0.0 or 1.0: the scene writes the flag as a float.
     float m_fGrayscale = 0.0f;
     float m_fBlurRadius = 0.0f;
+    // The vertex colour alone, in the texture's shape (its alpha): a picture
+    // drawn in one colour, whatever its own colours.
+    bool m_bFlatColour = false;
 };

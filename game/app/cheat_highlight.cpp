@@ -88,6 +88,9 @@ void zA_CheatHighlight::HighlightTree(zR_Render* pRender, zR_Object* pObject, co
             zR_DrawState state = pObject->GetDrawState();
             state.m_matWorld = world;
             state.m_nBlendMode = ZR_BLEND_ADDITIVE;
+            // The colour itself in the picture's shape: the picture's own
+            // colours times red would add next to nothing to a dark blue.
+            state.m_bFlatColour = true;
             state.m_fColorR = afColour[0];
             state.m_fColorG = afColour[1];
             state.m_fColorB = afColour[2];

@@ -49,11 +49,18 @@ const char* const kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
+// 0: no texture; 1: the texture times the vertex colour; 2: the vertex
+// colour in the texture's alpha (the colour operation "select argument 2").
 uniform int uTextured;
 out vec4 fragColor;
 void main()
 {
-    fragColor = uTextured != 0 ? texture(uTexture, vTexCoord) * vColor : vColor;
+    if (uTextured == 0) {
+        fragColor = vColor;
+    } else {
+        vec4 texel = texture(uTexture, vTexCoord);
+        fragColor = uTextured == 1 ? texel * vColor : vec4(vColor.rgb, texel.a * vColor.a);
+    }
 }
 )";
 
@@ -663,7 +670,8 @@ void zR_GlDevice::ApplyDrawState()
     const auto* pTexture = static_cast<const zR_GlTexture*>(m_pTexture.get());
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, pTexture ? pTexture->GetTexture() : 0);
-    gl.Uniform1i(m_nTexturedLocation, pTexture ? 1 : 0);
+    const bool bFlat = m_aStageStates[static_cast<int>(zR_DevStageState::ColorOp)] == ZR_DEVTOP_SELECTARG2;
+    gl.Uniform1i(m_nTexturedLocation, !pTexture ? 0 : bFlat ? 2 : 1);
     gl.Uniform1f(m_nFlipLocation, IsBottomUp(m_pTarget) ? -1.0f : 1.0f);
     gl.SamplerParameteri(m_nSampler, GL_TEXTURE_MAG_FILTER, FilterOf(sampler(zR_DevSamplerState::MagFilter)));
     gl.SamplerParameteri(m_nSampler, GL_TEXTURE_MIN_FILTER, FilterOf(sampler(zR_DevSamplerState::MinFilter)));

@@ -383,6 +383,7 @@ zR_DevResult zR_RecordingDevice::Draw(zR_RecordedCall call, std::uint32_t nFirst
     call.viewport = m_viewport;
     std::memcpy(call.aRenderStates, m_aRenderStates, sizeof m_aRenderStates);
     std::memcpy(call.aSamplerStates, m_aSamplerStates, sizeof m_aSamplerStates);
+    std::memcpy(call.aStageStates, m_aStageStates, sizeof m_aStageStates);
     for (int i = 0; i < static_cast<int>(zR_DevTransform::Count); ++i)
         call.aTransforms[i] = m_aTransforms[i];
 

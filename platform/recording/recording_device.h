@@ -28,6 +28,7 @@ struct zR_RecordedCall {
     zR_DevViewport viewport;
     std::uint32_t aRenderStates[static_cast<int>(zR_DevRenderState::Count)] = {};
     std::uint32_t aSamplerStates[static_cast<int>(zR_DevSamplerState::Count)] = {};
+    std::uint32_t aStageStates[static_cast<int>(zR_DevStageState::Count)] = {};
     zR_DevMatrix aTransforms[static_cast<int>(zR_DevTransform::Count)] = {};
 };
 

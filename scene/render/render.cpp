@@ -181,6 +181,7 @@ void zR_Render::SetBatch(const zR_TexturePtr& pTexture, const zR_BatchState& sta
 {
     if (m_pBatchTexture && m_batchIndices.IsEmpty() && state.m_fBlurRadius == m_batchState.m_fBlurRadius &&
         state.m_nBlendMode == m_batchState.m_nBlendMode && state.m_fGrayscale == m_batchState.m_fGrayscale &&
+        state.m_bFlatColour == m_batchState.m_bFlatColour &&
         pTexture && m_pBatchDevTexture == pTexture->GetDeviceTexture(state.m_nFrame))
         return;
     FlushBatch();
@@ -191,6 +192,7 @@ void zR_Render::SetBatch(const zR_TexturePtr& pTexture, const zR_BatchState& sta
     m_batchState.m_nBlendMode = state.m_nBlendMode;
     m_batchState.m_fGrayscale = state.m_fGrayscale;
     m_batchState.m_fBlurRadius = state.m_fBlurRadius;
+    m_batchState.m_bFlatColour = state.m_bFlatColour;
 }
 
 void zR_Render::FlushBatch()

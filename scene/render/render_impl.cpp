@@ -113,6 +113,7 @@ void zR_Render_Impl::Init(float fWidth, float fHeight)
     m_device.SetSamplerState(0, zR_DevSamplerState::MipFilter, ZR_DEVTEXF_NONE);
 
     m_device.SetTextureStageState(0, zR_DevStageState::ColorOp, ZR_DEVTOP_MODULATE);
+    m_bFlatColourSet = false;
     m_device.SetTextureStageState(0, zR_DevStageState::ColorArg1, ZR_DEVTA_TEXTURE);
     m_device.SetTextureStageState(0, zR_DevStageState::ColorArg2, ZR_DEVTA_DIFFUSE);
     m_device.SetTextureStageState(0, zR_DevStageState::AlphaOp, ZR_DEVTOP_MODULATE);
@@ -307,6 +308,11 @@ void zR_Render_Impl::DrawBatch(const zR_TexturePtr& pTexture, const zR_VertexLis
     m_device.SetSamplerState(0, zR_DevSamplerState::AddressV, nAddress);
     m_device.SetTexture(0, pTexture ? pTexture->GetDeviceTexture(state.m_nFrame) : nullptr);
     SetBlendMode(state.m_nBlendMode);
+    if (state.m_bFlatColour != m_bFlatColourSet) {
+        m_device.SetTextureStageState(0, zR_DevStageState::ColorOp,
+                                      state.m_bFlatColour ? ZR_DEVTOP_SELECTARG2 : ZR_DEVTOP_MODULATE);
+        m_bFlatColourSet = state.m_bFlatColour;
+    }
 
     // Half a pixel up and left puts texel centres on pixel centres.
     zR_DevMatrix world = zR_DevMatrix::Identity();

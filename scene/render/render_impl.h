@@ -89,5 +89,8 @@ private:
     std::shared_ptr<zR_GeneratedTexture> m_pWhiteTexture;
     std::shared_ptr<zR_GeneratedTexture> m_pBlackTexture;
     bool m_bInitialised = false;
+    // The colour operation the device was last given: set again only when a
+    // batch asks for the other one.
+    bool m_bFlatColourSet = false;
     CursorDrawer m_fnCursorDrawer;
 };

@@ -19,6 +19,7 @@
 #include "scene/objects/sprite.h"
 #include "scene/textures/image_decode.h"
 #include "support/gl_scene_support.h"
+#include "support/object_support.h"
 #include "tools/fixtures/image_writer.h"
 
 namespace {
@@ -161,6 +162,9 @@ TEST_F(CheatScreenshotTest, TheCheatHighlightTintsThePicturesWhereTheScreenshotS
     zR_Object* pRoot = OpenScaledWindow();
     ASSERT_NE(pRoot, nullptr);
     AddBox(pRoot, "grey", 0x606060, 900.0f, 700.0f);
+    // The demo menu's button: dark blue, and clickable.
+    AddBox(pRoot, "button", 0x2B4A6F, 100.0f, 700.0f);
+    m_objects.FindObject("button")->SetEventScript(zR_Event_MouseDown, MakeScript("press"));
     auto* pHighlight = new zA_CheatHighlight("za_cheat_highlight");
     pRoot->Attach(pHighlight);
     pHighlight->SetLevel(pRoot);
@@ -170,10 +174,12 @@ TEST_F(CheatScreenshotTest, TheCheatHighlightTintsThePicturesWhereTheScreenshotS
     ASSERT_TRUE(pHighlight->IsHighlightOn());
     std::vector<std::uint32_t> vArgb;
     ASSERT_NO_FATAL_FAILURE(TakeShot(vArgb));
-    // The tint (the picture times green) adds onto the grey box, and nothing
-    // lands where the window shows the box (a quarter of its logical position).
+    // The tint adds its colour in full onto each box, so red reads as red on
+    // dark blue, and nothing lands where the window shows a box (a quarter of
+    // its logical position).
     gl_test::ExpectProbes(vArgb, 1024,
-                          {{"grey box tinted green", 900, 700, 0x60C060},
+                          {{"grey box tinted green", 900, 700, 0x60FF60},
+                           {"dark blue button tinted red", 100, 700, 0xFF4A6F},
                            {"the box's window position", 225, 175, 0x000000}},
                           24);
     EXPECT_TRUE(m_log.Lines().empty()) << m_log.Lines().front();

@@ -422,6 +422,42 @@ INSTANTIATE_TEST_SUITE_P(
                                [](double s, double d, double) { return d * s; }}),
     [](const ::testing::TestParamInfo<BlendRow>& info) { return info.param.szName; });
 
+// The colour operation of stage 0: the texture times the vertex colour, or
+// the vertex colour alone in the texture's alpha, over opaque black with the
+// additive blend the cheat highlight draws with. The texture: an opaque dark
+// blue texel and a transparent white one.
+TEST_F(GlDeviceTest, TheColourOperationTakesTheTextureTimesTheColourOrTheColourInTheTexturesShape)
+{
+    zR_DevTexturePtr pTexture = MakeTexture(2, 1, [](int x, int) { return x == 0 ? 0xFF2B4A6Fu : 0x00FFFFFFu; });
+    zR_DevSurfacePtr pSurface;
+    zR_DevTexturePtr pTarget = MakeTarget(2, 1, pSurface);
+    ASSERT_EQ(Device().SetRenderTarget(0, pSurface), ZR_DEV_OK);
+    SetClip(0, 0, 2, 1);
+    SetFilter(ZR_DEVTEXF_POINT);
+    SetBlend(ZR_DEVBLEND_SRCALPHA, ZR_DEVBLEND_ONE);
+    const struct {
+        std::uint32_t nOperation;
+        std::uint32_t nColour;
+        Pixel opaque;
+    } rows[] = {
+        {ZR_DEVTOP_MODULATE, 0xFFFF0000u, {0x2B, 0, 0, 255}},
+        {ZR_DEVTOP_SELECTARG2, 0xFFFF0000u, {0xFF, 0, 0, 255}},
+        {ZR_DEVTOP_SELECTARG2, 0x8000FF00u, {0, 0x80, 0, 255}},
+    };
+    for (const auto& row : rows) {
+        Device().Clear(ZR_DEVCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        Device().SetTextureStageState(0, zR_DevStageState::ColorOp, row.nOperation);
+        Device().SetTexture(0, pTexture);
+        DrawList(Quad(0, 0, 2, 1, row.nColour));
+        Device().SetTexture(0, nullptr);
+        const Image image = ReadBack(pSurface);
+        EXPECT_TRUE(Near(image.At(0, 0), row.opaque, 1))
+            << "operation " << row.nOperation << ": " << image.At(0, 0) << " instead of " << row.opaque;
+        EXPECT_TRUE(Near(image.At(1, 0), Pixel{0, 0, 0, 255}, 1))
+            << "operation " << row.nOperation << ", transparent texel: " << image.At(1, 0);
+    }
+}
+
 struct AddressRow {
     const char* szName;
     std::uint32_t nAddress;

@@ -218,7 +218,10 @@ TEST_F(CheatHighlightTest, InputOffHidesTheWholeSubtree)
     EXPECT_TRUE(DrawnLines().empty());
 }
 
-TEST_F(CheatHighlightTest, PicturesWithoutAnInputRectangleAreTintedAdditively)
+// The tint adds the highlight colour itself in the picture's shape (the
+// colour operation that selects the vertex colour), the picture as drawn
+// keeps its own colours.
+TEST_F(CheatHighlightTest, PicturesWithoutAnInputRectangleAreTintedAdditivelyInTheFlatColour)
 {
     kinds_test::PutSolidPicture(m_world.Kinds().Sandbox(), "pic");
     zR_DataTable res;
@@ -241,13 +244,16 @@ TEST_F(CheatHighlightTest, PicturesWithoutAnInputRectangleAreTintedAdditively)
         if (call.sName != "DrawPrimitive" || call.nTexture != nPicture || call.vVertices.empty())
             continue;
         const std::uint32_t nDest = call.aRenderStates[static_cast<int>(zR_DevRenderState::DestBlend)];
+        const std::uint32_t nColourOp = call.aStageStates[static_cast<int>(zR_DevStageState::ColorOp)];
         if (nDest == ZR_DEVBLEND_ONE) {
             ++nTinted;
             for (const zR_DevVertex& vertex : call.vVertices)
                 EXPECT_EQ(vertex.color, kGreen);
             EXPECT_LT(call.vVertices[0].x, 100.0f); // the bare one, at the origin
+            EXPECT_EQ(nColourOp, ZR_DEVTOP_SELECTARG2);
         } else {
             ++nPlain;
+            EXPECT_EQ(nColourOp, ZR_DEVTOP_MODULATE);
         }
     }
     EXPECT_EQ(nTinted, 1);

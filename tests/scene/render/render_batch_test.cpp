@@ -21,6 +21,7 @@ struct SpriteStep {
     float fBlur = 0.0f;
     float fAlpha = 1.0f;
     float fRed = 1.0f;
+    bool bFlat = false;
 };
 
 struct BatchCase {
@@ -73,6 +74,7 @@ protected:
         state.m_fBlurRadius = step.fBlur;
         state.m_fAlpha = step.fAlpha;
         state.m_fColorR = step.fRed;
+        state.m_bFlatColour = step.bFlat;
         m_pRender->DrawSprite(Texture(step.texture), state);
     }
 
@@ -118,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"BlendModeSplits", {{kA}, {kA, 0, 2}, {kA, 0, 2}, {kA}}, 3},
         BatchCase{"GrayscaleSplits", {{kA}, {kA, 0, 0, 1.0f}}, 2},
         BatchCase{"BlurRadiusSplits", {{kA}, {kA, 0, 0, 0, 1.5f}, {kA, 0, 0, 0, 2.5f}}, 3},
+        BatchCase{"FlatColourSplits", {{kA}, {kA, 0, 0, 0, 0, 1, 1, true}, {kA, 0, 0, 0, 0, 1, 1, true}, {kA}}, 3},
         BatchCase{"NothingDrawn", {}, 0}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return info.param.sName; });
 
@@ -209,6 +212,46 @@ TEST_F(RenderIndexedBatchTest, WrapFlagOfABatchChoosesTheAddressMode)
         EXPECT_EQ(vDraws[i]->aSamplerStates[nU], aExpected[i]) << "batch " << i;
         EXPECT_EQ(vDraws[i]->aSamplerStates[nV], aExpected[i]) << "batch " << i;
     }
+}
+
+// A flat batch draws the vertex colour in the texture's shape; the device is
+// told only when the colour operation changes, and a reset device starts
+// from the texture times the colour again.
+class RenderFlatColourTest : public RenderBatchTest {};
+
+TEST_F(RenderFlatColourTest, BatchesSelectTheVertexColourAndTellTheDeviceOnChange)
+{
+    m_pRender->BeginFrame();
+    m_pRender->BeginDraw();
+    m_device.ClearCalls();
+    for (const bool bFlat : {false, true, true, false})
+        Draw({kA, 0, 0, 0, 0, 1.0f, 1.0f, bFlat});
+    m_pRender->FlushBatch();
+    Draw({kB, 0, 0, 0, 0, 1.0f, 1.0f, true});
+    m_pRender->EndDraw();
+
+    const auto vDraws = Draws();
+    ASSERT_EQ(vDraws.size(), 4u);
+    const int nOp = static_cast<int>(zR_DevStageState::ColorOp);
+    const std::uint32_t aExpected[] = {ZR_DEVTOP_MODULATE, ZR_DEVTOP_SELECTARG2, ZR_DEVTOP_MODULATE,
+                                       ZR_DEVTOP_SELECTARG2};
+    for (size_t i = 0; i < vDraws.size(); ++i)
+        EXPECT_EQ(vDraws[i]->aStageStates[nOp], aExpected[i]) << "batch " << i;
+    int nSets = 0;
+    for (const zR_RecordedCall& call : m_device.GetCalls())
+        nSets += call.sName == "SetTextureStageState" && call.vArgs.size() > 1 && call.vArgs[1] == nOp ? 1 : 0;
+    EXPECT_EQ(nSets, 3);
+
+    // Init runs again after a device reset, and with it the device's states.
+    m_pRender->Shutdown();
+    m_pRender->Init(800.0f, 600.0f);
+    m_pRender->BeginFrame();
+    m_pRender->BeginDraw();
+    m_device.ClearCalls();
+    Draw({kA, 0, 0, 0, 0, 1.0f, 1.0f, true});
+    m_pRender->EndDraw();
+    ASSERT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(Draws()[0]->aStageStates[nOp], ZR_DEVTOP_SELECTARG2);
 }
 
 class RenderSpriteTest : public RenderFixture {};
