@@ -173,11 +173,31 @@ function public.OnQuit()
   Quit()
 end
 
--- The simple panels; nil closes the one that is open.
+local function SettingsText()
+  return StringGet("settings_music", math.floor(GetSoundVolume("soundtrack") * 100 + 0.5)) .. "\n" ..
+         StringGet("settings_fullscreen", StringGet(GetFullScreen() and "settings_on" or "settings_off"))
+end
+
+-- Alt+Enter (or SetFullScreen) while the settings are open: the display
+-- change is announced after the settings took the new mode.
+local function OnDisplayChanged()
+  if panel == "settings" then
+    zr.obj.Set("menu_panel_body", {text = SettingsText()})
+  end
+end
+
+-- The simple panels; nil closes the one that is open. An open panel is
+-- modal: the shade under it takes every click and hover outside it.
 function public.OnPanel(which)
   if which ~= panel then guide_page = 1 end
   panel = which
+  zr.obj.Set("menu_shade", {visible = which ~= nil, input = which ~= nil})
   zr.obj.Set("menu_panel", {visible = which ~= nil, input = which ~= nil})
+  -- Listened to only while the settings show the mode.
+  zr.msg.Unsubscribe("Event_Application_ToggleFullScreen", OnDisplayChanged)
+  if which == "settings" then
+    zr.msg.Subscribe("Event_Application_ToggleFullScreen", OnDisplayChanged)
+  end
   -- Keys typed while a panel is open are not the name field's.
   zr.obj.Set("menu_edit", {input = which == nil})
   local buttons = which == "settings" or which == "guide"
@@ -190,8 +210,7 @@ function public.OnPanel(which)
   PlaySfx("assets/sounds/sfx/click", false, 1.0)
   local body = ""
   if which == "settings" then
-    body = StringGet("settings_music", math.floor(GetSoundVolume("soundtrack") * 100 + 0.5)) .. "\n" ..
-           StringGet("settings_fullscreen", StringGet(GetFullScreen() and "settings_on" or "settings_off"))
+    body = SettingsText()
     zr.obj.Set("menu_panel_left_text", {text = StringGet("settings_quieter")})
     zr.obj.Set("menu_panel_right_text", {text = StringGet("settings_louder")})
   elseif which == "guide" then
@@ -235,6 +254,66 @@ local function RowY(index, count)
   return (200 - count * 40) / 2 + 270 + 20 + index * 40
 end
 
+-- An open panel is modal: a click on any button outside it (and on one it
+-- covers) runs nothing, and the pointer over one lights nothing. The first
+-- step clicks them all with the handlers standing in for recorders, the
+-- second checks and puts the handlers back.
+local MODAL_HANDLERS = {"OnRow", "OnNew", "OnDelete", "OnPlay", "OnExtras", "OnPanel", "OnQuit"}
+local function ModalSteps(rows)
+  local reached, saved = {}, {}
+  return {
+    function()
+      for _, name in ipairs(MODAL_HANDLERS) do
+        saved[name] = public[name]
+        public[name] = function() reached[#reached + 1] = name end
+      end
+      -- The visible parts of Settings, Extras, Guide, Quit, New and Delete,
+      -- the row of every player, and Play under the panel.
+      local points = {{850, 330}, {850, 400}, {850, 470}, {850, 540}, {170, 590}, {260, 590}, {430, 590}}
+      for i = 0, rows - 1 do points[#points + 1] = {200, RowY(i, rows)} end
+      for _, p in ipairs(points) do demo.Click(p[1], p[2]) end
+      zr.dbg.FireInputEvent(850, 540, 5)
+      return 0.3
+    end,
+    function()
+      for _, name in ipairs(MODAL_HANDLERS) do public[name] = saved[name] end
+      if #reached > 0 then
+        demo.Fail("buttons outside the open " .. tostring(panel) .. " panel still work: " ..
+                  table.concat(reached, ", "))
+      end
+      if zr.obj.Get("menu_quit").res ~= "assets/menu/button" then
+        demo.Fail("Quit lights up under the pointer beside the open " .. tostring(panel) .. " panel")
+      end
+      return 0.1
+    end,
+  }
+end
+
+-- Four screenshots a quarter of a second apart, so that a caret blinking
+-- in the panel would show in some and not in others (demo_autoplay compares
+-- them).
+local function BlinkShots(name)
+  local steps = {}
+  for i = 1, 4 do
+    steps[i] = function() zr.dbg.Screenshot("save/autoplay_" .. name .. "_" .. i) return 0.25 end
+  end
+  return steps
+end
+
+local function Append(list, more)
+  for _, step in ipairs(more) do list[#list + 1] = step end
+  return list
+end
+
+local function BodyHas(text)
+  return string.find(zr.obj.Get("menu_panel_body").text or "", text, 1, true) ~= nil
+end
+
+-- The panel's text on one line, for a log line.
+local function PanelText()
+  return ((zr.obj.Get("menu_panel_body").text or ""):gsub("\n", " / "))
+end
+
 function public.StartAutoplay()
   if not demo_run then
     zr.dbg.SetFixedDT(1 / 20)
@@ -248,7 +327,7 @@ function public.StartAutoplay()
       local text = zr.obj.Get("menu_edit").text or ""
       if text == "menu_name_hint" then demo.Fail("the name field shows the id menu_name_hint " .. when) end
     end
-    demo.Autoplay({
+    local steps = {
       function()
         CheckField("at the start")
         if zr.obj.Get("menu_edit").text ~= StringGet("menu_name_hint") then
@@ -263,11 +342,23 @@ function public.StartAutoplay()
       end,
       -- Typed while the settings are open: not the field's.
       function() demo.Type("zz") return 0.2 end,
+    }
+    Append(steps, BlinkShots("settings"))
+    Append(steps, ModalSteps(0))
+    Append(steps, {
+      -- The full screen's words follow the display as it changes (Alt+Enter
+      -- changes it the same way).
+      function()
+        if not BodyHas("Full screen: off") then demo.Fail("the settings do not say the full screen in words") end
+        SetFullScreen(true) return 0.5
+      end,
+      function()
+        if not BodyHas("Full screen: on") then demo.Fail("the settings still say: " .. PanelText()) end
+        SetFullScreen(false) return 0.5
+      end,
       -- Louder, then quieter twice: 0.6, 0.7, 0.6, 0.5.
       function()
-        if not string.find(zr.obj.Get("menu_panel_body").text or "", "Full screen: off", 1, true) then
-          demo.Fail("the settings do not say the full screen in words")
-        end
+        if not BodyHas("Full screen: off") then demo.Fail("the settings still say: " .. PanelText()) end
         C(582, 504) return 0.3
       end,
       function()
@@ -289,6 +380,7 @@ function public.StartAutoplay()
         C(430, 590) return 1
       end,
     })
+    demo.Autoplay(steps)
   elseif demo_run == "first" and demo_phase == "played" then
     demo_phase = "done"
     demo.Autoplay({
@@ -311,7 +403,7 @@ function public.StartAutoplay()
     })
   elseif demo_run == "second" and demo_phase == "start" then
     demo_phase = "extras"
-    demo.Autoplay({
+    local steps = {
       function()
         if GetCurrentProfile() ~= RUN_NAME then C(300, RowY(0, #Names())) end
         return 0.3
@@ -330,6 +422,10 @@ function public.StartAutoplay()
         end
         C(780, 470) return 0.5
       end,
+    }
+    Append(steps, BlinkShots("guide"))
+    Append(steps, ModalSteps(#Names()))
+    demo.Autoplay(Append(steps, {
       function()
         if not string.find(zr.obj.Get("menu_panel_body").text or "", "The garden", 1, true) then
           demo.Fail("the strategy guide was not shown")
@@ -357,7 +453,7 @@ function public.StartAutoplay()
         C(512, 594) return 0.3
       end,
       function() C(780, 400) return 1 end,
-    })
+    }))
   elseif demo_run == "second" and demo_phase == "extras" then
     demo_phase = "played"
     demo.Autoplay({

@@ -8,7 +8,9 @@ for i = 0, 3 do
 end
 
 local SLOT = {x = 312, y = 713}
-local PIECE_HOME = {{448, 266}, {576, 266}, {448, 394}, {576, 394}}
+-- Where each piece's centre lies when the picture is whole: the pieces with
+-- tabs are 20 pixels wider or taller than their quarter of the picture.
+local PIECE_HOME = {{824, 166}, {942, 166}, {824, 284}, {942, 284}}
 local placed = {}
 -- Each lifted piece is drawn above the others.
 local top_z = 10
@@ -18,6 +20,8 @@ local function ShowState()
   local door_open = demo.IsDone("door")
   zr.obj.Set("room1_door_closed", {visible = not door_open, input = not door_open})
   zr.obj.Set("room1_door_open", {visible = door_open, input = door_open})
+  -- The picture on the wall is torn until the jigsaw is done.
+  zr.obj.Set("room1_painting", {res = demo.IsDone("puzzle") and "assets/puzzle/picture" or "assets/puzzle/torn"})
   local gem_shown = demo.IsDone("puzzle") and not demo.IsDone("gem")
   zr.obj.Set("room1_gem", {visible = gem_shown, input = gem_shown})
   if door_open then
@@ -118,6 +122,10 @@ function public.OnPieceDrop(index)
     if not placed[i] then return end
   end
   demo.Done("puzzle")
+  zr.obj.Set("room1_puzzle_timer", {time = 1.5, playing = true})
+end
+
+function public.OnPuzzleShown()
   zr.obj.Set("room1_puzzle", {visible = false, input = false})
   demo.Say(StringGet("room1_puzzle_done"))
   ShowState()
@@ -165,9 +173,18 @@ function public.StartAutoplay()
         demo.Drag(starts[i][1], starts[i][2], PIECE_HOME[i][1], PIECE_HOME[i][2]) return 0.3
       end
     end
+    -- The mended jigsaw, still on its board: demo_autoplay looks for holes.
     steps[#steps + 1] = function()
       if not demo.IsDone("puzzle") then demo.Fail("the jigsaw was not solved") end
-      C(520, 600) return 2.4
+      zr.dbg.Screenshot("save/autoplay_jigsaw")
+      return 1.6
+    end
+    steps[#steps + 1] = function()
+      if zr.obj.Get("room1_puzzle").visible then demo.Fail("the mended jigsaw stays on the wall") end
+      if zr.obj.Get("room1_painting").res ~= "assets/puzzle/picture" then
+        demo.Fail("the picture on the wall is still torn after the jigsaw")
+      end
+      C(400, 478) return 2.4
     end
     steps[#steps + 1] = function()
       if not demo.IsDone("gem") then demo.Fail("the gem was not picked up") end
