@@ -49,15 +49,24 @@ using zR_ScriptWriterHandler = void (*)(zR_DataArray& args, void* pUserValue, zR
 using zR_ScriptShortcut = int (*)(lua_State* L, void* pUserValue);
 
 // One row of a script API group's table: a ";"-separated name list (a dotted
-// name under zr and its short aliases) and the handler they all call.
+// name under zr and its short aliases), the handler they all call, and what
+// the function takes and answers, in the form of script_function_doc.h, for
+// the reference page (the build refuses a row of the engine's or the game's
+// tables without it).
 struct zR_ScriptFunctionRow {
-    constexpr zR_ScriptFunctionRow(const char* szRowNames, zR_ScriptHandler rowHandler)
-        : szNames(szRowNames), handler(rowHandler)
+    constexpr zR_ScriptFunctionRow(const char* szRowNames, zR_ScriptHandler rowHandler,
+                                   const char* szRowDoc = nullptr)
+        : szNames(szRowNames), handler(rowHandler), szDoc(szRowDoc)
     {
     }
     constexpr zR_ScriptFunctionRow(const char* szRowNames, zR_ScriptWriterHandler rowWriter,
-                                   zR_ScriptShortcut rowShortcut = nullptr)
-        : szNames(szRowNames), writer(rowWriter), shortcut(rowShortcut)
+                                   const char* szRowDoc = nullptr)
+        : szNames(szRowNames), writer(rowWriter), szDoc(szRowDoc)
+    {
+    }
+    constexpr zR_ScriptFunctionRow(const char* szRowNames, zR_ScriptWriterHandler rowWriter,
+                                   zR_ScriptShortcut rowShortcut, const char* szRowDoc = nullptr)
+        : szNames(szRowNames), writer(rowWriter), shortcut(rowShortcut), szDoc(szRowDoc)
     {
     }
 
@@ -66,4 +75,5 @@ struct zR_ScriptFunctionRow {
     zR_ScriptHandler handler = nullptr;
     zR_ScriptWriterHandler writer = nullptr;
     zR_ScriptShortcut shortcut = nullptr;
+    const char* szDoc = nullptr;
 };

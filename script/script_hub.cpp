@@ -117,6 +117,8 @@ struct zR_ScriptHub::NativeFunction {
     zR_ScriptWriterHandler writer;
     zR_ScriptShortcut shortcut;
     void* pUserValue;
+    // The row's text for the reference page; null when registered without one.
+    const char* szDoc;
     zR_DataArray args;
     zR_DataArray results;
     std::vector<uint32_t> vKeyHints;
@@ -371,16 +373,16 @@ std::string zR_ScriptHub::NameModuleFile(const std::string& sMessage) const
 
 void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptHandler handler, void* pUserValue)
 {
-    RegisterNative(sNames, handler, nullptr, nullptr, pUserValue);
+    RegisterNative(sNames, handler, nullptr, nullptr, pUserValue, nullptr);
 }
 
 void zR_ScriptHub::RegisterFunction(const std::string& sNames, zR_ScriptWriterHandler writer, void* pUserValue)
 {
-    RegisterNative(sNames, nullptr, writer, nullptr, pUserValue);
+    RegisterNative(sNames, nullptr, writer, nullptr, pUserValue, nullptr);
 }
 
 void zR_ScriptHub::RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
-                                  zR_ScriptShortcut shortcut, void* pUserValue)
+                                  zR_ScriptShortcut shortcut, void* pUserValue, const char* szDoc)
 {
     lua_State* L = m_pState;
     const int nTop = lua_gettop(L);
@@ -390,6 +392,7 @@ void zR_ScriptHub::RegisterNative(const std::string& sNames, zR_ScriptHandler ha
     function.writer = writer;
     function.shortcut = shortcut;
     function.pUserValue = pUserValue;
+    function.szDoc = szDoc;
     lua_pushlightuserdata(L, &function);
     lua_pushcclosure(L, &zR_ScriptHub::InvokeNative, 1);
     const int nClosure = lua_gettop(L);
@@ -437,7 +440,17 @@ void zR_ScriptHub::RegisterNative(const std::string& sNames, zR_ScriptHandler ha
 void zR_ScriptHub::RegisterFunctions(const zR_ScriptFunctionRow* pRows, size_t nCount, void* pUserValue)
 {
     for (size_t i = 0; i < nCount; ++i)
-        RegisterNative(pRows[i].szNames, pRows[i].handler, pRows[i].writer, pRows[i].shortcut, pUserValue);
+        RegisterNative(pRows[i].szNames, pRows[i].handler, pRows[i].writer, pRows[i].shortcut, pUserValue,
+                       pRows[i].szDoc);
+}
+
+const char* zR_ScriptHub::GetFunctionDoc(lua_State* L, int nIndex)
+{
+    if (lua_tocfunction(L, nIndex) != &zR_ScriptHub::InvokeNative || !lua_getupvalue(L, nIndex, 1))
+        return nullptr;
+    const auto* pFunction = static_cast<const NativeFunction*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return pFunction ? pFunction->szDoc : nullptr;
 }
 
 int zR_ScriptHub::InvokeNative(lua_State* L)

@@ -79,6 +79,9 @@ public:
     {
         RegisterFunctions(rows, N, pUserValue);
     }
+    // The doc of the row that registered the function at nIndex; null for a
+    // value that is no registered function or was registered without a row.
+    static const char* GetFunctionDoc(lua_State* L, int nIndex);
 
     // Protected call with the array's elements as arguments; results are
     // dropped. False when the function is empty or the call failed.
@@ -122,7 +125,7 @@ public:
 private:
     static int InvokeNative(lua_State* L);
     void RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
-                        zR_ScriptShortcut shortcut, void* pUserValue);
+                        zR_ScriptShortcut shortcut, void* pUserValue, const char* szDoc);
     static void StepHook(lua_State* L, lua_Debug* pInfo);
     void NoteModuleFile(const std::string& sChunkId, const std::string& sFile);
     // The message with the module file and line beside its place, when it

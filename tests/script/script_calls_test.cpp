@@ -111,6 +111,36 @@ TEST_F(ScriptCallsTest, ATableOfRowsRegistersEveryRowWithTheGroupsUserValue)
     EXPECT_TRUE(log.Lines().empty());
 }
 
+// The reference page reads each row's doc back from the function a script sees.
+TEST_F(ScriptCallsTest, ARowsDocIsFoundThroughEveryNameOfItsFunction)
+{
+    static const char kFirstDoc[] = "Echoes.|value: value, anything|-> value, the same";
+    static const char kSecondDoc[] = "Writes.|-> nothing";
+    static const zR_ScriptFunctionRow kRows[] = {
+        {"zr.t.First; TFirst", &Echo, kFirstDoc},
+        {"zr.t.Second", &Echo, kSecondDoc},
+        {"zr.t.Bare", &Echo},
+    };
+    m_pHub->RegisterFunctions(kRows, nullptr);
+    const auto docOf = [this](const char* szValue) {
+        const int nTop = lua_gettop(L());
+        EXPECT_EQ(luaL_dostring(L(), (std::string("return ") + szValue).c_str()), LUA_OK) << szValue;
+        const char* szDoc = zR_ScriptHub::GetFunctionDoc(L(), -1);
+        lua_settop(L(), nTop);
+        return szDoc ? std::string(szDoc) : std::string("(none)");
+    };
+    EXPECT_EQ(docOf("zr.t.First"), kFirstDoc);
+    EXPECT_EQ(docOf("TFirst"), kFirstDoc);
+    EXPECT_EQ(docOf("zr.t.Second"), kSecondDoc);
+    // A row without one, a function registered without a row, a Lua
+    // function and a value that is no function have none.
+    EXPECT_EQ(docOf("zr.t.Bare"), "(none)");
+    EXPECT_EQ(docOf("Capture"), "(none)");
+    EXPECT_EQ(docOf("print"), "(none)");
+    EXPECT_EQ(docOf("function() end"), "(none)");
+    EXPECT_EQ(docOf("zr.t"), "(none)");
+}
+
 TEST_F(ScriptCallsTest, AScriptOfAnotherStateIsNeitherPushedNorCalled)
 {
     lua_State* pOther = luaL_newstate();
