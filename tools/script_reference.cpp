@@ -5,11 +5,13 @@
 //
 // The names and aliases come from a script hub that has run every group's
 // registration (what a game's scripts see), walked table by table; an alias
-// is the same function value under another name. The arguments come from the
-// sources of the handlers the tables name: the positions each handler reads
-// through the argument helpers (Int, Float, String, ...). A registered name
-// that no table in the sources lists stops the build, and so does a listed
-// name that is not registered, so the page can not drift from the code.
+// is the same function value under another name. What each function does,
+// takes and answers is the doc its row carries (script_function_doc.h). The
+// build stops on a registered name that no table in the sources lists, on a
+// listed name that is not registered, on a row without a doc or with a doc
+// out of form, and where the doc lists fewer arguments than the handler's own
+// source reads, or disagrees with it on whether it answers anything: the page
+// can not drift from the code.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "anim/script_api/anim_script_api.h"
 #include "game/script/game_script_api.h"
 #include "script/api/engine_script_api.h"
+#include "script/script_function_doc.h"
 #include "script/script_hub.h"
 
 namespace {
@@ -34,6 +37,17 @@ struct SourceRow {
     std::vector<std::string> vNames;
     std::string sHandler;
     std::string sFile;
+    zR_ScriptFunctionDoc doc;
+    // The other names that still give the first name's function: a later
+    // registration may have taken one over.
+    std::vector<std::string> vAlso;
+};
+
+// A registered function: its value's identity (aliases share one) and its
+// row's doc.
+struct Registered {
+    const void* pValue = nullptr;
+    const char* szDoc = nullptr;
 };
 
 std::string ReadText(const std::string& sPath)
@@ -69,61 +83,80 @@ std::string ShortFile(const std::string& sPath)
     return nAt == std::string::npos ? sPath : sPath.substr(nAt + 1);
 }
 
-// The body of the first definition of a function of that name taking the
-// handler's arguments, braces matched; empty when there is none.
-std::string HandlerBody(const std::string& sText, const std::string& sHandler)
+// The rows of every registration table of a source: a row begins with its
+// name list and its handler; what follows (a shortcut, the doc) is the
+// compiler's to read.
+void ReadRows(const std::string& sText, const std::string& sFile, std::vector<SourceRow>& vRows)
 {
-    const std::regex definition("\\b" + sHandler + "\\s*\\(\\s*zR_DataArray\\s*&");
+    const std::regex table("zR_ScriptFunctionRow\\s+\\w+\\s*\\[\\s*\\]\\s*=\\s*\\{");
+    const std::regex row("\\{\\s*\"([A-Za-z0-9_.; ]+)\"\\s*,\\s*&?([A-Za-z_][A-Za-z0-9_:]*)");
+    for (auto it = std::sregex_iterator(sText.begin(), sText.end(), table); it != std::sregex_iterator(); ++it) {
+        const size_t nBegin = static_cast<size_t>(it->position(0) + it->length(0));
+        const size_t nEnd = sText.find("\n};", nBegin);
+        const std::string sTable = sText.substr(nBegin, nEnd == std::string::npos ? std::string::npos : nEnd - nBegin);
+        for (auto r = std::sregex_iterator(sTable.begin(), sTable.end(), row); r != std::sregex_iterator(); ++r)
+            vRows.push_back({SplitNames((*r)[1].str()), (*r)[2].str(), sFile, {}, {}});
+    }
+}
+
+// What a handler's own source shows: the highest argument position it reads
+// through the argument helpers (-1 for none) and whether it names its
+// results. What it reads through helpers of its own is not seen.
+struct HandlerReads {
+    bool bFound = false;
+    int nLastArgument = -1;
+    bool bAnswers = false;
+};
+
+HandlerReads ReadsOf(const std::string& sText, const std::string& sHandler)
+{
+    HandlerReads reads;
+    const std::regex definition("\\b" + sHandler +
+                                "\\s*\\(\\s*zR_DataArray\\s*&\\s*\\w*\\s*,\\s*void\\s*\\*\\s*\\w*\\s*,\\s*"
+                                "(?:zR_DataArray|zR_ScriptResultWriter)\\s*&\\s*(\\w*)\\s*\\)\\s*\\{");
     std::smatch match;
     if (!std::regex_search(sText, match, definition))
-        return std::string();
-    size_t nOpen = sText.find('{', static_cast<size_t>(match.position(0)));
-    if (nOpen == std::string::npos)
-        return std::string();
-    int nDepth = 0;
-    for (size_t i = nOpen; i < sText.size(); ++i) {
-        if (sText[i] == '{')
+        return reads;
+    reads.bFound = true;
+    reads.bAnswers = match[1].length() > 0;
+    // The body, braces matched.
+    const size_t nOpen = static_cast<size_t>(match.position(0) + match.length(0)) - 1;
+    size_t nClose = nOpen;
+    for (int nDepth = 0; nClose < sText.size(); ++nClose) {
+        if (sText[nClose] == '{')
             ++nDepth;
-        else if (sText[i] == '}' && --nDepth == 0)
-            return sText.substr(nOpen, i - nOpen + 1);
+        else if (sText[nClose] == '}' && --nDepth == 0)
+            break;
     }
+    const std::string sBody = sText.substr(nOpen, nClose - nOpen + 1);
+    const std::regex call("\\b(?:Int|Float|Bool|String|Table|Array|Object|Function|IsIntOrFloat|At|Has)\\(\\s*args\\s*,"
+                          "\\s*(\\d+)");
+    for (auto it = std::sregex_iterator(sBody.begin(), sBody.end(), call); it != std::sregex_iterator(); ++it)
+        reads.nLastArgument = std::max(reads.nLastArgument, std::stoi((*it)[1].str()));
+    if (sBody.find("ObjectOfKind") != std::string::npos)
+        reads.nLastArgument = std::max(reads.nLastArgument, 0);
+    return reads;
+}
+
+// Where the doc and the handler's source disagree; empty when they do not.
+std::string CompareWithHandler(const zR_ScriptFunctionDoc& doc, const HandlerReads& reads, const std::string& sHandler)
+{
+    if (!reads.bFound)
+        return std::string();
+    const int nListed = static_cast<int>(doc.vArguments.size());
+    const bool bOpen = nListed > 0 && doc.vArguments.back().sName == "...";
+    if (!bOpen && reads.nLastArgument >= nListed)
+        return "its handler " + sHandler + " reads argument " + std::to_string(reads.nLastArgument + 1) +
+               ", which its doc does not list";
+    if (!reads.bAnswers && !doc.vResults.empty())
+        return "its doc gives results, but its handler " + sHandler + " answers nothing";
+    if (reads.bAnswers && doc.vResults.empty())
+        return "its doc says it answers nothing, but its handler " + sHandler + " gives results";
     return std::string();
 }
 
-// "1: string, 2: number" from the helper calls in the body; what a handler
-// reads by other means (a table's fields, a count) is not listed.
-std::string Arguments(const std::string& sBody)
-{
-    static const std::map<std::string, std::string> kKinds = {
-        {"Int", "integer"},   {"Float", "number"},        {"Bool", "boolean"}, {"String", "string"},
-        {"Table", "table"},   {"Array", "list"},          {"Object", "object name"},
-        {"Function", "function or script text"},          {"IsIntOrFloat", "number"},
-        {"At", "value"},      {"Has", "value"},
-    };
-    std::map<int, std::set<std::string>> mArgs;
-    const std::regex call("\\b(Int|Float|Bool|String|Table|Array|Object|Function|IsIntOrFloat|At|Has)\\(\\s*args\\s*,"
-                          "\\s*(\\d+)");
-    for (auto it = std::sregex_iterator(sBody.begin(), sBody.end(), call); it != std::sregex_iterator(); ++it)
-        mArgs[std::stoi((*it)[2].str())].insert(kKinds.at((*it)[1].str()));
-    if (sBody.find("ObjectOfKind") != std::string::npos)
-        mArgs[0].insert("object name");
-    std::string sOut;
-    for (const auto& [nIndex, kinds] : mArgs) {
-        std::string sKinds;
-        // A typed read names the argument better than a bare presence test.
-        for (const std::string& sKind : kinds) {
-            if (kinds.size() > 1 && sKind == "value")
-                continue;
-            sKinds += (sKinds.empty() ? "" : " or ") + sKind;
-        }
-        sOut += (sOut.empty() ? "" : ", ") + std::to_string(nIndex + 1) + ": " + sKinds;
-    }
-    return sOut;
-}
-
-// Every native function reachable from the globals, by its full name, and
-// the identity of its function value (aliases share one).
-void Walk(lua_State* L, const std::string& sPrefix, int nDepth, std::map<std::string, const void*>& mFound,
+// Every native function reachable from the globals, by its full name.
+void Walk(lua_State* L, const std::string& sPrefix, int nDepth, std::map<std::string, Registered>& mFound,
           std::set<const void*>& seen, lua_CFunction native)
 {
     lua_pushnil(L);
@@ -131,13 +164,47 @@ void Walk(lua_State* L, const std::string& sPrefix, int nDepth, std::map<std::st
         if (lua_type(L, -2) == LUA_TSTRING) {
             const std::string sName = sPrefix + lua_tostring(L, -2);
             if (lua_tocfunction(L, -1) == native) {
-                mFound[sName] = lua_topointer(L, -1);
+                mFound[sName] = {lua_topointer(L, -1), zR_ScriptHub::GetFunctionDoc(L, -1)};
             } else if (lua_istable(L, -1) && nDepth < 4 && seen.insert(lua_topointer(L, -1)).second) {
                 Walk(L, sName + ".", nDepth + 1, mFound, seen, native);
             }
         }
         lua_pop(L, 1);
     }
+}
+
+std::string Call(const SourceRow& row)
+{
+    std::string sArgs;
+    for (const zR_ScriptFunctionDoc::Item& argument : row.doc.vArguments)
+        sArgs += (sArgs.empty() ? "" : ", ") + argument.sName;
+    return row.vNames.front() + "(" + sArgs + ")";
+}
+
+void WriteEntry(std::ostream& out, const SourceRow& row)
+{
+    out << "\n### `" << row.vNames.front() << "`\n\n";
+    if (!row.vAlso.empty()) {
+        out << "Also";
+        for (size_t i = 0; i < row.vAlso.size(); ++i)
+            out << (i == 0 ? " `" : ", `") << row.vAlso[i] << "`";
+        out << ". ";
+    }
+    out << row.doc.sSummary << "\n\n    " << Call(row) << "\n\n";
+    for (const zR_ScriptFunctionDoc::Item& argument : row.doc.vArguments)
+        out << "- `" << argument.sName << "` (" << argument.sType << "): " << argument.sMeaning << "\n";
+    if (!row.doc.vArguments.empty())
+        out << "\n";
+    if (row.doc.vResults.empty()) {
+        out << "Answers nothing.";
+    } else if (row.doc.vResults.size() == 1) {
+        out << "Answers " << row.doc.vResults.front().sType << ": " << row.doc.vResults.front().sMeaning << ".";
+    } else {
+        out << "Answers, in order:\n";
+        for (const zR_ScriptFunctionDoc::Item& result : row.doc.vResults)
+            out << "\n- " << result.sType << ": " << result.sMeaning;
+    }
+    out << "\n\nSource: " << ShortFile(row.sFile) << "\n";
 }
 
 } // namespace
@@ -150,16 +217,9 @@ int main(int argc, char** argv)
     }
     std::vector<SourceRow> vRows;
     std::map<std::string, std::string> mTexts;
-    // A row may name a shortcut after its handler.
-    const std::regex row("\\{\\s*\"([A-Za-z0-9_.; ]+)\"\\s*,\\s*&?([A-Za-z_][A-Za-z0-9_:]*)"
-                         "(?:\\s*,\\s*&?[A-Za-z_][A-Za-z0-9_:]*)?\\s*\\}");
     for (int i = 2; i < argc; ++i) {
-        const std::string sText = ReadText(argv[i]);
-        mTexts[argv[i]] = sText;
-        if (sText.find("zR_ScriptFunctionRow") == std::string::npos)
-            continue;
-        for (auto it = std::sregex_iterator(sText.begin(), sText.end(), row); it != std::sregex_iterator(); ++it)
-            vRows.push_back({SplitNames((*it)[1].str()), (*it)[2].str(), argv[i]});
+        mTexts[argv[i]] = ReadText(argv[i]);
+        ReadRows(mTexts[argv[i]], argv[i], vRows);
     }
 
     zR_ScriptHub hub;
@@ -175,27 +235,45 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "script_reference: DbgTrace is not registered\n");
         return 1;
     }
-    std::map<std::string, const void*> mFound;
+    std::map<std::string, Registered> mFound;
     std::set<const void*> seen;
     lua_pushglobaltable(L);
     seen.insert(lua_topointer(L, -1));
     Walk(L, "", 0, mFound, seen, native);
     lua_pop(L, 1);
 
-    // Both sides must agree name for name.
+    // Both sides must agree name for name, and every row must say what its
+    // function does, takes and answers.
     std::set<std::string> listed;
     int nErrors = 0;
-    for (const SourceRow& source : vRows) {
+    for (SourceRow& source : vRows) {
+        const std::string sFile = ShortFile(source.sFile);
+        bool bRegistered = true;
         for (const std::string& sName : source.vNames) {
             listed.insert(sName);
             if (!mFound.count(sName)) {
                 std::fprintf(stderr, "script_reference: %s (%s) is in a table but not registered\n", sName.c_str(),
-                             ShortFile(source.sFile).c_str());
+                             sFile.c_str());
                 ++nErrors;
+                bRegistered = false;
             }
         }
+        if (!bRegistered)
+            continue;
+        const std::string& sFirst = source.vNames.front();
+        for (size_t i = 1; i < source.vNames.size(); ++i) {
+            if (mFound[source.vNames[i]].pValue == mFound[sFirst].pValue)
+                source.vAlso.push_back(source.vNames[i]);
+        }
+        std::string sProblem = ParseScriptFunctionDoc(mFound[sFirst].szDoc, source.doc);
+        if (sProblem.empty())
+            sProblem = CompareWithHandler(source.doc, ReadsOf(mTexts[source.sFile], source.sHandler), source.sHandler);
+        if (!sProblem.empty()) {
+            std::fprintf(stderr, "script_reference: %s (%s): %s\n", sFirst.c_str(), sFile.c_str(), sProblem.c_str());
+            ++nErrors;
+        }
     }
-    for (const auto& [sName, pValue] : mFound) {
+    for (const auto& [sName, registered] : mFound) {
         if (!listed.count(sName)) {
             std::fprintf(stderr, "script_reference: %s is registered but no table in the sources lists it\n",
                          sName.c_str());
@@ -212,25 +290,33 @@ int main(int argc, char** argv)
         const size_t nDot = sFirst.rfind('.');
         mGroups[nDot == std::string::npos ? std::string("(global)") : sFirst.substr(0, nDot)].push_back(&source);
     }
-    std::ofstream out(argv[1], std::ios::binary);
-    out << "# Script functions\n\n"
-        << "Generated at build time from the registration tables (" << vRows.size() << " functions, "
-        << mFound.size() << " names). Each row: the name, the other names of the same function, and the "
-        << "arguments by position as the handler reads them (a missing or nil argument reads as its default). "
-        << "Arguments a handler reads in other ways (a table's fields, a variable count) are not listed; the "
-        << "source file says more.\n";
     for (auto& [sGroup, vGroup] : mGroups) {
         std::sort(vGroup.begin(), vGroup.end(),
                   [](const SourceRow* a, const SourceRow* b) { return a->vNames.front() < b->vNames.front(); });
-        out << "\n## " << sGroup << "\n\n| name | also | arguments | source |\n|---|---|---|---|\n";
-        for (const SourceRow* pRow : vGroup) {
-            std::string sAlso;
-            for (size_t i = 1; i < pRow->vNames.size(); ++i)
-                sAlso += (sAlso.empty() ? "" : ", ") + ("`" + pRow->vNames[i] + "`");
-            std::string sArgs = Arguments(HandlerBody(mTexts[pRow->sFile], pRow->sHandler));
-            out << "| `" << pRow->vNames.front() << "` | " << sAlso << " | " << (sArgs.empty() ? "-" : sArgs)
-                << " | " << ShortFile(pRow->sFile) << " |\n";
+    }
+    std::ofstream out(argv[1], std::ios::binary);
+    out << "# Script functions\n\n"
+        << "Generated at build time from the registration tables (" << vRows.size() << " functions, "
+        << mFound.size() << " names). Each entry: the name, the other names of the same function, what it does, "
+        << "a call with its arguments in order, what each argument means and what the function answers.\n\n"
+        << "Arguments are read by position. A missing or nil argument reads as its default (0, false or an empty "
+        << "text) unless the entry says otherwise, and values convert where they can: a number given as text "
+        << "counts as that number, and a number counts as a boolean that is true unless it is 0. An object name "
+        << "is looked up among the objects; when no object has it, the call does nothing. A function argument "
+        << "(type function) also takes a text, which is compiled into a small script when the entry says so.\n\n"
+        << "## Contents\n\n";
+    for (const auto& [sGroup, vGroup] : mGroups) {
+        out << "- " << sGroup << ":";
+        for (size_t i = 0; i < vGroup.size(); ++i) {
+            const std::string& sName = vGroup[i]->vNames.front();
+            out << (i == 0 ? " " : ", ") << sName.substr(sGroup == "(global)" ? 0 : sGroup.size() + 1);
         }
+        out << "\n";
+    }
+    for (const auto& [sGroup, vGroup] : mGroups) {
+        out << "\n## " << sGroup << "\n";
+        for (const SourceRow* pRow : vGroup)
+            WriteEntry(out, *pRow);
     }
     if (!out) {
         std::fprintf(stderr, "script_reference: could not write %s\n", argv[1]);

@@ -48,10 +48,30 @@ void AnimAttachChildToObj(zR_DataArray& args, void*, zR_DataArray&)
 }
 
 const zR_ScriptFunctionRow kAnimationFunctions[] = {
-    {"zr.obj.anim.Play;AnimPlay", AnimPlay},
-    {"zr.obj.anim.Stop;AnimStop", AnimStop},
-    {"zr.obj.anim.Pause;AnimPause", AnimPause},
-    {"zr.obj.anim.AttachChildToObj;AnimAttachChildToObj", AnimAttachChildToObj},
+    {"zr.obj.anim.Play;AnimPlay", AnimPlay,
+     "Plays a sequence of an animation object (kind `anim`) from its start, then attaches its children that carry "
+     "an anim tag to the animation again. Nothing happens before the animation's file is loaded."
+     "|name: object name, the animation"
+     "|sequence: string, the name of the sequence (function) in the animation's file"
+     "|on_end: function or string, called when a sequence that does not loop ends; a text is compiled into a "
+     "script; none or an empty text calls nothing"
+     "|-> nothing"},
+    {"zr.obj.anim.Stop;AnimStop", AnimStop,
+     "Stops an animation object (kind `anim`) where it is."
+     "|name: object name, the animation"
+     "|-> nothing"},
+    {"zr.obj.anim.Pause;AnimPause", AnimPause,
+     "Pauses an animation object (kind `anim`), or plays it on from where it is, without restarting it."
+     "|name: object name, the animation"
+     "|pause: integer, more than 0 pauses (true counts as 1); 0 or less plays on"
+     "|-> nothing"},
+    {"zr.obj.anim.AttachChildToObj;AnimAttachChildToObj", AnimAttachChildToObj,
+     "Makes a child of a flash-style animation object (kind `anim`) move with the animation's pictures of one "
+     "id; other kinds of animation change nothing."
+     "|name: object name, the animation"
+     "|child: string, the name of one of the animation's own children (not a grandchild)"
+     "|id: string, the `id` of the pictures in the animation's file that the child follows"
+     "|-> nothing"},
 };
 
 } // namespace

@@ -55,11 +55,32 @@ void PartSysRestart(zR_DataArray& args, void*, zR_DataArray&)
 }
 
 const zR_ScriptFunctionRow kParticleFunctions[] = {
-    {"zr.obj.ps.Start;PartSysStart", PartSysStart},
-    {"zr.obj.ps.Pause;PartSysPause", PartSysPause},
-    {"zr.obj.ps.Stop;PartSysStop", PartSysStop},
-    {"zr.obj.ps.SetMaskObj;PartSysSetMaskObj", PartSysSetMaskObj},
-    {"zr.obj.ps.Restart;PartSysRestart", PartSysRestart},
+    {"zr.obj.ps.Start;PartSysStart", PartSysStart,
+     "Starts a particle-system object (kind `partsys`) emitting; nothing while it plays or before its file is "
+     "loaded."
+     "|name: object name, the particle system"
+     "|-> nothing"},
+    {"zr.obj.ps.Pause;PartSysPause", PartSysPause,
+     "Pauses a particle-system object (kind `partsys`): its particles stay drawn but stop moving. The pause "
+     "holds apart from starting and stopping."
+     "|name: object name, the particle system"
+     "|pause: integer, exactly 1 (or true) pauses; any other value, 2 included, lets it run"
+     "|-> nothing"},
+    {"zr.obj.ps.Stop;PartSysStop", PartSysStop,
+     "Stops a particle-system object (kind `partsys`) emitting."
+     "|name: object name, the particle system"
+     "|clear: integer, exactly 1 (or true) also removes the particles alive; any other value lets them live out"
+     "|-> nothing"},
+    {"zr.obj.ps.SetMaskObj;PartSysSetMaskObj", PartSysSetMaskObj,
+     "Gives a particle-system object (kind `partsys`) a mask: an object whose picture gives the shape its "
+     "particles are emitted in, where its kind of system uses one. A mask that is deleted counts as none."
+     "|name: object name, the particle system"
+     "|mask: object name, the mask; a name no object has leaves the mask as it was"
+     "|-> nothing"},
+    {"zr.obj.ps.Restart;PartSysRestart", PartSysRestart,
+     "Starts a particle-system object (kind `partsys`) afresh: stops it, removes its particles, starts it."
+     "|name: object name, the particle system"
+     "|-> nothing"},
 };
 
 } // namespace

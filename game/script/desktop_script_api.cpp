@@ -117,10 +117,29 @@ void OpenBrowser(zR_DataArray& args, void*, zR_DataArray&)
 }
 
 const zR_ScriptFunctionRow kDesktopFunctions[] = {
-    {"CopyFileToMyDocs", CopyFileToMyDocs},
-    {"SetWallpaper", SetWallpaper},
-    {"OpenBrowser", OpenBrowser},
-    {"SetScreensaver", SetScreensaver},
+    {"CopyFileToMyDocs", CopyFileToMyDocs,
+     "Copies a file of the game's folder into the player's Documents, in a folder named like the game's save "
+     "folder (made when missing), over an earlier copy. A file that is only in the archive `assets/data.pck` is "
+     "not found; a path outside `assets/` is refused with an error line."
+     "|path: string, the loose file's path, such as `assets/extras/wallpaper1.jpg`"
+     "|-> nothing"},
+    {"SetWallpaper", SetWallpaper,
+     "Copies a picture as CopyFileToMyDocs does and makes the copy the desktop's wallpaper, where the desktop "
+     "lets it (through `gsettings`); elsewhere a warning line says so."
+     "|path: string, the loose picture's path below `assets/`"
+     "|-> nothing"},
+    {"OpenBrowser", OpenBrowser,
+     "Opens a web page in the player's browser. Only `http` and `https` addresses are opened; anything else is "
+     "refused with an error line, and an empty text does nothing."
+     "|url: string, the address, such as `https://example.com/`"
+     "|-> nothing"},
+    {"SetScreensaver", SetScreensaver,
+     "Copies the whole folder that holds a screensaver into the player's Documents, as CopyFileToMyDocs "
+     "places files, replacing the copy the game made before; screensavers can not be installed on this "
+     "desktop, so nothing is run and a warning line says where the copy is."
+     "|path: string, a file in the screensaver's folder below `assets/`, such as "
+     "`assets/extras/screensaver/saver.scr`"
+     "|-> nothing"},
 };
 
 } // namespace

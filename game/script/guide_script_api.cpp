@@ -134,7 +134,14 @@ void GetStrategyGuide(zR_DataArray& args, void*, zR_DataArray& results)
 }
 
 const zR_ScriptFunctionRow kGuideFunctions[] = {
-    {"GetStrategyGuide", GetStrategyGuide},
+    {"GetStrategyGuide", GetStrategyGuide,
+     "Reads the strategy guide, an XML file whose root `xml` holds `toc` (an `h2` heading and a `ul` of `li` "
+     "chapter titles) then `guide` (`chapter` elements of an `h2` and `page` elements, each of `img` elements "
+     "with `position` and `src` and a `ul` of `li` paragraphs). A file that can not be read logs an error."
+     "|path: string, the XML file's path with its extension"
+     "|-> table or nothing, `{toc = {header, chapters = titles}, chapters = {{header, pages = {{images = "
+     "{{position, src}}, text}}}}}`, a page's paragraphs joined by `&nl&`; nothing when the file can not be "
+     "read"},
 };
 
 } // namespace

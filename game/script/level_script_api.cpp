@@ -103,46 +103,95 @@ void AnswerEnglish(zR_DataArray&, void*, zR_DataArray& results)
     results.AddString("en");
 }
 
+// What the functions kept for other platforms' scripts take and answer here.
+constexpr const char* kDoesNothing = "Kept for other platforms' scripts: does nothing here."
+                                     "|...: value, any arguments, ignored"
+                                     "|-> nothing";
+constexpr const char* kAnswersFalse = "Kept for other platforms' scripts: answers no here."
+                                      "|...: value, any arguments, ignored"
+                                      "|-> boolean, false";
+constexpr const char* kAnswersZero = "Kept for other platforms' scripts: answers no here."
+                                     "|...: value, any arguments, ignored"
+                                     "|-> integer, 0";
+
 const zR_ScriptFunctionRow kLevelFunctions[] = {
-    {"SwitchLevel", SwitchLevel},
-    {"PauseLevel", PauseLevel},
-    {"Quit", Quit},
-    {"ApplyObj", ApplyObj},
-    {"DbgBreak", DbgBreak},
-    {"DbgPrintCallstack", Nothing},
-    {"LogTraceObjsInfo", LogTraceObjsInfo},
-    {"PerformUpdate", PerformUpdate},
-    {"ObbInit", ObbInit},
+    {"SwitchLevel", SwitchLevel,
+     "Leaves the current level for another: the current one fades out, then the module loads as the new level "
+     "and the call runs in it."
+     "|module: string, the level module's path without an extension, such as `assets/levels/room2`"
+     "|call: string, a script run once the new level has loaded, such as `room2.Start()`"
+     "|-> nothing"},
+    {"PauseLevel", PauseLevel,
+     "Holds or lets go the current level's content: its view (`za_level_internal`) stops updating."
+     "|pause: integer, exactly 1 (or true) holds it; any other value lets it go"
+     "|-> nothing"},
+    {"Quit", Quit,
+     "Ends the game: the window closes and the main loop stops."
+     "|-> nothing"},
+    {"ApplyObj", ApplyObj,
+     "Asks the level whether an object is used on another: whether its input rectangle overlaps the target's, "
+     "the target lying under the parent. While the level's input is off (during a fade), or without a level, "
+     "the answer is no."
+     "|object: string, the name of the object used, such as the item dragged"
+     "|target: string, the name of the object it is used on"
+     "|parent: string, the object under which the target must lie; none is the level's view `za_level_internal`"
+     "|-> boolean, true when it is used on the target"},
+    {"DbgBreak", DbgBreak,
+     "Writes the line `DbgBreak` to the log."
+     "|-> nothing"},
+    {"DbgPrintCallstack", Nothing,
+     "Kept for other builds' scripts: does nothing here."
+     "|-> nothing"},
+    {"LogTraceObjsInfo", LogTraceObjsInfo,
+     "Writes the whole scene tree under `zr_origin` to the log, one line per object."
+     "|-> nothing"},
+    {"PerformUpdate", PerformUpdate,
+     "Sends the message `Event_QVX_Version_Check_Perform_Update` with an empty table, for the scripts that "
+     "subscribe to it; nothing of the game listens."
+     "|-> nothing"},
+    {"ObbInit", ObbInit,
+     "Kept for other platforms' scripts: tells that the game's data is ready."
+     "|-> string, `ready`"},
     // Other platforms: their stores, devices and launchers.
-    {"IsEditor", AnswerFalse},
-    {"IsIpad", AnswerFalse},
-    {"IsIphone", AnswerFalse},
-    {"iOS_IsiSplashPressed", AnswerZero},
-    {"iOS_IsRated", AnswerZero},
-    {"iOS_IsWayfarnInstalled", AnswerZero},
-    {"iOS_InternetConnection", AnswerZero},
-    {"iOS_IsGameCanStart", AnswerOne},
-    {"iOS_GetLang", AnswerEnglish},
-    {"iOS_iSplashPressed", Nothing},
-    {"iOS_MoreGamesPressed", Nothing},
-    {"iOS_RateItPressed", Nothing},
-    {"iOS_FeedbackPress", Nothing},
-    {"iOS_Terms", Nothing},
-    {"iOS_Policy", Nothing},
-    {"iOS_Support", Nothing},
-    {"iOS_RateMe", Nothing},
-    {"iOS_RegisterGameplay", Nothing},
-    {"iOS_LogEvents", Nothing},
-    {"iOS_EnableMultiTouch", Nothing},
-    {"iOS_InstallWayfarn", Nothing},
-    {"iOS_InstallGameApp", Nothing},
-    {"iOS_LaunchGameApp", Nothing},
-    {"iOS_LaunchForum", Nothing},
-    {"iOS_LaunchGameAppMoreGames", Nothing},
-    {"iOS_PerformanceWarning", Nothing},
-    {"iOS_Exit", Nothing},
-    {"iOS_NeedDrag", Nothing},
-    {"OpenAppStore", Nothing},
+    {"IsEditor", AnswerFalse,
+     "Tells whether the game runs inside an editor; this global replaces the engine's alias of zr.IsEditor, "
+     "which answers the same."
+     "|...: value, any arguments, ignored"
+     "|-> boolean, false"},
+    {"IsIpad", AnswerFalse, kAnswersFalse},
+    {"IsIphone", AnswerFalse, kAnswersFalse},
+    {"iOS_IsiSplashPressed", AnswerZero, kAnswersZero},
+    {"iOS_IsRated", AnswerZero, kAnswersZero},
+    {"iOS_IsWayfarnInstalled", AnswerZero, kAnswersZero},
+    {"iOS_InternetConnection", AnswerZero, kAnswersZero},
+    {"iOS_IsGameCanStart", AnswerOne,
+     "Kept for other platforms' scripts: answers yes here."
+     "|...: value, any arguments, ignored"
+     "|-> integer, 1"},
+    {"iOS_GetLang", AnswerEnglish,
+     "Kept for other platforms' scripts: answers English, whatever the string tables' language."
+     "|...: value, any arguments, ignored"
+     "|-> string, `en`"},
+    {"iOS_iSplashPressed", Nothing, kDoesNothing},
+    {"iOS_MoreGamesPressed", Nothing, kDoesNothing},
+    {"iOS_RateItPressed", Nothing, kDoesNothing},
+    {"iOS_FeedbackPress", Nothing, kDoesNothing},
+    {"iOS_Terms", Nothing, kDoesNothing},
+    {"iOS_Policy", Nothing, kDoesNothing},
+    {"iOS_Support", Nothing, kDoesNothing},
+    {"iOS_RateMe", Nothing, kDoesNothing},
+    {"iOS_RegisterGameplay", Nothing, kDoesNothing},
+    {"iOS_LogEvents", Nothing, kDoesNothing},
+    {"iOS_EnableMultiTouch", Nothing, kDoesNothing},
+    {"iOS_InstallWayfarn", Nothing, kDoesNothing},
+    {"iOS_InstallGameApp", Nothing, kDoesNothing},
+    {"iOS_LaunchGameApp", Nothing, kDoesNothing},
+    {"iOS_LaunchForum", Nothing, kDoesNothing},
+    {"iOS_LaunchGameAppMoreGames", Nothing, kDoesNothing},
+    {"iOS_PerformanceWarning", Nothing, kDoesNothing},
+    {"iOS_Exit", Nothing, kDoesNothing},
+    {"iOS_NeedDrag", Nothing, kDoesNothing},
+    {"OpenAppStore", Nothing, kDoesNothing},
 };
 
 } // namespace

@@ -145,15 +145,41 @@ void TextEditLength(zR_DataArray& args, void*, zR_DataArray& results)
 }
 
 const zR_ScriptFunctionRow kPositionFunctions[] = {
-    {"GetObjPosByObj", GetObjPosByObj},
-    {"GetGameCursorPos", GetGameCursorPos},
-    {"GetZoomCursorPos", GetGameCursorPos},
-    {"GetAppWidth", GetAppWidth},
-    {"GetScreenSize", GetScreenSize},
-    {"GetAppSize", GetAppSize},
-    {"IsForceFullscreen", IsForceFullscreen},
-    {"za.LoadMask", LoadMask},
-    {"za.textedit.Length", TextEditLength},
+    {"GetObjPosByObj", GetObjPosByObj,
+     "Tells where an object's origin is, in the game's own coordinates or in another object's. An object "
+     "placed by a complex animation (one with an anim tag) is where the animation puts it."
+     "|name: object name, the object"
+     "|reference: string, the object in whose space the place is given; none or an empty text is the game's "
+     "space (`za_application`: 1024 x 768, 1366 x 768 wide); a name no object has gives window pixels"
+     "|-> list, `{x, y}`; an empty list when no object has the name"},
+    {"GetGameCursorPos", GetGameCursorPos,
+     "Tells where the pointer is, in the game's own coordinates (those of `za_application`)."
+     "|-> list, `{x, y}`"},
+    {"GetZoomCursorPos", GetGameCursorPos,
+     "The same as GetGameCursorPos: where the pointer is, in the game's own coordinates."
+     "|-> list, `{x, y}`"},
+    {"GetAppWidth", GetAppWidth,
+     "Tells how wide the part of the game shown in the window is, in the game's own coordinates."
+     "|-> integer, the width; 0 without an application"},
+    {"GetScreenSize", GetScreenSize,
+     "Tells the size of the window's picture."
+     "|-> table, `{w = width, h = height}` in pixels"},
+    {"GetAppSize", GetAppSize,
+     "Tells the size of the display mode the game uses full screen."
+     "|-> table, `{w = width, h = height}` in pixels"},
+    {"IsForceFullscreen", IsForceFullscreen,
+     "Tells whether the application keeps the game full screen whatever the settings say."
+     "|-> boolean, true when it does"},
+    {"za.LoadMask", LoadMask,
+     "Reads a puzzle mask afresh on its next use, in place of the one kept for that path. An empty path does "
+     "nothing; a call without an argument logs an error."
+     "|path: string, the mask's path"
+     "|-> nothing"},
+    {"za.textedit.Length", TextEditLength,
+     "Tells how many characters a text-entry object (kind `textedit`) holds. Without an argument, for a name "
+     "no object has or an object of another kind, it logs a line and answers nothing."
+     "|name: object name, the text-entry object"
+     "|-> integer or nothing, the number of characters"},
 };
 
 } // namespace

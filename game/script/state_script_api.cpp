@@ -231,38 +231,140 @@ void GetGuideUrl(zR_DataArray&, void*, zR_DataArray& results)
 }
 
 const zR_ScriptFunctionRow kStateFunctions[] = {
-    {"GetProfileList", GetProfileList},
-    {"GetCurrentProfile", GetCurrentProfile},
-    {"SetCurrentProfile", SetCurrentProfile},
-    {"AddProfile", AddProfile},
-    {"DeleteProfile", DeleteProfile},
-    {"LoadCurrentProfile", LoadCurrentProfile},
-    {"SaveProfiles", SaveProfiles},
-    {"SetSoundVolume", SetSoundVolume},
-    {"GetSoundVolume", GetSoundVolume},
-    {"SetFullScreen", SetFullScreen},
-    {"GetFullScreen", GetFullScreen},
-    {"SetWideScreen", SetWideScreen},
-    {"GetWideScreen", GetWideScreen},
-    {"GetGamma", GetGamma},
-    {"SetGamma", SetGamma},
-    {"SetPerformanceMode", SetPerformanceMode},
-    {"GetPerformanceMode", GetPerformanceMode},
-    {"SetSysCursor", SetSysCursor},
-    {"GetSysCursor", GetSysCursor},
-    {"SaveSettings", SaveSettings},
-    {"PlaySfx", PlaySfx},
-    {"PlayEnv", PlayEnv},
-    {"PlaySoundtrack", PlaySoundtrack},
-    {"PlayVoice", PlayVoice},
-    {"IsNoSoundDevice", IsNoSoundDevice},
-    {"ConfigGetHintTime", ConfigGetHintTime},
-    {"ConfigGetSkipTime", ConfigGetSkipTime},
-    {"ConfigGetInventorySize", ConfigGetInventorySize},
-    {"ConfigGetProjectVersion", ConfigGetProjectVersion},
-    {"za.GetConfigInfo", GetConfigInfo},
-    {"GetUrl", GetUrl},
-    {"GetGuideUrl", GetGuideUrl},
+    {"GetProfileList", GetProfileList,
+     "Tells the names of the player profiles."
+     "|-> list, the profiles' names, strings in the list's order"},
+    {"GetCurrentProfile", GetCurrentProfile,
+     "Tells the current player profile's name."
+     "|-> string, its name; the string id `za_noprofiles` when none is current, `za_error` when the profile list "
+     "could not be read"},
+    {"SetCurrentProfile", SetCurrentProfile,
+     "Makes a profile the current one."
+     "|name: string, the profile's name (the first of that name); a name no profile has changes nothing"
+     "|-> nothing"},
+    {"AddProfile", AddProfile,
+     "Adds a player profile; it does not become current and nothing is saved (SaveProfiles does that)."
+     "|name: string, the new profile's name"
+     "|-> boolean, true when it was added; false when a profile has that name"},
+    {"DeleteProfile", DeleteProfile,
+     "Deletes a player profile with its saved game, and saves the profile list."
+     "|name: string, the profile's name (the first of that name)"
+     "|-> nothing"},
+    {"LoadCurrentProfile", LoadCurrentProfile,
+     "Loads the current profile's saved game into the script global `za_global`."
+     "|-> boolean, true when it was loaded; false when no profile is current, when it has no save, or when its "
+     "save is damaged (the save is then put aside and `za_global` becomes an empty table)"},
+    {"SaveProfiles", SaveProfiles,
+     "Saves the profile list and the script global `za_global` as the game of the profile it was loaded for "
+     "(another player's save is never written over)."
+     "|-> nothing"},
+    {"SetSoundVolume", SetSoundVolume,
+     "Sets the volume of a sound category, for the sounds playing and those to come."
+     "|category: string, `sfx`, `env`, `soundtrack` or `voice` (kept in the player's settings), or a category "
+     "of the game's own (not kept)"
+     "|volume: number, from 0 to 1; values outside are held to it"
+     "|-> nothing"},
+    {"GetSoundVolume", GetSoundVolume,
+     "Tells the volume the player's settings keep for a sound category."
+     "|category: string, `sfx`, `env`, `soundtrack` or `voice`"
+     "|-> number, the volume, from 0 to 1; 0 for any other category"},
+    {"SetFullScreen", SetFullScreen,
+     "Switches between full screen and a window; the setting follows once the display has changed."
+     "|on: boolean, true for full screen"
+     "|-> boolean, true when the display mode was set, or was already that"},
+    {"GetFullScreen", GetFullScreen,
+     "Tells whether the game runs full screen."
+     "|-> boolean, the full-screen setting"},
+    {"SetWideScreen", SetWideScreen,
+     "Switches the game between its wide (1366 x 768) and its normal (1024 x 768) layout."
+     "|on: boolean, true for wide"
+     "|-> boolean, true when the display mode was set, or was already that"},
+    {"GetWideScreen", GetWideScreen,
+     "Tells whether the game uses its wide layout."
+     "|-> boolean, the widescreen setting"},
+    {"GetGamma", GetGamma,
+     "Tells the player's brightness setting."
+     "|-> number, the gamma, from 0.5 to 2"},
+    {"SetGamma", SetGamma,
+     "Sets the brightness and keeps it in the player's settings."
+     "|gamma: number, from 0.5 (dark) to 2 (bright), 1 as made; values outside are held to it"
+     "|-> nothing"},
+    {"SetPerformanceMode", SetPerformanceMode,
+     "Keeps a performance mode in the player's settings, for the game's scripts to read."
+     "|mode: integer, the mode"
+     "|-> nothing"},
+    {"GetPerformanceMode", GetPerformanceMode,
+     "Tells the performance mode of the player's settings."
+     "|-> integer, the mode"},
+    {"SetSysCursor", SetSysCursor,
+     "Shows the desktop's pointer instead of the game's cursor, or the other way round, and keeps the choice in "
+     "the player's settings."
+     "|on: boolean, true for the desktop's pointer"
+     "|-> nothing"},
+    {"GetSysCursor", GetSysCursor,
+     "Tells whether the player chose the desktop's pointer."
+     "|-> boolean, the system-cursor setting"},
+    {"SaveSettings", SaveSettings,
+     "Writes the player's settings to `save/settings.json`."
+     "|-> nothing"},
+    {"PlaySfx", PlaySfx,
+     "Plays a sound effect: the file `name` + `.ogg` at the player's effects volume (category `sfx`). Stop it "
+     "with zr.snd.Stop."
+     "|name: string, the file's path without `.ogg`, such as `assets/sounds/sfx/click`"
+     "|loop: boolean, true plays it again and again until zr.snd.Stop"
+     "|fade: number, seconds over which it fades in; none or 0 starts it at full volume"
+     "|-> nothing"},
+    {"PlayEnv", PlayEnv,
+     "Plays an ambient sound: the file `name` + `.ogg` at the player's ambience volume (category `env`). Stop it "
+     "with zr.snd.Stop."
+     "|name: string, the file's path without `.ogg`, such as `assets/sounds/ambience/wind`"
+     "|loop: boolean, true plays it again and again until zr.snd.Stop"
+     "|fade: number, seconds over which it fades in; none or 0 starts it at full volume"
+     "|-> nothing"},
+    {"PlaySoundtrack", PlaySoundtrack,
+     "Plays music: the file `name` + `.ogg` at the player's music volume (category `soundtrack`). Stop it with "
+     "zr.snd.Stop."
+     "|name: string, the file's path without `.ogg`, such as `assets/sounds/music/theme`"
+     "|loop: boolean, true plays it again and again until zr.snd.Stop"
+     "|fade: number, seconds over which it fades in; none or 0 starts it at full volume"
+     "|-> nothing"},
+    {"PlayVoice", PlayVoice,
+     "Plays speech: the file `name` + `.ogg` at the player's voice volume (category `voice`). Stop it with "
+     "zr.snd.Stop."
+     "|name: string, the file's path without `.ogg`"
+     "|loop: boolean, true plays it again and again until zr.snd.Stop"
+     "|fade: number, seconds over which it fades in; none or 0 starts it at full volume"
+     "|-> nothing"},
+    {"IsNoSoundDevice", IsNoSoundDevice,
+     "Tells whether there is no sound output to play on."
+     "|-> boolean, true when the system has no audio output device, or none could be opened"},
+    {"ConfigGetHintTime", ConfigGetHintTime,
+     "Reads a hint time of the configuration, `interface_settings.hint_time.` + name."
+     "|name: string, the hint time's name"
+     "|default: integer, the answer when the configuration has none; none is 0"
+     "|-> integer, the time"},
+    {"ConfigGetSkipTime", ConfigGetSkipTime,
+     "Reads a skip time of the configuration, `interface_settings.skip_time.` + name."
+     "|name: string, the skip time's name"
+     "|default: integer, the answer when the configuration has none; none is 0"
+     "|-> integer, the time"},
+    {"ConfigGetInventorySize", ConfigGetInventorySize,
+     "Reads the inventory size of the configuration, `interface_settings.inventory_size`."
+     "|default: integer, the answer when the configuration has none; none is 0"
+     "|-> integer, the size"},
+    {"ConfigGetProjectVersion", ConfigGetProjectVersion,
+     "Reads the game's version from the configuration, `version.currentVersion`."
+     "|-> string, the version; empty when there is none"},
+    {"za.GetConfigInfo", GetConfigInfo,
+     "Reads a text of the configuration. Called without an argument, it logs an error and answers nothing."
+     "|key: string, the keys from the top separated by dots, such as `publisher_settings.url`"
+     "|-> string or nothing, the text; empty when there is none"},
+    {"GetUrl", GetUrl,
+     "Reads the publisher's web address from the configuration, `publisher_settings.url`."
+     "|-> string, the address; empty when there is none"},
+    {"GetGuideUrl", GetGuideUrl,
+     "Reads the strategy guide's web address from the configuration, `publisher_settings.guide_url`."
+     "|-> string, the address; empty when there is none"},
 };
 
 } // namespace

@@ -107,17 +107,73 @@ void VidPause(zR_DataArray& args, void*, zR_DataArray&)
 }
 
 const zR_ScriptFunctionRow kMediaFunctions[] = {
-    {"zr.snd.Play;SndPlay", SndPlay},
-    {"zr.snd.Stop;SndStop", SndStop},
-    {"zr.snd.PauseAll;SndPauseAll", SndPauseAll},
-    {"zr.obj.grid.Set;GridSet", GridSet},
-    {"zr.obj.grid.SetImage;GridSetImage", GridSetImage},
-    {"zr.obj.grid.Play;GridPlay", GridPlay},
-    {"zr.obj.grid.Stop;GridStop", GridStop},
-    {"zr.obj.grid.Pause;GridPause", GridPause},
-    {"zr.obj.vid.Play;VidPlay", VidPlay},
-    {"zr.obj.vid.Stop;VidStop", VidStop},
-    {"zr.obj.vid.Pause;VidPause", VidPause},
+    {"zr.snd.Play;SndPlay", SndPlay,
+     "Plays the sound file `name` + `.ogg` in a category, at that category's volume. Nothing plays for an empty "
+     "name or in test mode; a missing file logs an error. While sounds are paused (zr.snd.PauseAll), it starts "
+     "paused."
+     "|name: string, the file's path without `.ogg`, such as `assets/sounds/sfx/click`; zr.snd.Stop takes it too"
+     "|category: string, the volume it follows: `sfx`, `env`, `soundtrack` or `voice` (the player's volume "
+     "settings), or a name of the game's own, whose volume starts at 1 (SetSoundVolume sets it)"
+     "|loop: boolean, true plays it again from the start each time it ends, until zr.snd.Stop"
+     "|flag: boolean, kept with the sound (PlaySfx gives true, the other Play functions false); it changes "
+     "nothing in how the sound plays"
+     "|fade: number, seconds over which it fades in; 0 (the default) starts it at full volume"
+     "|-> nothing"},
+    {"zr.snd.Stop;SndStop", SndStop,
+     "Stops every sound playing under that name."
+     "|name: string, the name it was played with (without `.ogg`)"
+     "|fade: number, seconds over which it fades out; 0 (the default) stops it at once"
+     "|-> nothing"},
+    {"zr.snd.PauseAll;SndPauseAll", SndPauseAll,
+     "Pauses or resumes every sound; sounds that start while paused start paused."
+     "|pause: boolean, true pauses, false resumes (each sound at its category's volume again)"
+     "|-> nothing"},
+    {"zr.obj.grid.Set;GridSet", GridSet,
+     "Moves vertices of a frame of a grid object (kind `grid`)."
+     "|name: object name, the grid"
+     "|frame: integer, the frame, from 0; a frame or vertex the grid does not have changes nothing"
+     "|vertices: list, pairs of a vertex index (from 0) and a table of the keys to set on it: `pos_x`, `pos_y` "
+     "(its place) and `tu`, `tv` (its texture coordinates), such as `{3, {pos_x = 10}, 4, {tu = 0.5}}`; an "
+     "unpaired last element is ignored"
+     "|-> nothing"},
+    {"zr.obj.grid.SetImage;GridSetImage", GridSetImage,
+     "Shows another frame of a grid object (kind `grid`), or gives it another texture; a loaded grid reloads "
+     "its graphic for the new texture."
+     "|name: object name, the grid"
+     "|frame: integer, the frame to show, from 0, held to the grid's frames; none (nil) keeps the current one"
+     "|texture: string, the new texture's path; none (nil) keeps the texture"
+     "|-> nothing"},
+    {"zr.obj.grid.Play;GridPlay", GridPlay,
+     "Plays the frame animation of a grid object (kind `grid`) from frame 0."
+     "|name: object name, the grid"
+     "|on_end: function or string, called when a grid that does not loop reaches its last frame; a text is "
+     "compiled into a script; none or an empty text calls nothing"
+     "|-> nothing"},
+    {"zr.obj.grid.Stop;GridStop", GridStop,
+     "Stops the frame animation of a grid object (kind `grid`) where it is."
+     "|name: object name, the grid"
+     "|-> nothing"},
+    {"zr.obj.grid.Pause;GridPause", GridPause,
+     "Holds or lets go the frame animation of a grid object (kind `grid`)."
+     "|name: object name, the grid"
+     "|pause: integer, 1 or more holds it where it is; 0 or less lets it play on from its current frame, also "
+     "after zr.obj.grid.Stop (true counts as 1)"
+     "|-> nothing"},
+    {"zr.obj.vid.Play;VidPlay", VidPlay,
+     "Plays a video object (kind `video`) from its first frame; nothing while it plays."
+     "|name: object name, the video"
+     "|on_end: function or string, called when the video ends; a text is compiled into a script; none or an "
+     "empty text calls nothing"
+     "|-> nothing"},
+    {"zr.obj.vid.Stop;VidStop", VidStop,
+     "Stops a video object (kind `video`) and shows its first frame."
+     "|name: object name, the video"
+     "|-> nothing"},
+    {"zr.obj.vid.Pause;VidPause", VidPause,
+     "Pauses a video object (kind `video`), or plays it on from where it is."
+     "|name: object name, the video"
+     "|pause: integer, more than 0 pauses (true counts as 1); 0 or less plays on, also a stopped video"
+     "|-> nothing"},
 };
 
 } // namespace

@@ -303,18 +303,79 @@ void FileHasFreeSpace(zR_DataArray& args, void*, zR_DataArray& results)
 }
 
 const zR_ScriptFunctionRow kMessageFunctions[] = {
-    {"zr.msg.Send;MsgSend;SendMessage", MsgSend, SendPlain},
-    {"zr.msg.Subscribe;MsgSubscribe", MsgSubscribe},
-    {"zr.msg.Unsubscribe;MsgUnsubscribe", MsgUnsubscribe},
-    {"zr.mod.Load;ModLoad", ModLoad},
-    {"zr.mod.LoadInstance", ModLoadInstance},
-    {"zr.reshub.ClearUsedRes", ResHubClearUsedRes},
-    {"zr.strings.Get;StringGet", StringGet},
-    {"zr.strings.Load;StringLoad", StringLoad},
-    {"zr.config.GetData", ConfigGetData},
-    {"zr.file.IsExist", FileIsExist},
-    {"zr.file.GetFileText", FileGetFileText},
-    {"zr.file.HasFreeSpace", FileHasFreeSpace},
+    {"zr.msg.Send;MsgSend;SendMessage", MsgSend, SendPlain,
+     "Sends a message now: every listener of that name runs before the call returns, in the order they "
+     "subscribed. Listeners of the engine and the game answer requests by writing keys into the payload, such "
+     "as `result`; script listeners get a copy of it."
+     "|name: string, the message's name, such as `Request_Application_GetMatrix`; a name never used before "
+     "becomes a new message"
+     "|payload: table, the message's keys and values; none, or a list or any other value, sends an empty table"
+     "|-> table, the payload as the listeners left it (a table of its own, not the one given)"},
+    {"zr.msg.Subscribe;MsgSubscribe", MsgSubscribe,
+     "Calls a function for every later message of that name; subscribing the same function to the same name "
+     "again keeps one subscription."
+     "|name: string, the message's name"
+     "|listener: function, called with the message's name and a copy of its payload; a text or any other value "
+     "subscribes nothing"
+     "|-> nothing"},
+    {"zr.msg.Unsubscribe;MsgUnsubscribe", MsgUnsubscribe,
+     "Stops calling a function for messages of that name."
+     "|name: string, the message's name"
+     "|listener: function, the very function value that was subscribed"
+     "|-> nothing"},
+    {"zr.mod.Load;ModLoad", ModLoad,
+     "Loads a module: the objects of `path.xml`, put under the holder `zr_storage` (zr.obj.Attach shows them), "
+     "and the script `path.lua`, run once; the table `public` it fills becomes the global named after the "
+     "module."
+     "|path: string, the module's path without an extension, such as `assets/shared/demo`"
+     "|-> nothing"},
+    {"zr.mod.LoadInstance", ModLoadInstance,
+     "Loads a module as an instance of its own: its script's table comes back instead of becoming a global, "
+     "so a module can be loaded several times."
+     "|path: string, the module's path without an extension"
+     "|attach: boolean, true (only a boolean true) puts its objects under `zr_storage`; otherwise they are made "
+     "and dropped again"
+     "|prefix: string, put before every object name of the instance (a number counts as its text); none is no "
+     "prefix"
+     "|-> table or nil, the instance's table `public`; nil when its script failed"},
+    {"zr.reshub.ClearUsedRes", ResHubClearUsedRes,
+     "Frees every loaded resource (pictures, animations, ...) that nothing uses any more."
+     "|-> nothing"},
+    {"zr.strings.Get;StringGet", StringGet,
+     "Looks up a text of the string tables, filled in."
+     "|id: string, the text's id"
+     "|a1: string, replaces `%1` (or `%1%`) in the text; a number counts as its text"
+     "|a2: string, replaces `%2`"
+     "|a3: string, replaces `%3`"
+     "|a4: string, replaces `%4`"
+     "|a5: string, replaces `%5`"
+     "|-> string, the text with its arguments and the other ids it names as `%id%` filled in; the id itself "
+     "when no table has it"},
+    {"zr.strings.Load;StringLoad", StringLoad,
+     "Adds the texts of a string file to the string tables; an id already there takes the new text. A file "
+     "that can not be read logs an error."
+     "|name: string, the file's path without `.xml`"
+     "|-> nothing"},
+    {"zr.config.GetData", ConfigGetData,
+     "Reads a value of the game's configuration (`assets/config.json`). Called without an argument, it logs "
+     "an error."
+     "|path: string, the keys from the top separated by dots, such as `interface_settings.inventory_size`; in a "
+     "list a step is a position, from 0"
+     "|-> value or nothing, a copy of the value found (a table as a table); nothing when there is none"},
+    {"zr.file.IsExist", FileIsExist,
+     "Tells whether a data file exists, in the game's folder, its archive or the save folder."
+     "|path: string, the file's path, such as `assets/levels/room1.xml`"
+     "|-> boolean, true when the file is there"},
+    {"zr.file.GetFileText", FileGetFileText,
+     "Reads a whole data file as text. A missing file logs an error."
+     "|path: string, the file's path"
+     "|-> string or boolean, the file's text, up to its first zero byte; false when there is no such file"},
+    {"zr.file.HasFreeSpace", FileHasFreeSpace,
+     "Tells whether the disk of a path has room for that many bytes. A call without two arguments, or with a "
+     "count that is not a whole number, logs an error and answers nothing."
+     "|path: string, a path of the save folder, such as `save/settings.json`"
+     "|bytes: integer, the room needed"
+     "|-> boolean or nothing, true when there is room"},
 };
 
 } // namespace

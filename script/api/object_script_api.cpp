@@ -275,24 +275,114 @@ void ObjUnloadGraphic(zR_DataArray& args, void*, zR_DataArray&)
 }
 
 const zR_ScriptFunctionRow kObjectFunctions[] = {
-    {"zr.obj.Set;ObjSet", ObjSet},
-    {"zr.obj.MultiSet;ObjMultiSet", ObjMultiSet},
-    {"zr.obj.Get;ObjGet", ObjGet},
-    {"zr.obj.Attach;ObjAttach", ObjAttach},
-    {"zr.obj.Detach;ObjDetach", ObjDetach},
-    {"zr.obj.Delete;ObjDelete", ObjDelete},
-    {"zr.obj.Intersect;ObjIntersect", ObjIntersect},
-    {"zr.obj.Animate;ObjAnimate", ObjAnimate},
-    {"zr.obj.StopAnimate;ObjStopAnimate", ObjStopAnimate},
-    {"zr.obj.DoNotDrop;ObjDoNotDrop", ObjDoNotDrop},
-    {"zr.obj.StopDrag;ObjStopDrag", ObjStopDrag},
-    {"zr.obj.StartDrag;ObjStartDrag", ObjStartDrag},
-    {"zr.obj.Create;ObjCreate", ObjCreate},
-    {"zr.obj.WaitForMouseUp;ObjWaitForMouseUp", ObjWaitForMouseUp},
-    {"zr.obj.GetRelations;ObjGetRelations", ObjGetRelations},
-    {"zr.obj.Clone;ObjClone", ObjClone},
-    {"zr.obj.LoadGraphic", ObjLoadGraphic},
-    {"zr.obj.UnloadGraphic", ObjUnloadGraphic},
+    {"zr.obj.Set;ObjSet", ObjSet,
+     "Changes properties of an object, as the attributes of a module's XML file set them."
+     "|name: object name, the object"
+     "|properties: table, the properties to change and their values, such as `{pos_x = 10, visible = false}`"
+     "|-> nothing"},
+    {"zr.obj.MultiSet;ObjMultiSet", ObjMultiSet,
+     "Changes properties of several objects, pair by pair, as zr.obj.Set; a pair whose object does not exist is "
+     "passed over. Called without an argument, it logs an error."
+     "|pairs: list, pairs of an object name and a table of properties, such as `{{\"door\", {alp = 0}}, "
+     "{\"key\", {visible = true}}}`"
+     "|-> nothing"},
+    {"zr.obj.Get;ObjGet", ObjGet,
+     "Reads the properties of an object, with those of the running game (`user_data`, `draw_width`, "
+     "`draw_height`)."
+     "|name: object name, the object"
+     "|-> table or nothing, its properties; nothing when no object has the name"},
+    {"zr.obj.Attach;ObjAttach", ObjAttach,
+     "Moves an object, with everything under it, under another object: under the scene (`zr_origin` or below) "
+     "it is shown and its graphics load; elsewhere they are released. Moving one of the scene's roots or an "
+     "object the game holds (the application, the running level) is refused with an error line."
+     "|child: object name, the object moved"
+     "|parent: object name, its new parent"
+     "|-> nothing"},
+    {"zr.obj.Detach;ObjDetach", ObjDetach,
+     "Takes an object out of the scene and keeps it under the holder `zr_storage`, from where zr.obj.Attach can "
+     "show it again; its graphics are released, its name still finds it. The scene's roots and the objects the "
+     "game holds are refused with an error line."
+     "|name: object name, the object"
+     "|-> nothing"},
+    {"zr.obj.Delete;ObjDelete", ObjDelete,
+     "Deletes an object with everything under it; its names find nothing afterwards. The scene's roots and the "
+     "objects the game holds are refused with an error line."
+     "|name: object name, the object"
+     "|-> nothing"},
+    {"zr.obj.Intersect;ObjIntersect", ObjIntersect,
+     "Tells whether the input rectangles of two objects overlap where they are drawn."
+     "|a: object name, one object"
+     "|b: object name, the other"
+     "|-> boolean, true when they overlap; false when either does not exist"},
+    {"zr.obj.Animate;ObjAnimate", ObjAnimate,
+     "Animates one property of an object along keyframes, replacing the object's animator of that property. "
+     "Without a property nothing changes."
+     "|name: object name, the object"
+     "|property: string or integer, `pos_x`, `pos_y`, `pos_xy`, `scale_x`, `scale_y`, `scale_xy`, `ang`, "
+     "`alp`, `color_r`, `color_g`, `color_b`, `color_rgb`, or any other property name, set as zr.obj.Set sets "
+     "it (one value, never relative); a number names the animator by its code, 0 to 13"
+     "|loop: integer, not 0 (or true) starts the keyframes again at their end"
+     "|relative: integer, not 0 (or true) works on top of the object's own values, adding to position and "
+     "angle and multiplying scale, alpha and colour; 0 replaces them"
+     "|on_finish: function or string, called each time the keyframes reach their end; a text is compiled into "
+     "a script; none or an empty text calls nothing"
+     "|keys: list, numbers, keyframe after keyframe: its time in seconds from the start, its curve (0 straight, "
+     "1 easing in, 2 easing out, 3 easing in and out) and the property's values (two for `pos_xy` and "
+     "`scale_xy`, three for `color_rgb`, else one)"
+     "|-> nothing"},
+    {"zr.obj.StopAnimate;ObjStopAnimate", ObjStopAnimate,
+     "Removes the animator of one property of an object, leaving the property where it is."
+     "|name: object name, the object"
+     "|property: string or integer, the property as zr.obj.Animate names it"
+     "|-> nothing"},
+    {"zr.obj.DoNotDrop;ObjDoNotDrop", ObjDoNotDrop,
+     "Cancels the drop that is about to happen (called from a drop event): the drag goes on."
+     "|-> nothing"},
+    {"zr.obj.StopDrag;ObjStopDrag", ObjStopDrag,
+     "Drops the object being dragged; the drop completes at the next update."
+     "|-> nothing"},
+    {"zr.obj.StartDrag;ObjStartDrag", ObjStartDrag,
+     "Starts dragging an object with the pointer."
+     "|name: object name, the object"
+     "|-> nothing"},
+    {"zr.obj.Create;ObjCreate", ObjCreate,
+     "Makes a new object of a kind, with default properties, and keeps it under the holder `zr_storage` "
+     "(zr.obj.Attach shows it). A kind that does not exist makes nothing; the name of a root or of an object the "
+     "game holds is refused with an error line."
+     "|name: string, the new object's name"
+     "|kind: string, its kind as a module's XML file names it: `obj`, `spr`, `text`, `anim`, `partsys`, "
+     "`video`, `grid`, `timer` or one of the game's"
+     "|-> nothing"},
+    {"zr.obj.WaitForMouseUp;ObjWaitForMouseUp", ObjWaitForMouseUp,
+     "Calls a function once, at the next release of the pointer's button (run in the update after it); a "
+     "second call with the same name replaces the function waiting."
+     "|name: string, the key it waits under, also the sender its call is given"
+     "|script: function, what to call; a text or any other value sets nothing"
+     "|-> nothing"},
+    {"zr.obj.GetRelations;ObjGetRelations", ObjGetRelations,
+     "Tells the parent and the children of an object."
+     "|name: object name, the object"
+     "|-> table, `{parent = the parent's name, or \"null\" when it has none, childs = a list of the children's "
+     "names in order}`; an empty table when no object has the name"},
+    {"zr.obj.Clone;ObjClone", ObjClone,
+     "Makes a copy of an object with its saved properties, named after it with a suffix. A name that is a "
+     "root's or a held object's is refused with an error line."
+     "|source: object name, the object copied"
+     "|suffix: string, put after the source's name (and after each copied child's name)"
+     "|recursive: integer, exactly 1 (or true) copies the children too"
+     "|parent: object name, where the copy is attached; a name no object has leaves the copy outside both "
+     "trees, found by its name, for zr.obj.Attach"
+     "|-> nothing"},
+    {"zr.obj.LoadGraphic", ObjLoadGraphic,
+     "Loads the graphics of an object and everything under it, lifting the lock zr.obj.UnloadGraphic set on it."
+     "|name: object name, the object"
+     "|-> nothing"},
+    {"zr.obj.UnloadGraphic", ObjUnloadGraphic,
+     "Releases the graphics of an object and everything under it."
+     "|name: object name, the object"
+     "|lock: boolean or integer, true or a number above 0 keeps them released, also when the object is "
+     "attached to the scene again, until zr.obj.LoadGraphic"
+     "|-> nothing"},
 };
 
 } // namespace

@@ -241,33 +241,116 @@ void DbgProfilerFunctionStop(zR_DataArray&, void*, zR_DataArray&)
     LogPrintf("Error: try call DbgProfilerFunctionStop");
 }
 
+// The four profiler calls of other builds: each logs its own "Error: " line.
+constexpr const char* kProfilerDoc = "Has no profiler in this build: logs an error line naming the call."
+                                     "|...: value, any arguments, ignored"
+                                     "|-> nothing";
+
 const zR_ScriptFunctionRow kSystemFunctions[] = {
-    {"zr.utf8.Find", Utf8FindFunction},
-    {"zr.utf8.FindLast", Utf8FindLastFunction},
-    {"zr.utf8.Len", Utf8LenFunction},
-    {"zr.utf8.Replace", Utf8ReplaceFunction},
-    {"zr.utf8.Sub", Utf8SubFunction},
-    {"zr.GetEngineVersion;GetEngineVersion", GetEngineVersion},
-    {"zr.GetFPS;GetFPS", GetFPS},
-    {"zr.GetNumDrawCalls", GetNumDrawCalls},
-    {"zr.GetPlatform;GetPlatform", GetPlatform},
-    {"zr.GetInterfaceParadigm;GetInterfaceParadigm", GetInterfaceParadigm},
-    {"zr.GetInterfaceOrientation;GetInterfaceOrientation", GetInterfaceOrientation},
-    {"zr.IsEditor;IsEditor", IsEditor},
-    {"zr.EnableMultitouch;EnableMultitouch", EnableMultitouch},
-    {"zr.SetTestMode", SetTestMode},
-    {"zr.GetTestMode", GetTestMode},
-    {"zr.EnableStartScreens;EnableStartScreens", EnableStartScreens},
-    {"zr.LoadTexturesInThread", LoadTexturesInThread},
-    {"zr.dbg.Trace;DbgTrace", DbgTrace},
-    {"zr.dbg.Screenshot", DbgScreenshot},
-    {"zr.dbg.Quit", DbgQuit},
-    {"zr.dbg.SetFixedDT", DbgSetFixedDT},
-    {"zr.dbg.FireInputEvent", DbgFireInputEvent},
-    {"zr.dbg.ProfilerStart", DbgProfilerStart},
-    {"zr.dbg.ProfilerStop", DbgProfilerStop},
-    {"zr.dbg.ProfilerFunctionStart", DbgProfilerFunctionStart},
-    {"zr.dbg.ProfilerFunctionStop", DbgProfilerFunctionStop},
+    {"zr.utf8.Find", Utf8FindFunction,
+     "Finds a text in a text, counting in characters (code points) rather than bytes. An argument that is not "
+     "a text logs an error."
+     "|text: string, the text searched"
+     "|pattern: string, the text looked for; an empty one is found at position 1"
+     "|start: integer, how many characters to pass over before searching (counted from 0, unlike the answer); "
+     "none searches from the beginning"
+     "|-> integer or nothing, the position of the first match, counted from 1; nothing when there is none"},
+    {"zr.utf8.FindLast", Utf8FindLastFunction,
+     "Finds the last place of a text in a text, counting in characters (code points). An argument that is not a "
+     "text logs an error."
+     "|text: string, the text searched"
+     "|pattern: string, the text looked for; an empty one is found after the last character"
+     "|-> integer or nothing, the position of the last match, counted from 1; nothing when there is none"},
+    {"zr.utf8.Len", Utf8LenFunction,
+     "Counts the characters (code points) of a text. An argument that is not a text logs an error."
+     "|text: string, the text"
+     "|-> integer or nothing, the number of characters; -1 for a text that is not valid UTF-8"},
+    {"zr.utf8.Replace", Utf8ReplaceFunction,
+     "Replaces every place of a text in a text. An argument that is not a text logs an error."
+     "|text: string, the text"
+     "|what: string, the text replaced"
+     "|with: string, what takes its place"
+     "|-> string or nothing, the new text"},
+    {"zr.utf8.Sub", Utf8SubFunction,
+     "Cuts a piece out of a text, counting in characters (code points): zr.utf8.Sub(t, 2, 3) gives the second "
+     "and third characters, zr.utf8.Sub(t, -2) the last two. A text that is not a text, or a position 0, logs an "
+     "error."
+     "|text: string, the text"
+     "|first: integer, the first character of the piece: from 1 at the start, or from -1 at the end; none is -1"
+     "|last: integer, the last character of the piece, counted the same way; none is -1 (the end)"
+     "|-> string or nothing, the piece"},
+    {"zr.GetEngineVersion;GetEngineVersion", GetEngineVersion,
+     "Tells the engine's version."
+     "|-> string, `1.4.295.Jul 21 2016`"},
+    {"zr.GetFPS;GetFPS", GetFPS,
+     "Tells the frame rate the engine measures."
+     "|-> number, frames per second"},
+    {"zr.GetNumDrawCalls", GetNumDrawCalls,
+     "Tells how many batches the renderer has drawn so far in this frame."
+     "|-> integer, the draw calls since the frame began"},
+    {"zr.GetPlatform;GetPlatform", GetPlatform,
+     "Tells the platform the game runs on."
+     "|-> string, `pc`"},
+    {"zr.GetInterfaceParadigm;GetInterfaceParadigm", GetInterfaceParadigm,
+     "Tells the size class of the screen, for games made for several."
+     "|-> string, `large`"},
+    {"zr.GetInterfaceOrientation;GetInterfaceOrientation", GetInterfaceOrientation,
+     "Tells the orientation of the desktop's display mode."
+     "|-> string, `landscape` or `portrait`"},
+    {"zr.IsEditor;IsEditor", IsEditor,
+     "Tells whether the game runs inside an editor. The global IsEditor is the game's own function, which "
+     "answers the same."
+     "|-> boolean, false"},
+    {"zr.EnableMultitouch;EnableMultitouch", EnableMultitouch,
+     "Kept for touch screens: changes nothing here."
+     "|on: boolean, ignored"
+     "|-> nothing"},
+    {"zr.SetTestMode", SetTestMode,
+     "Turns the engine's test mode on or off: while it is on, time runs faster by the factor and no sound "
+     "plays."
+     "|on: boolean, true turns it on; none turns it off"
+     "|factor: number, how much faster time runs; none is 5"
+     "|-> nothing"},
+    {"zr.GetTestMode", GetTestMode,
+     "Tells whether the engine's test mode is on."
+     "|-> integer, 1 when it is on, 0 when it is off (a number, not a boolean)"},
+    {"zr.EnableStartScreens;EnableStartScreens", EnableStartScreens,
+     "Tells whether the game should show its start screens."
+     "|-> boolean, true"},
+    {"zr.LoadTexturesInThread", LoadTexturesInThread,
+     "Sets the resource cache's flag for loading textures in the background."
+     "|on: boolean, the flag"
+     "|-> nothing"},
+    {"zr.dbg.Trace;DbgTrace", DbgTrace,
+     "Writes a line to the log, as it stands (a `%` stays a `%`)."
+     "|text: string, the line"
+     "|-> nothing"},
+    {"zr.dbg.Screenshot", DbgScreenshot,
+     "Draws the scene as it is now into a JPEG file. A path outside `save/` is refused with an error line."
+     "|path: string, the file's path below `save/`, without `.jpg`, such as `save/shot1`"
+     "|-> nothing"},
+    {"zr.dbg.Quit", DbgQuit,
+     "Ends the program: the window closes and the main loop stops."
+     "|-> nothing"},
+    {"zr.dbg.SetFixedDT", DbgSetFixedDT,
+     "Makes every later frame last the same time, whatever time really passes, for testing."
+     "|seconds: number, the time of every frame; 0 or less goes back to the measured time"
+     "|-> nothing"},
+    {"zr.dbg.FireInputEvent", DbgFireInputEvent,
+     "Sends an input event through the game as if it came from the window, at a point in the game's own "
+     "coordinates (the application's matrix turns it into window pixels). An argument counts only when it is a "
+     "number; a text does not, nor does a negative number with a fraction: they read as not given."
+     "|x: number, across; none is the lowest number, far out of the window"
+     "|y: number, down; none likewise"
+     "|type: integer, 0 key down, 1 character, 2 key up, 3 pointer down, 4 pointer up, 5 pointer move (the "
+     "default), 6 pointer left the window, 7 wheel, 8 window activated, 9 window deactivated"
+     "|key: integer, the key code for a key event; none is 3840, the mouse pointer"
+     "|value: integer, the character for a character event, the wheel word for a wheel event; none is 0"
+     "|-> nothing"},
+    {"zr.dbg.ProfilerStart", DbgProfilerStart, kProfilerDoc},
+    {"zr.dbg.ProfilerStop", DbgProfilerStop, kProfilerDoc},
+    {"zr.dbg.ProfilerFunctionStart", DbgProfilerFunctionStart, kProfilerDoc},
+    {"zr.dbg.ProfilerFunctionStop", DbgProfilerFunctionStop, kProfilerDoc},
 };
 
 } // namespace
