@@ -24,8 +24,8 @@ namespace {
 
 const char* const kFaceSuffixes[4] = {"", "_b", "_i", "_bi"};
 
-// A text up to this long is laid out once, held whole: a few megabytes of
-// entries at most.
+// A text up to this long is held whole once laid out: a few megabytes of
+// entries and marks at most.
 constexpr std::size_t kLaidOutOnceBytes = 64 * 1024;
 
 // Reads a whole file through the readers with the quiet flag as given.
@@ -314,6 +314,9 @@ private:
     FT_Face m_pFace;
 };
 
+enum class MarkPass { Shadow, Outline, Main };
+constexpr int kMarkPasses = 3;
+
 // One blend of the passes: a glyph's coverage or a picture at its place in
 // the text's box.
 struct Mark {
@@ -470,18 +473,14 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
         return nullptr;
     };
     // Sizes come from the text: they are worked out in 64 bits, and the
-    // layout stops as soon as the texture could not be made. For a long
-    // text a first walk that keeps only the line it is on finds that stop,
-    // so a text that cannot be shown is never held whole.
+    // layout stops as soon as the texture could not be made. The layout
+    // holds no entries, so a text that cannot be shown is never held whole.
     zR_LayoutBounds bounds;
     bounds.nMaxLineWidth = nLimit;
     bounds.nMaxLines = MaxLinesWithin(nSize, style.m_fLineSpacing, nLimit);
-    if (sText.size() > kLaidOutOnceBytes &&
-        MeasureText(sText, loadPicture, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds).bOverBounds)
-        return refuse();
-    zR_GlyphRun vRun;
+    zR_LaidOutText text(sText, loadPicture);
     const zR_GlyphLayout layout =
-        LayoutText(sText, loadPicture, vRun, nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds);
+        text.Layout(nMaxWidth, style.m_nFontType, style.m_bBreakWords, faces, bounds);
 
     const int nLines = layout.nLines;
     const float fHeight = TextHeight(nSize, style.m_fLineSpacing, nLines);
@@ -494,17 +493,41 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     const int nWidth = static_cast<int>(nWidthLong);
     const int nHeight = static_cast<int>(Even(fHeight > 0.0f ? static_cast<long long>(fHeight) : 0LL));
 
+    // A short text is read once and its entries and marks are held; a long
+    // one, which may fit with millions of glyphs (at size 1 none has a
+    // width), is read again for each walk, so that it holds no more than a
+    // short one.
+    const bool bHeld = sText.size() <= kLaidOutOnceBytes;
+    zR_GlyphRun vRun;
+    if (bHeld) {
+        zR_LaidOutReader reader(text);
+        zR_GlyphEntry entry;
+        while (reader.Next(entry))
+            vRun.push_back(std::move(entry));
+    }
+    const auto forEachEntry = [&](const auto& visit) {
+        if (bHeld) {
+            for (const zR_GlyphEntry& entry : vRun)
+                visit(entry);
+            return;
+        }
+        zR_LaidOutReader reader(text);
+        zR_GlyphEntry entry;
+        while (reader.Next(entry))
+            visit(entry);
+    };
+
     // Every line's width for the alignment, walked with the faces the passes use.
     std::vector<long long> vLineWidths(1, 0);
     {
         FaceTracker tracker(*this, style.m_nFontType);
-        for (const zR_GlyphEntry& entry : vRun) {
+        forEachEntry([&](const zR_GlyphEntry& entry) {
             if (entry.nCode == 10) {
                 vLineWidths.push_back(0);
-                continue;
+                return;
             }
             vLineWidths.back() += faces.AdvanceIn(tracker.For(entry), entry);
-        }
+        });
     }
     const int nLineStep = ClampOffset(static_cast<float>(nSize) * style.m_fLineSpacing, nLimit);
     const auto lineStart = [&](long long nLineWidth) {
@@ -518,21 +541,19 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
         return static_cast<int>(std::max(0LL, nX));
     };
 
-    // One walk places every glyph; the passes blend in order: the shadow,
-    // the outline, then the glyphs and pictures.
+    // One walk places every glyph, handing each mark with its pass to take;
+    // the passes blend in order: the shadow, the outline, then the glyphs
+    // and pictures.
     const int nShadowX = ClampOffset(style.m_fShadowPosX, nLimit);
     const int nShadowY = ClampOffset(style.m_fShadowPosY, nLimit);
-    std::vector<Mark> vShadow;
-    std::vector<Mark> vOutline;
-    std::vector<Mark> vMain;
-    {
+    const auto placeMarks = [&](const auto& take) {
         FaceTracker tracker(*this, style.m_nFontType);
         int nBaseline = nSize;
         std::size_t nLine = 0;
         bool bLineStart = true;
         int nPen = 0;
-        const auto mark = [](std::vector<Mark>& vMarks, const GlyphBitmap& bitmap, int nX, int nY, float fR, float fG,
-                             float fB, float fAlpha) {
+        const auto mark = [&take](MarkPass pass, const GlyphBitmap& bitmap, int nX, int nY, float fR, float fG,
+                                  float fB, float fAlpha) {
             Mark m;
             m.pBitmap = &bitmap;
             m.nX = nX + bitmap.nLeft;
@@ -541,14 +562,14 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
             m.fG = fG;
             m.fB = fB;
             m.fAlpha = fAlpha;
-            vMarks.push_back(m);
+            take(pass, m);
         };
-        for (const zR_GlyphEntry& entry : vRun) {
+        forEachEntry([&](const zR_GlyphEntry& entry) {
             if (entry.nCode == 10) {
                 nBaseline += nLineStep;
                 ++nLine;
                 bLineStart = true;
-                continue;
+                return;
             }
             if (bLineStart) {
                 nPen = lineStart(vLineWidths[nLine]);
@@ -556,43 +577,44 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
             }
             FT_Face pFace = tracker.For(entry);
             if (!pFace)
-                continue;
+                return;
             const CachedGlyph& glyph = glyphs.Get(pFace, entry.nCode);
             if (!glyph.bHasGlyph) {
                 if (!entry.pPicture)
-                    continue;
+                    return;
                 const zR_ImageHelper::SImageFile& picture = *entry.pPicture;
                 Mark m;
                 m.pPicture = &picture;
                 m.nX = nPen;
                 m.nY = nBaseline - nLineStep / 2 - picture.m_nHeight / 2;
-                vMain.push_back(m);
+                take(MarkPass::Main, m);
                 nPen += picture.m_nWidth;
-                continue;
+                return;
             }
             if (!glyph.bLoaded)
-                continue;
+                return;
             if (style.m_bDisplayShadow) {
                 if (style.m_bDisplayOutline && glyph.bStroked)
-                    mark(vShadow, glyph.stroked, nPen + nShadowX, nBaseline + nShadowY, style.m_fShadowColorR,
-                         style.m_fShadowColorG, style.m_fShadowColorB, style.m_fShadowAlpha);
+                    mark(MarkPass::Shadow, glyph.stroked, nPen + nShadowX, nBaseline + nShadowY,
+                         style.m_fShadowColorR, style.m_fShadowColorG, style.m_fShadowColorB, style.m_fShadowAlpha);
                 if (glyph.bRendered)
-                    mark(vShadow, glyph.rendered, nPen + nShadowX, nBaseline + nShadowY, style.m_fShadowColorR,
-                         style.m_fShadowColorG, style.m_fShadowColorB, style.m_fShadowAlpha);
+                    mark(MarkPass::Shadow, glyph.rendered, nPen + nShadowX, nBaseline + nShadowY,
+                         style.m_fShadowColorR, style.m_fShadowColorG, style.m_fShadowColorB, style.m_fShadowAlpha);
             }
             if (style.m_bDisplayOutline && glyph.bStroked)
-                mark(vOutline, glyph.stroked, nPen, nBaseline, style.m_fOutlineColorR, style.m_fOutlineColorG,
-                     style.m_fOutlineColorB, style.m_fOutlineAlpha);
+                mark(MarkPass::Outline, glyph.stroked, nPen, nBaseline, style.m_fOutlineColorR,
+                     style.m_fOutlineColorG, style.m_fOutlineColorB, style.m_fOutlineAlpha);
             if (glyph.bRendered) {
                 if (entry.bColorSet)
-                    mark(vMain, glyph.rendered, nPen, nBaseline, entry.fColorR, entry.fColorG, entry.fColorB, 1.0f);
+                    mark(MarkPass::Main, glyph.rendered, nPen, nBaseline, entry.fColorR, entry.fColorG,
+                         entry.fColorB, 1.0f);
                 else
-                    mark(vMain, glyph.rendered, nPen, nBaseline, style.m_fFontColorR, style.m_fFontColorG,
+                    mark(MarkPass::Main, glyph.rendered, nPen, nBaseline, style.m_fFontColorR, style.m_fFontColorG,
                          style.m_fFontColorB, 1.0f);
             }
             nPen += glyph.nAdvance;
-        }
-    }
+        });
+    };
 
     // Shadow and outline that reach past the box grow the texture by what
     // they need; the box keeps its pixels and its place.
@@ -600,16 +622,25 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     long long nPadTop = 0;
     long long nPadRight = 0;
     long long nPadBottom = 0;
-    for (const std::vector<Mark>* pMarks : {&vShadow, &vOutline}) {
-        for (const Mark& m : *pMarks) {
-            const GlyphBitmap& bitmap = *m.pBitmap;
-            if (!bitmap.HasInk())
-                continue;
-            nPadLeft = std::max(nPadLeft, -(static_cast<long long>(m.nX) + bitmap.nInkLeft));
-            nPadTop = std::max(nPadTop, -(static_cast<long long>(m.nY) + bitmap.nInkTop));
-            nPadRight = std::max(nPadRight, static_cast<long long>(m.nX) + bitmap.nInkRight - nWidth);
-            nPadBottom = std::max(nPadBottom, static_cast<long long>(m.nY) + bitmap.nInkBottom - nHeight);
-        }
+    const auto pad = [&](MarkPass pass, const Mark& m) {
+        if (pass == MarkPass::Main)
+            return;
+        const GlyphBitmap& bitmap = *m.pBitmap;
+        if (!bitmap.HasInk())
+            return;
+        nPadLeft = std::max(nPadLeft, -(static_cast<long long>(m.nX) + bitmap.nInkLeft));
+        nPadTop = std::max(nPadTop, -(static_cast<long long>(m.nY) + bitmap.nInkTop));
+        nPadRight = std::max(nPadRight, static_cast<long long>(m.nX) + bitmap.nInkRight - nWidth);
+        nPadBottom = std::max(nPadBottom, static_cast<long long>(m.nY) + bitmap.nInkBottom - nHeight);
+    };
+    std::vector<Mark> vPasses[kMarkPasses];
+    if (bHeld) {
+        placeMarks([&](MarkPass pass, const Mark& m) {
+            vPasses[static_cast<int>(pass)].push_back(m);
+            pad(pass, m);
+        });
+    } else if (style.m_bDisplayShadow || style.m_bDisplayOutline) {
+        placeMarks(pad);
     }
     // The sides stay even.
     nPadRight += (nPadLeft + nPadRight) % 2;
@@ -625,9 +656,18 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     pBlock->nBoxWidth = nWidth;
     pBlock->nBoxHeight = nHeight;
     zR_ClearBlendSet clearBlends;
-    for (const std::vector<Mark>* pMarks : {&vShadow, &vOutline, &vMain}) {
-        for (const Mark& m : *pMarks)
-            BlendMark(*pBlock, m, pBlock->nBoxLeft, pBlock->nBoxTop, clearBlends);
+    const auto blend = [&](const Mark& m) { BlendMark(*pBlock, m, pBlock->nBoxLeft, pBlock->nBoxTop, clearBlends); };
+    const bool abShown[kMarkPasses] = {style.m_bDisplayShadow, style.m_bDisplayOutline, true};
+    for (int nPass = 0; nPass < kMarkPasses; ++nPass) {
+        if (bHeld) {
+            for (const Mark& m : vPasses[nPass])
+                blend(m);
+        } else if (abShown[nPass]) {
+            placeMarks([&](MarkPass pass, const Mark& m) {
+                if (static_cast<int>(pass) == nPass)
+                    blend(m);
+            });
+        }
     }
     if (pLines)
         *pLines = nLines;

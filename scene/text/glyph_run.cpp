@@ -3,26 +3,20 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <deque>
+#include <map>
 
 #include "scene/text/text_style.h"
 
 namespace {
 
-// Entries one at a time, as the next step asks for them.
-class GlyphSource {
-public:
-    virtual ~GlyphSource() = default;
-    // The next entry; false once the last one was given.
-    virtual bool Next(zR_GlyphEntry& entry) = 0;
-};
-
-// The entries of DecodeGlyphs, the end marker last.
-class GlyphDecoder : public GlyphSource {
+// The entries of DecodeGlyphs, the end marker last, one at a time as the
+// next step asks for them (Next is false once the last one was given). A
+// copy reads on from where the original was.
+class GlyphDecoder {
 public:
     explicit GlyphDecoder(std::string_view sText) : m_sText(sText) {}
 
-    bool Next(zR_GlyphEntry& entry) override
+    bool Next(zR_GlyphEntry& entry)
     {
         if (m_bEnded)
             return false;
@@ -64,20 +58,20 @@ private:
 };
 
 // The entries of a finished run, moved out of it.
-class RunSource : public GlyphSource {
+class RunSource {
 public:
-    explicit RunSource(zR_GlyphRun& vRun) : m_vRun(vRun) {}
+    explicit RunSource(zR_GlyphRun& vRun) : m_pRun(&vRun) {}
 
-    bool Next(zR_GlyphEntry& entry) override
+    bool Next(zR_GlyphEntry& entry)
     {
-        if (m_nAt >= m_vRun.size())
+        if (m_nAt >= m_pRun->size())
             return false;
-        entry = std::move(m_vRun[m_nAt++]);
+        entry = std::move((*m_pRun)[m_nAt++]);
         return true;
     }
 
 private:
-    zR_GlyphRun& m_vRun;
+    zR_GlyphRun* m_pRun;
     std::size_t m_nAt = 0;
 };
 
@@ -139,7 +133,7 @@ struct MarkupState {
 };
 
 // Answers whether a '<' entry was inserted in place of the tag.
-bool ApplyTag(const std::string& sTag, MarkupState& state, const zR_PictureLoader& loadPicture)
+bool ApplyTag(const std::string& sTag, MarkupState& state, const zR_PictureLoader* pLoadPicture)
 {
     if (sTag == "b" || sTag == "i" || sTag == "bi") {
         state.nStyle = sTag == "b" ? 1 : (sTag == "i" ? 2 : 3);
@@ -156,7 +150,7 @@ bool ApplyTag(const std::string& sTag, MarkupState& state, const zR_PictureLoade
         state.fColorG = ReadColorAttribute(sAttributes, 'g');
         state.fColorB = ReadColorAttribute(sAttributes, 'b');
     } else if (sTag.find("sym") != std::string::npos) {
-        if (zR_PicturePtr pPicture = loadPicture ? loadPicture(sTag) : nullptr)
+        if (zR_PicturePtr pPicture = pLoadPicture && *pLoadPicture ? (*pLoadPicture)(sTag) : nullptr)
             state.pPicture = std::move(pPicture);
     } else if (sTag == "<") {
         return true;
@@ -166,31 +160,33 @@ bool ApplyTag(const std::string& sTag, MarkupState& state, const zR_PictureLoade
 
 // The entries of another source with the markup applied. The source's last
 // entry is the end marker, which keeps its place and its code; reading looks
-// no further ahead than the tag and the two entries after it.
-class MarkupReader : public GlyphSource {
+// no further ahead than the tag and the two entries after it. A copy reads
+// on from where the original was.
+template <class Source>
+class MarkupReader {
 public:
-    MarkupReader(GlyphSource& source, const zR_PictureLoader& loadPicture)
-        : m_source(source), m_loadPicture(loadPicture)
+    MarkupReader(Source source, const zR_PictureLoader* pLoadPicture)
+        : m_source(std::move(source)), m_pLoadPicture(pLoadPicture)
     {
     }
 
-    bool Next(zR_GlyphEntry& entry) override
+    bool Next(zR_GlyphEntry& entry)
     {
         for (;;) {
             if (!Ahead(1))
                 return false;
-            if (!Ahead(2) || m_ahead.front().nCode != '<')
+            if (!Ahead(2) || m_aAhead[0].nCode != '<')
                 return Take(entry, Ahead(2));
-            m_ahead.pop_front();
+            PopFront();
             std::string sTag;
-            while (Ahead(2) && m_ahead.front().nCode != '>') {
-                sTag.push_back(static_cast<char>(m_ahead.front().nCode & 0xFF));
-                m_ahead.pop_front();
+            while (Ahead(2) && m_aAhead[0].nCode != '>') {
+                sTag.push_back(static_cast<char>(m_aAhead[0].nCode & 0xFF));
+                PopFront();
             }
             // Without a '>' the tag runs to the end marker, which stays.
             if (Ahead(2))
-                m_ahead.pop_front();
-            if (ApplyTag(sTag, m_state, m_loadPicture)) {
+                PopFront();
+            if (ApplyTag(sTag, m_state, m_pLoadPicture)) {
                 entry = zR_GlyphEntry();
                 entry.nCode = '<';
                 m_state.Give(entry);
@@ -203,31 +199,38 @@ public:
     }
 
 private:
-    // Whether at least n entries lie ahead.
+    // Whether at least n (at most two) entries lie ahead.
     bool Ahead(std::size_t n)
     {
-        zR_GlyphEntry entry;
-        while (m_ahead.size() < n) {
-            if (!m_source.Next(entry))
+        while (m_nAhead < n) {
+            if (!m_source.Next(m_aAhead[m_nAhead]))
                 return false;
-            m_ahead.push_back(std::move(entry));
+            ++m_nAhead;
         }
         return true;
     }
 
+    void PopFront()
+    {
+        if (m_nAhead > 1)
+            m_aAhead[0] = std::move(m_aAhead[1]);
+        --m_nAhead;
+    }
+
     bool Take(zR_GlyphEntry& entry, bool bMarked)
     {
-        entry = std::move(m_ahead.front());
-        m_ahead.pop_front();
+        entry = std::move(m_aAhead[0]);
+        PopFront();
         if (bMarked)
             m_state.Give(entry);
         return true;
     }
 
-    GlyphSource& m_source;
-    const zR_PictureLoader& m_loadPicture;
+    Source m_source;
+    const zR_PictureLoader* m_pLoadPicture;
     MarkupState m_state;
-    std::deque<zR_GlyphEntry> m_ahead;
+    zR_GlyphEntry m_aAhead[2];
+    std::size_t m_nAhead = 0;
 };
 
 } // namespace
@@ -239,8 +242,7 @@ void ApplyMarkup(zR_GlyphRun& vRun, const zR_PictureLoader& loadPicture)
     zR_GlyphRun vSource;
     vSource.swap(vRun);
     vRun.reserve(vSource.size());
-    RunSource source(vSource);
-    MarkupReader marked(source, loadPicture);
+    MarkupReader<RunSource> marked(RunSource(vSource), &loadPicture);
     zR_GlyphEntry entry;
     while (marked.Next(entry))
         vRun.push_back(std::move(entry));
@@ -267,59 +269,34 @@ namespace {
 // The run being laid out as a finished front (everything up to the last
 // inserted line break) and the rest of the original run. Breaks are only
 // inserted after the last one, so inserting moves each entry once and a
-// wrapped text is laid out in linear time. The rest may go on in a source
-// that is read only as far as the layout asks. A run that keeps nothing
-// lets go of every entry before the last line break, which the layout
-// never looks at again.
+// wrapped text is laid out in linear time.
 class SplitRun {
 public:
-    SplitRun(zR_GlyphRun& vRun, GlyphSource* pMore, bool bKeep = true) : m_pMore(pMore), m_bKeep(bKeep)
+    explicit SplitRun(zR_GlyphRun& vRun)
     {
         m_vRest.swap(vRun);
         m_vFront.reserve(m_vRest.size() + m_vRest.size() / 8 + 1);
     }
 
-    // Whether there is an entry at nAt. Reading more moves the rest: an
-    // entry held by reference is held no longer.
-    bool Has(std::size_t nAt)
-    {
-        while (FrontEnd() + (m_vRest.size() - m_nRestAt) <= nAt) {
-            zR_GlyphEntry entry;
-            if (!m_pMore || !m_pMore->Next(entry))
-                return false;
-            m_vRest.push_back(std::move(entry));
-        }
-        return true;
-    }
+    bool Has(std::size_t nAt) const { return nAt < m_vFront.size() + (m_vRest.size() - m_nRestAt); }
 
     zR_GlyphEntry& operator[](std::size_t nAt)
     {
-        return nAt < FrontEnd() ? m_vFront[nAt - m_nDropped] : m_vRest[m_nRestAt + (nAt - FrontEnd())];
+        return nAt < m_vFront.size() ? m_vFront[nAt] : m_vRest[m_nRestAt + (nAt - m_vFront.size())];
     }
+
+    void SetBreak(std::size_t nAt) { (*this)[nAt].nCode = 10; }
 
     // nAt is never before the front's end.
     void Insert(std::size_t nAt, zR_GlyphEntry entry)
     {
-        while (FrontEnd() < nAt)
+        while (m_vFront.size() < nAt)
             m_vFront.push_back(std::move(m_vRest[m_nRestAt++]));
         m_vFront.push_back(std::move(entry));
     }
 
-    // The entry at nAt is a line break: a run that keeps nothing drops what
-    // lies before it. Entries held by reference are held no longer.
-    void LineBreakAt(std::size_t nAt)
-    {
-        if (m_bKeep || nAt <= m_nDropped)
-            return;
-        const std::size_t nFromFront = std::min(nAt - m_nDropped, m_vFront.size());
-        m_vFront.erase(m_vFront.begin(), m_vFront.begin() + static_cast<std::ptrdiff_t>(nFromFront));
-        m_nRestAt += nAt - m_nDropped - nFromFront;
-        m_nDropped = nAt;
-        if (m_nRestAt > 1024 && m_nRestAt * 2 > m_vRest.size()) {
-            m_vRest.erase(m_vRest.begin(), m_vRest.begin() + static_cast<std::ptrdiff_t>(m_nRestAt));
-            m_nRestAt = 0;
-        }
-    }
+    // Everything is held: there is nothing to let go of.
+    void KeepFrom(std::size_t) {}
 
     void MoveTo(zR_GlyphRun& vRun)
     {
@@ -329,19 +306,166 @@ public:
     }
 
 private:
-    std::size_t FrontEnd() const { return m_nDropped + m_vFront.size(); }
-
-    GlyphSource* m_pMore;
-    bool m_bKeep;
-    std::size_t m_nDropped = 0; // entries let go of, all before the front
     zR_GlyphRun m_vFront;
     zR_GlyphRun m_vRest;
     std::size_t m_nRestAt = 0;
 };
 
+} // namespace
+
+// The text decoded and marked up, with the breaks of a layout put in as it
+// meets their places. A copy reads on from where the original was, so a
+// saved copy is a place to read from again.
+class zR_BrokenReading {
+public:
+    zR_BrokenReading(std::string_view sText, const zR_PictureLoader* pLoadPicture)
+        : m_marked(GlyphDecoder(sText), pLoadPicture)
+    {
+    }
+
+    bool Next(const std::vector<zR_LayoutBreak>& vBreaks, zR_GlyphEntry& entry)
+    {
+        if (m_nBreak < vBreaks.size() && vBreaks[m_nBreak].nAt == m_nNext) {
+            const zR_LayoutBreak& lineBreak = vBreaks[m_nBreak++];
+            if (lineBreak.bInserted) {
+                entry = lineBreak.entry;
+                ++m_nNext;
+                return true;
+            }
+            if (!m_marked.Next(entry))
+                return false;
+            entry.nCode = 10;
+            ++m_nNext;
+            return true;
+        }
+        if (!m_marked.Next(entry))
+            return false;
+        ++m_nNext;
+        return true;
+    }
+
+    // The place of the entry Next gives next.
+    std::size_t NextAt() const { return m_nNext; }
+
+    // A break was added after all the others: a reading already past its
+    // place takes it as met.
+    void Added(const zR_LayoutBreak& lineBreak)
+    {
+        if (lineBreak.nAt >= m_nNext)
+            return;
+        ++m_nBreak;
+        if (lineBreak.bInserted)
+            ++m_nNext;
+    }
+
+private:
+    MarkupReader<GlyphDecoder> m_marked;
+    std::size_t m_nNext = 0;
+    std::size_t m_nBreak = 0;
+};
+
+namespace {
+
+// The run of a layout straight from the text, holding two entries: the one
+// the layout is at and the one at the last place it may go back to, with a
+// saved reading from there. Going back reads the text again from that
+// place; the breaks the layout makes are kept as a list, never as entries.
+class TextRun {
+public:
+    TextRun(std::string_view sText, const zR_PictureLoader* pLoadPicture)
+        : m_cursor(sText, pLoadPicture), m_saved(m_cursor)
+    {
+    }
+
+    // nAt is never before the saved place.
+    bool Has(std::size_t nAt)
+    {
+        if (m_bCurrent && m_nCurrent == nAt)
+            return true;
+        if (!m_bCurrent || m_nCurrent > nAt) {
+            m_cursor = m_saved;
+            m_bCurrent = m_bSavedEntry;
+            m_nCurrent = m_nSaved;
+            if (m_bSavedEntry)
+                m_current = m_savedEntry;
+        }
+        while (!m_bCurrent || m_nCurrent < nAt) {
+            if (!m_cursor.Next(m_vBreaks, m_current))
+                return false;
+            m_bCurrent = true;
+            m_nCurrent = m_cursor.NextAt() - 1;
+            m_nReached = std::max(m_nReached, m_cursor.NextAt());
+        }
+        return true;
+    }
+
+    zR_GlyphEntry& operator[](std::size_t nAt)
+    {
+        if (m_bSavedEntry && nAt == m_nSaved)
+            return m_savedEntry;
+        Has(nAt);
+        return m_current;
+    }
+
+    void SetBreak(std::size_t nAt)
+    {
+        Add(zR_LayoutBreak{nAt, false, zR_GlyphEntry()});
+        if (m_bCurrent && m_nCurrent == nAt)
+            m_current.nCode = 10;
+        if (m_bSavedEntry && m_nSaved == nAt)
+            m_savedEntry.nCode = 10;
+    }
+
+    // nAt is never before the last break.
+    void Insert(std::size_t nAt, zR_GlyphEntry entry)
+    {
+        Add(zR_LayoutBreak{nAt, true, std::move(entry)});
+        if (m_bCurrent && m_nCurrent >= nAt)
+            ++m_nCurrent;
+        if (m_bSavedEntry && m_nSaved >= nAt)
+            ++m_nSaved;
+        if (m_nReached > nAt)
+            ++m_nReached;
+    }
+
+    // The layout never looks before nAt again.
+    void KeepFrom(std::size_t nAt)
+    {
+        if (!Has(nAt))
+            return;
+        m_saved = m_cursor;
+        m_savedEntry = m_current;
+        m_nSaved = nAt;
+        m_bSavedEntry = true;
+    }
+
+    std::size_t Reached() const { return m_nReached; }
+    std::vector<zR_LayoutBreak>& Breaks() { return m_vBreaks; }
+
+private:
+    void Add(zR_LayoutBreak lineBreak)
+    {
+        m_cursor.Added(lineBreak);
+        m_saved.Added(lineBreak);
+        m_vBreaks.push_back(std::move(lineBreak));
+    }
+
+    std::vector<zR_LayoutBreak> m_vBreaks;
+    zR_BrokenReading m_cursor;
+    zR_GlyphEntry m_current;
+    bool m_bCurrent = false;
+    std::size_t m_nCurrent = 0;
+    zR_BrokenReading m_saved;
+    zR_GlyphEntry m_savedEntry;
+    bool m_bSavedEntry = false;
+    std::size_t m_nSaved = 0;
+    std::size_t m_nReached = 0;
+};
+
 // The layout of LayoutGlyphs; a stop at a bound leaves the rest of the
 // source unread.
-zR_GlyphLayout LayoutRun(SplitRun& vRun, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
+template <class Run>
+zR_GlyphLayout LayoutRun(Run& vRun, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
                          const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds)
 {
     const long long nLimit = nMaxWidth < 1 ? LLONG_MAX : nMaxWidth;
@@ -370,7 +494,7 @@ zR_GlyphLayout LayoutRun(SplitRun& vRun, int nMaxWidth, int nDefaultStyle, bool 
     while (vRun.Has(i)) {
         const zR_GlyphEntry& entry = vRun[i];
         if (entry.nCode == 10) {
-            vRun.LineBreakAt(i);
+            vRun.KeepFrom(i);
             nWidest = std::max(nWidest, nLine + nWord);
             nLine = nWord = 0;
             if (vRun.Has(i + 1)) {
@@ -400,6 +524,7 @@ zR_GlyphLayout LayoutRun(SplitRun& vRun, int nMaxWidth, int nDefaultStyle, bool 
             continue;
         }
         if (!bOver) {
+            vRun.KeepFrom(i);
             nLine += nWord;
             nWord = 0;
             nLastBreak = i;
@@ -412,7 +537,7 @@ zR_GlyphLayout LayoutRun(SplitRun& vRun, int nMaxWidth, int nDefaultStyle, bool 
             // The line holds a break opportunity: the line ends there.
             nBreakAt = nLastBreak;
             if (vRun[nBreakAt].nCode == ' ') {
-                vRun[nBreakAt].nCode = 10;
+                vRun.SetBreak(nBreakAt);
             } else {
                 ++nBreakAt;
                 insertBreak(nBreakAt, vRun[i]);
@@ -425,7 +550,7 @@ zR_GlyphLayout LayoutRun(SplitRun& vRun, int nMaxWidth, int nDefaultStyle, bool 
             nBreakAt = bBetween ? i : i + 1;
             if (entry.nCode == ' ') {
                 nBreakAt = i;
-                vRun[i].nCode = 10;
+                vRun.SetBreak(i);
             } else {
                 insertBreak(nBreakAt, vRun[i]);
             }
@@ -439,27 +564,81 @@ zR_GlyphLayout LayoutRun(SplitRun& vRun, int nMaxWidth, int nDefaultStyle, bool 
     return layout;
 }
 
+// The picture of each tag asked for once: a layout straight from the text
+// may read a tag again.
+class RememberingLoader {
+public:
+    explicit RememberingLoader(const zR_PictureLoader& loadPicture)
+        : m_load([&loadPicture, this](const std::string& sTag) {
+              const auto found = m_mPictures.find(sTag);
+              if (found != m_mPictures.end())
+                  return found->second;
+              zR_PicturePtr pPicture = loadPicture ? loadPicture(sTag) : nullptr;
+              m_mPictures.emplace(sTag, pPicture);
+              return pPicture;
+          })
+    {
+    }
+    RememberingLoader(const RememberingLoader&) = delete;
+    RememberingLoader& operator=(const RememberingLoader&) = delete;
+
+    const zR_PictureLoader& Loader() const { return m_load; }
+
+private:
+    std::map<std::string, zR_PicturePtr> m_mPictures;
+    zR_PictureLoader m_load;
+};
+
 } // namespace
 
 zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vGlyphs, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
                             const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds)
 {
-    SplitRun vRun(vGlyphs, nullptr);
+    SplitRun vRun(vGlyphs);
     const zR_GlyphLayout layout = LayoutRun(vRun, nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
     vRun.MoveTo(vGlyphs);
     return layout;
+}
+
+zR_LaidOutText::zR_LaidOutText(std::string_view sText, const zR_PictureLoader& loadPicture)
+    : m_sText(sText), m_pLoadPicture(&loadPicture)
+{
+}
+
+zR_GlyphLayout zR_LaidOutText::Layout(int nMaxWidth, int nDefaultStyle, bool bBreakWords,
+                                      const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds)
+{
+    TextRun vRun(m_sText, m_pLoadPicture);
+    const zR_GlyphLayout layout = LayoutRun(vRun, nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
+    m_vBreaks.swap(vRun.Breaks());
+    m_nReached = vRun.Reached();
+    return layout;
+}
+
+zR_LaidOutReader::zR_LaidOutReader(const zR_LaidOutText& text)
+    : m_text(text), m_pReading(std::make_unique<zR_BrokenReading>(text.m_sText, text.m_pLoadPicture))
+{
+}
+
+zR_LaidOutReader::~zR_LaidOutReader() = default;
+
+bool zR_LaidOutReader::Next(zR_GlyphEntry& entry)
+{
+    return m_pReading->Next(m_text.m_vBreaks, entry);
 }
 
 zR_GlyphLayout LayoutText(std::string_view sText, const zR_PictureLoader& loadPicture, zR_GlyphRun& vGlyphs,
                           int nMaxWidth, int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
                           const zR_LayoutBounds& bounds)
 {
-    GlyphDecoder decoder(sText);
-    MarkupReader marked(decoder, loadPicture);
+    const RememberingLoader loader(loadPicture);
+    zR_LaidOutText text(sText, loader.Loader());
+    const zR_GlyphLayout layout = text.Layout(nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
     vGlyphs.clear();
-    SplitRun vRun(vGlyphs, &marked);
-    const zR_GlyphLayout layout = LayoutRun(vRun, nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
-    vRun.MoveTo(vGlyphs);
+    zR_LaidOutReader reader(text);
+    zR_GlyphEntry entry;
+    while (vGlyphs.size() < text.Reached() && reader.Next(entry))
+        vGlyphs.push_back(std::move(entry));
     return layout;
 }
 
@@ -467,9 +646,7 @@ zR_GlyphLayout MeasureText(std::string_view sText, const zR_PictureLoader& loadP
                            int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
                            const zR_LayoutBounds& bounds)
 {
-    GlyphDecoder decoder(sText);
-    MarkupReader marked(decoder, loadPicture);
-    zR_GlyphRun vNone;
-    SplitRun vRun(vNone, &marked, false);
-    return LayoutRun(vRun, nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
+    const RememberingLoader loader(loadPicture);
+    zR_LaidOutText text(sText, loader.Loader());
+    return text.Layout(nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
 }

@@ -74,17 +74,69 @@ struct zR_LayoutBounds {
 zR_GlyphLayout LayoutGlyphs(zR_GlyphRun& vRun, int nMaxWidth, int nDefaultStyle, bool bBreakWords,
                             const zR_GlyphMeasure& measure, const zR_LayoutBounds& bounds = zR_LayoutBounds());
 
-// DecodeGlyphs, ApplyMarkup and LayoutGlyphs in one pass over the text:
-// entries are decoded and marked up only as the layout reaches them, so a
-// layout that stops at a bound costs no more than what it laid out. vRun
+// A place where a layout broke a line that the text does not break: the
+// entry at nAt of the laid-out run is a blank of the text made the break,
+// or the inserted break entry itself, before the text's entry that was there.
+struct zR_LayoutBreak {
+    std::size_t nAt = 0;
+    bool bInserted = false;
+    zR_GlyphEntry entry; // the inserted break
+};
+
+class zR_BrokenReading;
+
+// LayoutGlyphs straight from the text, holding no run: entries are decoded
+// and marked up only as the layout reaches them, and where it goes back
+// after a break it reads the text again, so a layout of any length holds a
+// few entries and the breaks it made. A stop at a bound leaves the rest of
+// the text unread. The text and the loader must outlive this; the loader is
+// asked again for a tag each time a reading passes it.
+class zR_LaidOutText {
+public:
+    zR_LaidOutText(std::string_view sText, const zR_PictureLoader& loadPicture);
+
+    zR_GlyphLayout Layout(int nMaxWidth, int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
+                          const zR_LayoutBounds& bounds = zR_LayoutBounds());
+
+    const std::vector<zR_LayoutBreak>& Breaks() const { return m_vBreaks; }
+    // How many entries of the laid-out run the layout read.
+    std::size_t Reached() const { return m_nReached; }
+
+private:
+    std::string_view m_sText;
+    const zR_PictureLoader* m_pLoadPicture;
+    std::vector<zR_LayoutBreak> m_vBreaks;
+    std::size_t m_nReached = 0;
+
+    friend class zR_LaidOutReader;
+};
+
+// The laid-out run of a zR_LaidOutText, entry by entry: the text read again
+// with the layout's breaks put in. Past a stop at a bound the entries are
+// the text's own, unbroken.
+class zR_LaidOutReader {
+public:
+    explicit zR_LaidOutReader(const zR_LaidOutText& text);
+    ~zR_LaidOutReader();
+    zR_LaidOutReader(const zR_LaidOutReader&) = delete;
+    zR_LaidOutReader& operator=(const zR_LaidOutReader&) = delete;
+
+    // False past the end marker.
+    bool Next(zR_GlyphEntry& entry);
+
+private:
+    const zR_LaidOutText& m_text;
+    std::unique_ptr<zR_BrokenReading> m_pReading;
+};
+
+// DecodeGlyphs, ApplyMarkup and LayoutGlyphs in one pass over the text, as
+// zR_LaidOutText lays it out; each tag's picture is asked for once. vRun
 // gets the entries; after a stop, only those the layout reached.
 zR_GlyphLayout LayoutText(std::string_view sText, const zR_PictureLoader& loadPicture, zR_GlyphRun& vRun,
                           int nMaxWidth, int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
                           const zR_LayoutBounds& bounds = zR_LayoutBounds());
 
-// The layout of LayoutText without its entries: only the line being laid
-// out is held, so a text that reaches far before a bound stops it costs
-// little memory.
+// The layout of LayoutText without its entries.
 zR_GlyphLayout MeasureText(std::string_view sText, const zR_PictureLoader& loadPicture, int nMaxWidth,
                            int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
                            const zR_LayoutBounds& bounds = zR_LayoutBounds());

@@ -9,6 +9,7 @@
 #include "scene/text/text_blend.h"
 #include "support/font_reference.h"
 #include "support/font_support.h"
+#include "support/heap_count.h"
 
 namespace {
 
@@ -442,6 +443,105 @@ TEST_F(TextRenderTest, ALongTextThatFitsRendersAsEver)
         EXPECT_EQ(pOurs->nHeight, pWhole->nHeight);
         EXPECT_TRUE(pOurs->vPixels == pWhole->vPixels);
         EXPECT_NE(FindInk(*pOurs).nLeft, -1);
+    }
+    EXPECT_TRUE(m_fonts.Log().Lines().empty());
+}
+
+TEST_F(TextRenderTest, ALongTextReadForEachWalkDrawsAsHeldWhole)
+{
+    // A long text is read again for each walk where a short one is held:
+    // a short text and the same text made long by codes the font lacks
+    // (which take no room and draw nothing) give the same block, in every
+    // style, however the shadow and outline grow it.
+    const std::string sShort =
+        "The <b>old lighthouse</b> keeper left a note: <color r=\"1\" g=\"0.8\" b=\"0.2\">follow the "
+        "gulls</color>, count the steps<sym_w>_</sym_w>to the cellar,\nand never open the blue door.";
+    std::string sLacking;
+    for (int i = 0; i < 20000; ++i)
+        sLacking += "\xF3\xB0\x80\x80"; // U+F0000
+    struct Row {
+        const char* szName;
+        int nMaxWidth;
+        int nAlign;
+        bool bShadow;
+        bool bOutline;
+        float fShadowX;
+        float fShadowY;
+    };
+    const std::vector<Row> vRows = {
+        {"Plain", -1, 1, false, false, 0.0f, 0.0f},
+        {"WrappedLeft", 160, 0, false, false, 0.0f, 0.0f},
+        {"ShadowRightDown", 200, 2, true, false, 12.0f, 9.0f},
+        {"ShadowLeftUp", 200, 1, true, false, -11.0f, -14.0f},
+        {"OutlineAndShadow", 300, 0, true, true, 3.0f, 2.0f},
+    };
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.szName);
+        zR_TextStyle style;
+        style.m_nAlign = row.nAlign;
+        style.m_bDisplayShadow = row.bShadow;
+        style.m_fShadowPosX = row.fShadowX;
+        style.m_fShadowPosY = row.fShadowY;
+        style.m_fShadowAlpha = 0.6f;
+        style.m_fShadowColorB = 0.7f;
+        style.m_bDisplayOutline = row.bOutline;
+        style.m_nOutlineSize = 6;
+        style.m_fOutlineColorR = 0.3f;
+        int nShortLines = 0;
+        int nLongLines = 0;
+        const auto pShort = m_pSans->RenderTextPixels(sShort, row.nMaxWidth, style, &nShortLines);
+        const auto pLong = m_pSans->RenderTextPixels(sShort + sLacking, row.nMaxWidth, style, &nLongLines);
+        ASSERT_TRUE(pShort && pLong);
+        EXPECT_EQ(nLongLines, nShortLines);
+        EXPECT_EQ(pLong->nWidth, pShort->nWidth);
+        EXPECT_EQ(pLong->nHeight, pShort->nHeight);
+        EXPECT_EQ(pLong->nBoxLeft, pShort->nBoxLeft);
+        EXPECT_EQ(pLong->nBoxTop, pShort->nBoxTop);
+        EXPECT_EQ(pLong->nBoxWidth, pShort->nBoxWidth);
+        EXPECT_EQ(pLong->nBoxHeight, pShort->nBoxHeight);
+        EXPECT_TRUE(pLong->vPixels == pShort->vPixels);
+        EXPECT_NE(FindInk(*pLong).nLeft, -1);
+    }
+    EXPECT_TRUE(m_fonts.Log().Lines().empty());
+}
+
+TEST_F(TextRenderTest, ALongTextThatFitsHoldsNoMoreThanAShortOne)
+{
+    // Long texts that fit: at sizes 1 and 2 no glyph is more than a pixel
+    // wide. Besides its pixels, rendering one holds what a short text would
+    // (its glyphs, its line widths), never an entry or a mark for each
+    // character, which for these 128 KB came to 25 MB and more.
+    std::string sWords;
+    while (sWords.size() < (1u << 17))
+        sWords += "lorem ipsum dolor sit amet, ";
+    struct Row {
+        const char* szName;
+        std::string sText;
+        int nSize;
+        int nMaxWidth;
+        bool bStyled;
+    };
+    const std::vector<Row> vRows = {
+        {"UnwrappedAtSizeOne", sWords, 1, -1, false},
+        {"WrappedAtSizeOne", sWords, 1, 16000, false},
+        {"OneWordAtSizeOne", std::string(1u << 17, 'a'), 1, 16000, false},
+        {"StyledAtSizeTwo", sWords, 2, 16000, true},
+    };
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.szName);
+        zR_TextStyle style;
+        style.m_nFontSize = row.nSize;
+        style.m_bDisplayShadow = row.bStyled;
+        style.m_fShadowPosX = 2.0f;
+        style.m_bDisplayOutline = row.bStyled;
+        style.m_nOutlineSize = 2;
+        heap_count::ResetPeak();
+        const std::size_t nBefore = heap_count::HeldBytes();
+        int nLines = 0;
+        const auto pBlock = m_pSans->RenderTextPixels(row.sText, row.nMaxWidth, style, &nLines);
+        ASSERT_TRUE(pBlock);
+        const std::size_t nHeld = heap_count::PeakBytes() - nBefore - pBlock->vPixels.size();
+        EXPECT_LT(nHeld, 1u << 20) << nLines << " lines, " << pBlock->nWidth << " x " << pBlock->nHeight;
     }
     EXPECT_TRUE(m_fonts.Log().Lines().empty());
 }
