@@ -28,6 +28,9 @@ const char* const kFaceSuffixes[4] = {"", "_b", "_i", "_bi"};
 // entries and marks at most.
 constexpr std::size_t kLaidOutOnceBytes = 64 * 1024;
 
+// The picture tags of one text whose pictures are kept.
+constexpr std::size_t kMaxPictureTags = 256;
+
 // Reads a whole file through the readers with the quiet flag as given.
 bool ReadWhole(const std::string& sPath, std::vector<std::uint8_t>& vBytes, bool bQuiet)
 {
@@ -185,10 +188,15 @@ public:
 
     const CachedGlyph& Get(FT_Face pFace, std::uint32_t nCode)
     {
-        const auto found = m_mGlyphs.try_emplace(Key{pFace, nCode});
-        CachedGlyph& glyph = found.first->second;
-        if (found.second)
-            Fill(pFace, nCode, glyph);
+        const auto found = m_mGlyphs.find(Key{pFace, nCode});
+        if (found != m_mGlyphs.end())
+            return found->second;
+        // A code the face lacks is asked again rather than kept: a text may
+        // hold a million of them.
+        if (nCode == 0 || FT_Get_Char_Index(pFace, nCode) == 0)
+            return m_lacking;
+        CachedGlyph& glyph = m_mGlyphs[Key{pFace, nCode}];
+        Fill(pFace, nCode, glyph);
         return glyph;
     }
 
@@ -205,10 +213,11 @@ private:
         }
     };
 
+    // The face maps the code.
     void Fill(FT_Face pFace, std::uint32_t nCode, CachedGlyph& glyph)
     {
-        glyph.bHasGlyph = nCode != 0 && FT_Get_Char_Index(pFace, nCode) != 0;
-        if (!glyph.bHasGlyph || FT_Load_Char(pFace, nCode, FT_LOAD_NO_HINTING) != 0)
+        glyph.bHasGlyph = true;
+        if (FT_Load_Char(pFace, nCode, FT_LOAD_NO_HINTING) != 0)
             return;
         glyph.bLoaded = true;
         glyph.nAdvance = static_cast<int>(pFace->glyph->metrics.horiAdvance / 64);
@@ -250,6 +259,7 @@ private:
     FT_Stroker m_pStroker = nullptr;
     bool m_bStrokerFailed = false;
     std::unordered_map<Key, CachedGlyph, KeyHash> m_mGlyphs;
+    const CachedGlyph m_lacking;
 };
 
 // The faces of one rendering with the size set on each; advances come from
@@ -457,13 +467,16 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     zR_FontFaces faces(*this, nSize, glyphs);
 
     // One picture per tag: a text of many equal tags reads its file once.
+    // A text may name a new one in every tag: past kMaxPictureTags, a new
+    // tag's file is read again each time a walk of the text passes it.
     std::map<std::string, zR_PicturePtr> mPictures;
     const zR_PictureLoader loadPicture = [this, nSize, &mPictures](const std::string& sTag) {
         const auto found = mPictures.find(sTag);
         if (found != mPictures.end())
             return found->second;
         zR_PicturePtr pPicture = LoadPicture(sTag, nSize);
-        mPictures.emplace(sTag, pPicture);
+        if (mPictures.size() < kMaxPictureTags)
+            mPictures.emplace(sTag, pPicture);
         return pPicture;
     };
     const auto refuse = [&]() {

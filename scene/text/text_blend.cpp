@@ -73,7 +73,17 @@ zR_ClearBlend& zR_ClearBlendSet::For(float fR, float fG, float fB)
         std::memcpy(&n, &f, sizeof n);
         return n;
     };
-    return m_mTables.try_emplace({bits(fR), bits(fG), bits(fB)}, fR, fG, fB).first->second;
+    const Key key = {bits(fR), bits(fG), bits(fB)};
+    const auto found = m_mTables.find(key);
+    if (found != m_mTables.end())
+        return found->second;
+    if (m_mTables.size() < kMaxTables)
+        return m_mTables.try_emplace(key, fR, fG, fB).first->second;
+    if (!m_pLast || m_lastKey != key) {
+        m_pLast = std::make_unique<zR_ClearBlend>(fR, fG, fB);
+        m_lastKey = key;
+    }
+    return *m_pLast;
 }
 
 void BlendCoverage(zR_PixelBlock& block, int nX, int nY, const std::uint8_t* pRows, int nRows, int nColumns,

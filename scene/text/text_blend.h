@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 struct zR_PixelBlock {
@@ -59,13 +60,22 @@ private:
 
 // The clear-pixel tables of one rendering, one per colour. A colour is
 // found by its bits, so a NaN, which equals nothing, still has one table.
+// A text may name a colour in every tag: past kMaxTables colours (a third of
+// a megabyte of tables) a colour gets a table made again whenever the colour
+// changes, which gives the same bytes.
 class zR_ClearBlendSet {
 public:
+    static constexpr std::size_t kMaxTables = 256;
+
     zR_ClearBlend& For(float fR, float fG, float fB);
+    // The tables kept, the one made again past them not counted.
     std::size_t Size() const { return m_mTables.size(); }
 
 private:
-    std::map<std::array<std::uint32_t, 3>, zR_ClearBlend> m_mTables;
+    using Key = std::array<std::uint32_t, 3>;
+    std::map<Key, zR_ClearBlend> m_mTables;
+    Key m_lastKey = {};
+    std::unique_ptr<zR_ClearBlend> m_pLast;
 };
 
 // BlendCoverage with the clear pixels taken from the colour's table.

@@ -86,6 +86,28 @@ TEST(TextBlendTest, EachColourHasOneTableEvenWhenItIsNotANumber)
     EXPECT_EQ(Pixel(pBytes, pBytes + 4), (Pixel{0, 0, 0, 255}));
 }
 
+TEST(TextBlendTest, PastTheTablesItKeepsEveryColourBlendsAsEver)
+{
+    // A text may name a colour in every tag: the set keeps so many tables
+    // and no more, and every colour, each time it comes back, gives the
+    // bytes of its blend.
+    zR_ClearBlendSet tables;
+    const std::size_t nColours = 4 * zR_ClearBlendSet::kMaxTables;
+    const auto red = [](std::size_t i) { return static_cast<float>(i) / 4096.0f; };
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (std::size_t i = 0; i < nColours; ++i) {
+            zR_ClearBlend& table = tables.For(red(i), 0.5f, 1.0f - red(i));
+            for (int nCoverage : {1, 128, 255}) {
+                std::uint8_t aPixel[4] = {0, 0, 0, 0};
+                BlendTextPixel(aPixel, red(i), 0.5f, 1.0f - red(i), nCoverage);
+                const std::uint8_t* pBytes = table.Bytes(nCoverage);
+                ASSERT_EQ(Pixel(pBytes, pBytes + 4), Pixel(aPixel, aPixel + 4)) << i << " at " << nCoverage;
+            }
+        }
+    }
+    EXPECT_EQ(tables.Size(), zR_ClearBlendSet::kMaxTables);
+}
+
 class TextRenderTest : public ::testing::Test {
 protected:
     TextRenderTest()
@@ -521,14 +543,35 @@ TEST_F(TextRenderTest, ALongTextThatFitsHoldsNoMoreThanAShortOne)
         int nMaxWidth;
         bool bStyled;
     };
+    // Nor anything for each colour, code the font lacks or picture tag.
+    std::string sColours;
+    for (int i = 0; i < 10000; ++i)
+        sColours += "<color r=\"0." + std::to_string(i) + "\" g=\"0\" b=\"1\">a</color> ";
+    std::string sLacking;
+    for (std::uint32_t nCode = 0xF0000; nCode < 0x10FFFE; ++nCode) {
+        sLacking += static_cast<char>(0xF0 | (nCode >> 18));
+        sLacking += static_cast<char>(0x80 | ((nCode >> 12) & 0x3F));
+        sLacking += static_cast<char>(0x80 | ((nCode >> 6) & 0x3F));
+        sLacking += static_cast<char>(0x80 | (nCode & 0x3F));
+    }
+    std::string sPictures;
+    for (int i = 0; i < 30000; ++i)
+        sPictures += "<sym_" + std::to_string(i) + "> ";
     const std::vector<Row> vRows = {
         {"UnwrappedAtSizeOne", sWords, 1, -1, false},
         {"WrappedAtSizeOne", sWords, 1, 16000, false},
         {"OneWordAtSizeOne", std::string(1u << 17, 'a'), 1, 16000, false},
         {"StyledAtSizeTwo", sWords, 2, 16000, true},
+        {"DistinctColours", sColours, 2, 16000, false},
+        {"CodesTheFontLacks", sLacking, 1, -1, false},
+        {"DistinctPictureTags", sPictures, 1, -1, false},
     };
+    // Counted, not kept: a missing picture's line is logged.
+    std::size_t nLogged = 0;
+    zR_LogSink previous = SetLogSink([&nLogged](std::string_view) { ++nLogged; });
     for (const Row& row : vRows) {
         SCOPED_TRACE(row.szName);
+        nLogged = 0;
         zR_TextStyle style;
         style.m_nFontSize = row.nSize;
         style.m_bDisplayShadow = row.bStyled;
@@ -542,8 +585,9 @@ TEST_F(TextRenderTest, ALongTextThatFitsHoldsNoMoreThanAShortOne)
         ASSERT_TRUE(pBlock);
         const std::size_t nHeld = heap_count::PeakBytes() - nBefore - pBlock->vPixels.size();
         EXPECT_LT(nHeld, 1u << 20) << nLines << " lines, " << pBlock->nWidth << " x " << pBlock->nHeight;
+        EXPECT_EQ(nLogged != 0, row.sText == sPictures);
     }
-    EXPECT_TRUE(m_fonts.Log().Lines().empty());
+    SetLogSink(std::move(previous));
 }
 
 TEST_F(TextRenderTest, EqualPictureTagsReadTheirFileOnce)
