@@ -308,7 +308,7 @@ TEST(GlyphRunModelTest, MarkupAndLayoutMatchTheInPlaceModelEntryForEntry)
     const zR_PictureLoader loader = [&](const std::string& sTag) { return sTag == "sym_p" ? pPicture : nullptr; };
     std::mt19937 random(11);
     for (int nCase = 0; nCase < 400; ++nCase) {
-        // The last few are long enough for the measuring walk to let go of entries.
+        // The last few are long enough for many places to be read again from the text.
         const std::string sText = RandomMarkedText(random, nCase < 390 ? 1 + random() % 120 : 3000 + random() % 3000);
         const int nMaxWidth = static_cast<int>(random() % 90) - 10;
         const bool bBreakWords = random() % 2 == 0;
@@ -320,8 +320,8 @@ TEST(GlyphRunModelTest, MarkupAndLayoutMatchTheInPlaceModelEntryForEntry)
         ASSERT_EQ(Codes(vOurs), Codes(vModel));
         const zR_GlyphLayout ours = LayoutGlyphs(vOurs, nMaxWidth, 0, bBreakWords, FixedMeasure());
         const zR_GlyphLayout model = glyph_reference::ReferenceLayout(vModel, nMaxWidth, 0, bBreakWords, FixedMeasure());
-        // Decoded and marked up only as the layout reaches each entry, and
-        // measured keeping nothing before the last line break.
+        // Decoded and marked up only as the layout reaches each entry, read
+        // again from the text where the layout goes back, and measured alone.
         zR_GlyphRun vStreamed;
         const zR_GlyphLayout streamed = LayoutText(sText, loader, vStreamed, nMaxWidth, 0, bBreakWords, FixedMeasure());
         const zR_GlyphLayout measured = MeasureText(sText, loader, nMaxWidth, 0, bBreakWords, FixedMeasure());
