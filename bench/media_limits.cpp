@@ -16,6 +16,7 @@
 
 #include "anim/particles/part_sys_rnd.h"
 #include "anim/particles/particle_limits.h"
+#include "bench/peak_memory.h"
 #include "core/files/file_manager.h"
 #include "core/streams/byte_buffer.h"
 #include "core/streams/byte_reader.h"
@@ -32,23 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The peak resident set since the last reset, in MB; -1 when unknown.
-double PeakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string sLine;
-    while (std::getline(status, sLine)) {
-        if (sLine.rfind("VmHWM:", 0) == 0)
-            return std::stod(sLine.substr(6)) / 1024.0;
-    }
-    return -1.0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 void Write(const fs::path& path, const std::vector<std::uint8_t>& vBytes)
 {

@@ -17,17 +17,12 @@
 // The font is the system's DejaVu Sans (found through fontconfig), packed at
 // start-up. Textures are made on the recording device, which keeps a CPU copy
 // of their pixels as a managed texture would.
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,6 +34,7 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include "bench/font_sandbox.h"
 #include "bench/percentile.h"
 #include "core/data/data_table.h"
 #include "core/files/file_manager.h"
@@ -49,31 +45,17 @@
 #include "scene/render/render_impl.h"
 #include "scene/text/font.h"
 #include "scene/text/font_library.h"
-#include "scene/text/font_scramble.h"
 #include "scene/text/glyph_run.h"
 #include "scene/text/text.h"
 #include "scene/textures/texture_impl.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const char* const kParagraph =
     "The <b>old lighthouse</b> keeper left a note: <color r=\"1\" g=\"0.8\" b=\"0.2\">follow the gulls</color>, "
     "count the steps to the cellar, and never, ever, open the blue door before the tide has turned. Good luck!";
-
-std::string SystemFontFile()
-{
-    std::string sPath;
-    if (FILE* pPipe = popen("fc-match -f '%{file}' 'DejaVu Sans' 2>/dev/null", "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pPipe))
-            sPath += buffer;
-        pclose(pPipe);
-    }
-    return sPath;
-}
 
 // Median microseconds of one call of each, over runs that together take
 // about 1.5 s a call; the calls take turns, so that a busy machine slows
@@ -120,29 +102,10 @@ std::vector<std::uint32_t> ShownCodes(const std::string& sText)
 
 int main()
 {
-    const std::vector<std::uint8_t> vFont = [] {
-        std::ifstream in(SystemFontFile(), std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
-    if (vFont.empty()) {
-        std::fprintf(stderr, "no DejaVu Sans (tools/setup installs fonts-dejavu-core)\n");
+    FontSandbox sandbox;
+    if (!sandbox.Open("/tmp/zerova_bench_text_XXXXXX"))
         return 1;
-    }
-    char szPattern[] = "/tmp/zerova_bench_text_XXXXXX";
-    const char* szRoot = mkdtemp(szPattern);
-    if (!szRoot) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    const fs::path root = szRoot;
-    const fs::path previous = fs::current_path();
-    fs::create_directories(root / "assets" / "fonts");
-    {
-        const std::vector<std::uint8_t> vPacked = ScrambleFontBytes(vFont.data(), vFont.size());
-        std::ofstream out(root / "assets" / "fonts" / "sans.zrfnt", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(vPacked.data()), static_cast<std::streamsize>(vPacked.size()));
-    }
-    fs::current_path(root);
+    const std::vector<std::uint8_t>& vFont = sandbox.GetFontBytes();
     SetLogSink([](std::string_view line) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     });
@@ -423,8 +386,5 @@ int main()
         zR_RenderDevice::SetCurrent(nullptr);
     }
     zR_NameRegistry::Clear();
-    fs::current_path(previous);
-    std::error_code error;
-    fs::remove_all(root, error);
     return 0;
 }

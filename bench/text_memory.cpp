@@ -11,59 +11,24 @@
 //
 // The font is the system's DejaVu Sans (found through fontconfig), packed at
 // start-up, on the recording device (16384 pixels a side).
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/font_sandbox.h"
+#include "bench/peak_memory.h"
 #include "core/files/file_manager.h"
 #include "core/log.h"
 #include "core/res_hub.h"
 #include "platform/recording/recording_device.h"
 #include "scene/text/font.h"
-#include "scene/text/font_scramble.h"
 #include "scene/textures/texture_impl.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string SystemFontFile()
-{
-    std::string sPath;
-    if (FILE* pPipe = popen("fc-match -f '%{file}' 'DejaVu Sans' 2>/dev/null", "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pPipe))
-            sPath += buffer;
-        pclose(pPipe);
-    }
-    return sPath;
-}
-
-// The peak resident set since the last reset, in MB; -1 when unknown.
-double PeakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string sLine;
-    while (std::getline(status, sLine)) {
-        if (sLine.rfind("VmHWM:", 0) == 0)
-            return std::stod(sLine.substr(6)) / 1024.0;
-    }
-    return -1.0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The first lines logged, and how many there were: keeping them all would
 // count in the peak.
@@ -136,29 +101,9 @@ struct Case {
 int main(int argc, char** argv)
 {
     const char* szOnly = argc > 1 ? argv[1] : nullptr;
-    const std::vector<std::uint8_t> vFont = [] {
-        std::ifstream in(SystemFontFile(), std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
-    if (vFont.empty()) {
-        std::fprintf(stderr, "no DejaVu Sans (tools/setup installs fonts-dejavu-core)\n");
+    FontSandbox sandbox;
+    if (!sandbox.Open("/tmp/zerova_bench_text_memory_XXXXXX"))
         return 1;
-    }
-    char szPattern[] = "/tmp/zerova_bench_text_memory_XXXXXX";
-    const char* szRoot = mkdtemp(szPattern);
-    if (!szRoot) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    const fs::path root = szRoot;
-    const fs::path previous = fs::current_path();
-    fs::create_directories(root / "assets" / "fonts");
-    {
-        const std::vector<std::uint8_t> vPacked = ScrambleFontBytes(vFont.data(), vFont.size());
-        std::ofstream out(root / "assets" / "fonts" / "sans.zrfnt", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(vPacked.data()), static_cast<std::streamsize>(vPacked.size()));
-    }
-    fs::current_path(root);
     SetLogSink([](std::string_view line) {
         if (g_nLines++ < 2)
             g_vLines.emplace_back(line);
@@ -225,8 +170,5 @@ int main(int argc, char** argv)
         zR_RenderDevice::SetCurrent(nullptr);
     }
     SetLogSink(nullptr);
-    fs::current_path(previous);
-    std::error_code error;
-    fs::remove_all(root, error);
     return 0;
 }
