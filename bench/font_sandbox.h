@@ -1,6 +1,7 @@
 // What the text benchmarks share: the system's DejaVu Sans (found through
 // fontconfig) packed as "assets/fonts/sans.zrfnt" in a temporary install
-// folder that is the working directory while the sandbox lives.
+// folder that is the working directory while the sandbox lives, and the
+// engine pieces that load it, on the recording device.
 #pragma once
 
 #include <stdio.h>
@@ -11,10 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/files/file_manager.h"
+#include "core/res_hub.h"
+#include "platform/recording/recording_device.h"
+#include "scene/text/font.h"
 #include "scene/text/font_scramble.h"
+#include "scene/textures/texture_impl.h"
 
 class FontSandbox {
 public:
@@ -69,4 +76,25 @@ private:
     std::vector<std::uint8_t> m_vFont;
     std::filesystem::path m_root;
     std::filesystem::path m_previous;
+};
+
+// The device, files and resource cache a font renders with, and the sandbox's
+// font; pFont is null (said on stderr) when it did not load.
+struct FontBenchEngine {
+    zR_RecordingDevice device{1024, 768};
+    zR_FileManager files;
+    zR_ResHub hub;
+    zR_FontPtr pFont;
+
+    FontBenchEngine()
+    {
+        zR_RenderDevice::SetCurrent(&device);
+        files.Init();
+        zR_Texture_Impl::RegisterKind(hub);
+        zR_Font::RegisterKind(hub);
+        pFont = std::dynamic_pointer_cast<zR_Font>(hub.GetFont("assets/fonts/sans"));
+        if (!pFont)
+            std::fprintf(stderr, "the packed font did not load\n");
+    }
+    ~FontBenchEngine() { zR_RenderDevice::SetCurrent(nullptr); }
 };

@@ -37,17 +37,13 @@
 #include "bench/font_sandbox.h"
 #include "bench/percentile.h"
 #include "core/data/data_table.h"
-#include "core/files/file_manager.h"
 #include "core/log.h"
-#include "core/res_hub.h"
-#include "platform/recording/recording_device.h"
 #include "scene/objects/name_registry.h"
 #include "scene/render/render_impl.h"
 #include "scene/text/font.h"
 #include "scene/text/font_library.h"
 #include "scene/text/glyph_run.h"
 #include "scene/text/text.h"
-#include "scene/textures/texture_impl.h"
 
 namespace {
 
@@ -111,18 +107,10 @@ int main()
     });
 
     {
-        zR_RecordingDevice device(1024, 768);
-        zR_RenderDevice::SetCurrent(&device);
-        zR_FileManager files;
-        files.Init();
-        zR_ResHub hub;
-        zR_Texture_Impl::RegisterKind(hub);
-        zR_Font::RegisterKind(hub);
-        const zR_FontPtr pFont = std::dynamic_pointer_cast<zR_Font>(hub.GetFont("assets/fonts/sans"));
-        if (!pFont) {
-            std::fprintf(stderr, "the packed font did not load\n");
+        FontBenchEngine engine;
+        if (!engine.pFont)
             return 1;
-        }
+        const zR_FontPtr pFont = engine.pFont;
 
         zR_TextStyle style;
         style.m_bDisplayShadow = true;
@@ -350,7 +338,7 @@ int main()
         }
 
         // A text object whose texture is cached: one frame's update and draw.
-        zR_Render_Impl render(device);
+        zR_Render_Impl render(engine.device);
         render.Init(1024.0f, 768.0f);
         zR_Text text;
         zR_DataTable table;
@@ -374,7 +362,7 @@ int main()
             text.Draw(&render, zR_DrawState());
             vFrames.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
             render.FlushBatch();
-            device.ClearCalls();
+            engine.device.ClearCalls();
         }
         render.EndDraw();
         render.EndFrame();
@@ -383,7 +371,6 @@ int main()
         const double dHit = MedianMicros([&] { text.RenderText(); });
         std::printf("%-52s %10.2f us\n", "cached text: update + draw, one frame", dFrame);
         std::printf("%-52s %10.2f us\n", "cached text: RenderText found in the cache", dHit);
-        zR_RenderDevice::SetCurrent(nullptr);
     }
     zR_NameRegistry::Clear();
     return 0;

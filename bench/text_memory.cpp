@@ -21,12 +21,8 @@
 
 #include "bench/font_sandbox.h"
 #include "bench/peak_memory.h"
-#include "core/files/file_manager.h"
 #include "core/log.h"
-#include "core/res_hub.h"
-#include "platform/recording/recording_device.h"
 #include "scene/text/font.h"
-#include "scene/textures/texture_impl.h"
 
 namespace {
 
@@ -109,18 +105,10 @@ int main(int argc, char** argv)
             g_vLines.emplace_back(line);
     });
     {
-        zR_RecordingDevice device(1024, 768);
-        zR_RenderDevice::SetCurrent(&device);
-        zR_FileManager files;
-        files.Init();
-        zR_ResHub hub;
-        zR_Texture_Impl::RegisterKind(hub);
-        zR_Font::RegisterKind(hub);
-        const zR_FontPtr pFont = std::dynamic_pointer_cast<zR_Font>(hub.GetFont("assets/fonts/sans"));
-        if (!pFont) {
-            std::fprintf(stderr, "the packed font did not load\n");
+        FontBenchEngine engine;
+        if (!engine.pFont)
             return 1;
-        }
+        const zR_FontPtr pFont = engine.pFont;
         const std::size_t nTen = 10u << 20;
         const std::vector<Case> vCases = {
             {"size1", Words(nTen), 1, -1},
@@ -167,7 +155,6 @@ int main(int argc, char** argv)
             if (g_nLines > g_vLines.size())
                 std::printf("  logged: %zu lines more\n", g_nLines - g_vLines.size());
         }
-        zR_RenderDevice::SetCurrent(nullptr);
     }
     SetLogSink(nullptr);
     return 0;
