@@ -69,7 +69,7 @@ bool zR_Module::Load()
     }
 
     std::string sScript;
-    if (ReadModuleFile(m_sPath + ".lua", sScript))
+    if (ReadModuleFile(GetScriptFile(), sScript))
         TakeScript(std::move(sScript));
     return true;
 }

@@ -36,7 +36,7 @@ public:
     // The script as Lua compiles it: an empty line stands where the name line
     // was, so that Lua's line numbers are the file's.
     std::string GetScriptToCompile() const { return m_bNameLine ? "\n" + m_sScript : m_sScript; }
-    // The file the script was read from, for error lines.
+    // The file the script is read from, also named in its error lines.
     std::string GetScriptFile() const { return m_sPath + ".lua"; }
     std::string GetPrefix() const { return m_sPrefix; }
     // The object of the root element (its children are the module's

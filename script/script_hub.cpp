@@ -256,18 +256,6 @@ std::string NameFileOfLine(const std::string& sMessage, const std::string& sChun
     return sMessage + " (" + sFile + ":" + sMessage.substr(nFirst, nEnd - nFirst) + ")";
 }
 
-// Loads a module wrapper; logs the compile error and answers false.
-bool LoadModuleChunk(lua_State* L, const std::string& sSource, const std::string& sModuleName,
-                     const std::string& sChunkId, const std::string& sFile)
-{
-    if (luaL_loadbufferx(L, sSource.data(), sSource.size(), sModuleName.c_str(), "t") == LUA_OK)
-        return true;
-    LogPrintf("Error: module %s try to compile - lua error: %s", sModuleName.c_str(),
-              NameFileOfLine(ErrorText(L, -1), sChunkId, sFile).c_str());
-    lua_pop(L, 1);
-    return false;
-}
-
 } // namespace
 
 zR_ScriptHub::zR_ScriptHub()
@@ -323,9 +311,7 @@ void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string&
     const std::string sInit = QuoteLuaString("__" + sModuleName + "_init");
     const std::string sSource = WrapModule("_ENV[" + sInit + "] = function ()", sText,
                                            "_ENV[" + QuoteLuaString(sModuleName) + "] = _ENV[" + sInit + "] ()\n");
-    const std::string sChunkId = sFile.empty() ? std::string() : ChunkId(L, sModuleName);
-    if (LoadModuleChunk(L, sSource, sModuleName, sChunkId, sFile)) {
-        NoteModuleFile(sChunkId, sFile);
+    if (LoadModuleChunk(sSource, sModuleName, sFile)) {
         lua_pcall(L, 0, 0, 0);
         DisarmStepHook(L, &zR_ScriptHub::StepHook);
     }
@@ -340,10 +326,8 @@ zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& 
     const int nTop = lua_gettop(L);
     const std::string sSource = WrapModule("function __LoadLuaModuleToTable_init ()", sText,
                                            "return __LoadLuaModuleToTable_init ();\n");
-    const std::string sChunkId = sFile.empty() ? std::string() : ChunkId(L, sModuleName);
     zR_DataScriptFunction result;
-    if (LoadModuleChunk(L, sSource, sModuleName, sChunkId, sFile)) {
-        NoteModuleFile(sChunkId, sFile);
+    if (LoadModuleChunk(sSource, sModuleName, sFile)) {
         const int nStatus = lua_pcall(L, 0, 1, 0);
         DisarmStepHook(L, &zR_ScriptHub::StepHook);
         if (nStatus == LUA_OK) {
@@ -355,10 +339,20 @@ zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& 
     return result;
 }
 
-void zR_ScriptHub::NoteModuleFile(const std::string& sChunkId, const std::string& sFile)
+bool zR_ScriptHub::LoadModuleChunk(const std::string& sSource, const std::string& sModuleName,
+                                   const std::string& sFile)
 {
-    if (!sChunkId.empty() && !sFile.empty())
+    lua_State* L = m_pState;
+    const std::string sChunkId = sFile.empty() ? std::string() : ChunkId(L, sModuleName);
+    if (luaL_loadbufferx(L, sSource.data(), sSource.size(), sModuleName.c_str(), "t") != LUA_OK) {
+        LogPrintf("Error: module %s try to compile - lua error: %s", sModuleName.c_str(),
+                  NameFileOfLine(ErrorText(L, -1), sChunkId, sFile).c_str());
+        lua_pop(L, 1);
+        return false;
+    }
+    if (!sChunkId.empty())
         m_mModuleFiles[sChunkId] = sFile;
+    return true;
 }
 
 std::string zR_ScriptHub::NameModuleFile(const std::string& sMessage) const

@@ -127,7 +127,9 @@ private:
     void RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
                         zR_ScriptShortcut shortcut, void* pUserValue, const char* szDoc);
     static void StepHook(lua_State* L, lua_Debug* pInfo);
-    void NoteModuleFile(const std::string& sChunkId, const std::string& sFile);
+    // Loads a module wrapper and keeps its file for the error lines of later
+    // calls; logs the compile error and answers false.
+    bool LoadModuleChunk(const std::string& sSource, const std::string& sModuleName, const std::string& sFile);
     // The message with the module file and line beside its place, when it
     // is placed in a module's script.
     std::string NameModuleFile(const std::string& sMessage) const;
