@@ -89,12 +89,12 @@ void SetLogFileReady(bool bReady)
     g_bLogFileReady = bReady;
 }
 
-zR_LogKeeper::zR_LogKeeper() : m_previous(SetLogSink(nullptr))
+zR_LogKeeper::zR_LogKeeper()
 {
-    SetLogSink([this](std::string_view line) {
+    // The sink replaced is never empty: an empty one stands for the default.
+    m_previous = SetLogSink([this](std::string_view line) {
         m_vLines.emplace_back(line);
-        if (m_previous)
-            m_previous(line);
+        m_previous(line);
     });
 }
 
