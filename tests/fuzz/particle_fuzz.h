@@ -147,7 +147,6 @@ inline void BeginInput()
     Budget() = 2000;
     zR_PartSysImpl_Complex::SScriptLimits limits;
     limits.nInstructions = 500LL * zR_LuaBudget::kHookStep;
-    limits.nBytes = std::size_t(64) << 20;
     zR_PartSysImpl_Complex::SetScriptLimits(limits);
 }
 
