@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -447,6 +448,53 @@ TEST(ComplexPlayer, ScriptsWithinTheirBudgetRunOn)
         ASSERT_TRUE(pPlayer->GetLuaState()) << szScript;
         EXPECT_EQ(Global(*pPlayer, "n"), 3.0f) << szScript;
     }
+}
+
+// An allocator that can be told to make nothing more: freeing and shrinking
+// still work, as Lua needs them to.
+bool g_bNoRoomLeft = false;
+
+void* AllocateUntilFull(void*, void* pBlock, std::size_t nOld, std::size_t nNew)
+{
+    if (nNew == 0) {
+        std::free(pBlock);
+        return nullptr;
+    }
+    if (g_bNoRoomLeft && nNew > (pBlock ? nOld : 0))
+        return nullptr;
+    return std::realloc(pBlock, nNew);
+}
+
+// Raises a number with no room left for anything: its text needs a new string.
+int RaiseWithNoRoomLeft(lua_State* L)
+{
+    g_bNoRoomLeft = true;
+    lua_pushinteger(L, 5);
+    return lua_error(L);
+}
+
+// The text of an error the engine meets is taken under protection: with no
+// room for it the system stops with one line instead of ending the process.
+TEST(ComplexPlayer, AnErrorWithNoRoomForItsTextStopsTheSystemWithOneLine)
+{
+    Complex::SetStateMaker([]() -> lua_State* {
+        lua_State* L = lua_newstate(&AllocateUntilFull, nullptr);
+        lua_register(L, "RaiseWithNoRoomLeft", &RaiseWithNoRoomLeft);
+        return L;
+    });
+    LogCapture log;
+    zR_ParticleSystem owner("full");
+    // The engine's next write of ps_state meets the error.
+    auto pPlayer = LoadComplex(
+        Spark("setmetatable(_G, {__newindex = function() RaiseWithNoRoomLeft() end}) ps_state = nil", "", ""), &owner);
+    Complex::SetStateMaker(nullptr);
+    RunFrames(*pPlayer, 2);
+    const bool bRaised = g_bNoRoomLeft;
+    g_bNoRoomLeft = false;
+    EXPECT_TRUE(bRaised);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: particle system 'full' stopped - its scripts reached "
+                                                    "their memory limit of 67108864 bytes"});
+    EXPECT_FALSE(pPlayer->GetLuaState());
 }
 
 } // namespace
