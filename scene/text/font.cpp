@@ -25,7 +25,7 @@ namespace {
 const char* const kFaceSuffixes[4] = {"", "_b", "_i", "_bi"};
 
 // A text up to this long is held whole once laid out: a few megabytes of
-// entries and marks at most.
+// entries at most.
 constexpr std::size_t kLaidOutOnceBytes = 64 * 1024;
 
 // The picture tags of one text whose pictures are kept.
@@ -506,10 +506,11 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     const int nWidth = static_cast<int>(nWidthLong);
     const int nHeight = static_cast<int>(Even(fHeight > 0.0f ? static_cast<long long>(fHeight) : 0LL));
 
-    // A short text is read once and its entries and marks are held; a long
-    // one, which may fit with millions of glyphs (at size 1 none has a
-    // width), is read again for each walk, so that it holds no more than a
-    // short one.
+    // A short text is read once and its entries are held; a long one,
+    // which may fit with millions of glyphs (at size 1 none has a width), is
+    // read again for each walk, so that it holds no more than a short one.
+    // Marks are never held: placing them again for each pass costs less
+    // than keeping four for every glyph.
     const bool bHeld = sText.size() <= kLaidOutOnceBytes;
     zR_GlyphRun vRun;
     if (bHeld) {
@@ -646,15 +647,8 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
         nPadRight = std::max(nPadRight, static_cast<long long>(m.nX) + bitmap.nInkRight - nWidth);
         nPadBottom = std::max(nPadBottom, static_cast<long long>(m.nY) + bitmap.nInkBottom - nHeight);
     };
-    std::vector<Mark> vPasses[kMarkPasses];
-    if (bHeld) {
-        placeMarks([&](MarkPass pass, const Mark& m) {
-            vPasses[static_cast<int>(pass)].push_back(m);
-            pad(pass, m);
-        });
-    } else if (style.m_bDisplayShadow || style.m_bDisplayOutline) {
+    if (style.m_bDisplayShadow || style.m_bDisplayOutline)
         placeMarks(pad);
-    }
     // The sides stay even.
     nPadRight += (nPadLeft + nPadRight) % 2;
     nPadBottom += (nPadTop + nPadBottom) % 2;
@@ -672,15 +666,12 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     const auto blend = [&](const Mark& m) { BlendMark(*pBlock, m, pBlock->nBoxLeft, pBlock->nBoxTop, clearBlends); };
     const bool abShown[kMarkPasses] = {style.m_bDisplayShadow, style.m_bDisplayOutline, true};
     for (int nPass = 0; nPass < kMarkPasses; ++nPass) {
-        if (bHeld) {
-            for (const Mark& m : vPasses[nPass])
+        if (!abShown[nPass])
+            continue;
+        placeMarks([&](MarkPass pass, const Mark& m) {
+            if (static_cast<int>(pass) == nPass)
                 blend(m);
-        } else if (abShown[nPass]) {
-            placeMarks([&](MarkPass pass, const Mark& m) {
-                if (static_cast<int>(pass) == nPass)
-                    blend(m);
-            });
-        }
+        });
     }
     if (pLines)
         *pLines = nLines;
