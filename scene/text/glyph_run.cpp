@@ -641,12 +641,3 @@ zR_GlyphLayout LayoutText(std::string_view sText, const zR_PictureLoader& loadPi
         vGlyphs.push_back(std::move(entry));
     return layout;
 }
-
-zR_GlyphLayout MeasureText(std::string_view sText, const zR_PictureLoader& loadPicture, int nMaxWidth,
-                           int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
-                           const zR_LayoutBounds& bounds)
-{
-    const RememberingLoader loader(loadPicture);
-    zR_LaidOutText text(sText, loader.Loader());
-    return text.Layout(nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
-}

@@ -98,7 +98,6 @@ public:
     zR_GlyphLayout Layout(int nMaxWidth, int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
                           const zR_LayoutBounds& bounds = zR_LayoutBounds());
 
-    const std::vector<zR_LayoutBreak>& Breaks() const { return m_vBreaks; }
     // How many entries of the laid-out run the layout read.
     std::size_t Reached() const { return m_nReached; }
 
@@ -135,11 +134,6 @@ private:
 zR_GlyphLayout LayoutText(std::string_view sText, const zR_PictureLoader& loadPicture, zR_GlyphRun& vRun,
                           int nMaxWidth, int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
                           const zR_LayoutBounds& bounds = zR_LayoutBounds());
-
-// The layout of LayoutText without its entries.
-zR_GlyphLayout MeasureText(std::string_view sText, const zR_PictureLoader& loadPicture, int nMaxWidth,
-                           int nDefaultStyle, bool bBreakWords, const zR_GlyphMeasure& measure,
-                           const zR_LayoutBounds& bounds = zR_LayoutBounds());
 
 // Blanks, . , ! ? : ; and the CJK range, between whose code points a line may break.
 bool IsBreakOpportunity(std::uint32_t nCode);

@@ -1,7 +1,7 @@
-// Any bytes as a marked-up text, laid out the three ways the font can: the
-// whole run decoded and marked up first, straight from the text, and
-// measured keeping nothing. Without bounds each must match the in-place
-// model entry for entry; with bounds all three must stop at one place.
+// Any bytes as a marked-up text, laid out three ways: the whole run decoded
+// and marked up first, straight from the text, and measured keeping nothing.
+// Without bounds each must match the in-place model entry for entry; with
+// bounds all three must stop at one place.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     zR_GlyphRun vStreamed;
     const zR_GlyphLayout streamed =
         LayoutText(sText, loader, vStreamed, nMaxWidth, nDefaultStyle, bBreakWords, measure);
-    const zR_GlyphLayout measured = MeasureText(sText, loader, nMaxWidth, nDefaultStyle, bBreakWords, measure);
+    const zR_GlyphLayout measured = zR_LaidOutText(sText, loader).Layout(nMaxWidth, nDefaultStyle, bBreakWords, measure);
     if (!Same(vWhole, vModel) || !Same(vStreamed, vModel) || whole.nLines != model.nLines ||
         whole.nWidth != model.nWidth || !Same(streamed, whole) || !Same(measured, whole))
         __builtin_trap();
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const zR_GlyphLayout streamedBounded =
         LayoutText(sText, loader, vStreamed, nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
     const zR_GlyphLayout measuredBounded =
-        MeasureText(sText, loader, nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
+        zR_LaidOutText(sText, loader).Layout(nMaxWidth, nDefaultStyle, bBreakWords, measure, bounds);
     if (!Same(streamedBounded, wholeBounded) || !Same(measuredBounded, wholeBounded))
         __builtin_trap();
     return 0;

@@ -280,7 +280,7 @@ TEST(GlyphLayoutBoundsTest, StopsOnceNothingMoreCouldBeShown)
             EXPECT_EQ(Codes(vReached), Codes(vRun));
         // Measuring alone stops at the same place.
         const zR_GlyphLayout measured =
-            MeasureText(row.sText, loader, row.nMaxWidth, 0, true, FixedMeasure(), row.bounds);
+            zR_LaidOutText(row.sText, loader).Layout(row.nMaxWidth, 0, true, FixedMeasure(), row.bounds);
         EXPECT_EQ(measured.bOverBounds, row.bOver);
         EXPECT_EQ(measured.nLines, layout.nLines);
         EXPECT_EQ(measured.nWidth, layout.nWidth);
@@ -324,7 +324,7 @@ TEST(GlyphRunModelTest, MarkupAndLayoutMatchTheInPlaceModelEntryForEntry)
         // again from the text where the layout goes back, and measured alone.
         zR_GlyphRun vStreamed;
         const zR_GlyphLayout streamed = LayoutText(sText, loader, vStreamed, nMaxWidth, 0, bBreakWords, FixedMeasure());
-        const zR_GlyphLayout measured = MeasureText(sText, loader, nMaxWidth, 0, bBreakWords, FixedMeasure());
+        const zR_GlyphLayout measured = zR_LaidOutText(sText, loader).Layout(nMaxWidth, 0, bBreakWords, FixedMeasure());
         EXPECT_EQ(measured.nLines, model.nLines);
         EXPECT_EQ(measured.nWidth, model.nWidth);
         for (const auto& [pRun, pLayout] : {std::pair{&vOurs, &ours}, std::pair{&vStreamed, &streamed}}) {
