@@ -322,18 +322,20 @@ int main()
                     dPlain / dUncached);
         std::printf("%-52s %10.1f ms (%s)\n", "a 1 MB text wrapped at 400 px, rendered", dLongMs,
                     pLong ? "made" : "refused past the texture limit");
-        // The line breaking alone, unbounded, on the same 1 MB.
+        // The font's layout alone, unbounded, on the same 1 MB: read
+        // straight from the text as the font lays it out.
         {
             class Tens : public zR_GlyphMeasure {
             public:
                 bool HasFace(int) const override { return true; }
                 int Advance(const zR_GlyphEntry&, int) const override { return 10; }
             };
-            zR_GlyphRun vRun = DecodeGlyphs(sLong);
+            const zR_PictureLoader noPictures;
+            zR_LaidOutText laidOut(sLong, noPictures);
             const auto tWrap0 = Clock::now();
-            const zR_GlyphLayout layout = LayoutGlyphs(vRun, 400, 0, true, Tens());
+            const zR_GlyphLayout layout = laidOut.Layout(400, 0, true, Tens());
             const double dWrapMs = std::chrono::duration<double, std::milli>(Clock::now() - tWrap0).count();
-            std::printf("%-52s %10.1f ms (%d lines)\n", "a 1 MB text: line breaking alone at 400 px", dWrapMs,
+            std::printf("%-52s %10.1f ms (%d lines)\n", "a 1 MB text: the font's layout alone at 400 px", dWrapMs,
                         layout.nLines);
         }
 
