@@ -25,7 +25,7 @@
 
 class FontSandbox {
 public:
-    // szPattern is a mkdtemp pattern; on failure the reason is on stderr.
+    // sPattern is a mkdtemp pattern; on failure the reason is on stderr.
     bool Open(std::string sPattern)
     {
         std::ifstream in(SystemFontFile(), std::ios::binary);

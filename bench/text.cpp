@@ -41,7 +41,6 @@
 #include "scene/objects/name_registry.h"
 #include "scene/render/render_impl.h"
 #include "scene/text/font.h"
-#include "scene/text/font_library.h"
 #include "scene/text/glyph_run.h"
 #include "scene/text/text.h"
 
