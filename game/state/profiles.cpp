@@ -69,10 +69,7 @@ bool CutProfileName(std::string& sName)
     size_t nEnd = 0;
     for (int32_t n = 0; n < zA_Profiles::kMaxNameCharacters && nEnd < name.size(); ++n) {
         const int nLength = name.DecodeAt(nEnd);
-        const size_t nNext = nEnd + (nLength > 0 ? static_cast<size_t>(nLength) : 1);
-        if (nNext > static_cast<size_t>(zA_Profiles::kMaxNameBytes))
-            break;
-        nEnd = nNext;
+        nEnd += nLength > 0 ? static_cast<size_t>(nLength) : 1;
     }
     const bool bCut = nEnd < name.size();
     if (bCut)

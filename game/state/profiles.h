@@ -79,8 +79,8 @@ private:
 };
 
 // Cuts the name after kMaxNameCharacters UTF-8 characters (a byte that
-// starts no valid sequence counts as one) or kMaxNameBytes bytes; true when
-// it did.
+// starts no valid sequence counts as one), which keeps it within
+// kMaxNameBytes bytes; true when it did.
 bool CutProfileName(std::string& sName);
 
 // "p_" followed by exactly six digits.
