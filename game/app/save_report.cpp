@@ -6,22 +6,6 @@
 #include "game/state/save_probe.h"
 #include "platform/message_box.h"
 
-namespace {
-
-// The save folder as the player finds it; the logical path when it has no name.
-std::string ShownFolder(const std::string& sPath)
-{
-    std::string sFolder;
-    zR_FileManager* files = zR_FileManager::GetInstance();
-    if (!files || files->GetFullPath("save", sFolder) != 0 || sFolder.empty())
-        return sPath;
-    while (sFolder.size() > 1 && sFolder.back() == '/')
-        sFolder.pop_back();
-    return sFolder;
-}
-
-} // namespace
-
 zA_SaveReport::zA_SaveReport(zR_MessageBox& messageBox) : m_messageBox(messageBox)
 {
     if (zR_FileManager* files = zR_FileManager::GetInstance()) {
@@ -48,17 +32,16 @@ void zA_SaveReport::ProbeSaveFolder()
     }
     LogPrintf("Error: the save folder \"%s\" can not be written (%s): nothing will be saved.", sFolder.c_str(),
               sReason.c_str());
-    if (m_bTold)
-        return;
-    m_bTold = true;
-    m_messageBox.ShowError(zA_StartTexts::kCaption, "The game can't save its progress and settings in \"" + sFolder +
-                                                         "\" (" + sReason +
-                                                         ").\nYou can play on, but nothing will be saved.");
+    TellOnce(zA_StartTexts::kCaption, "The game can't save its progress and settings in \"" + sFolder + "\" (" +
+                                          sReason + ").\nYou can play on, but nothing will be saved.");
 }
 
 void zA_SaveReport::OnFailedSave(const std::string& sPath, const std::string& sReason)
 {
-    // The file manager has logged the save and why it failed.
+    // The file manager has logged the save and why it failed; past the run's
+    // one box there is nothing more to do.
+    if (m_bTold)
+        return;
     if (m_bProbed) {
         TellFailedSave(sPath, sReason);
     } else if (m_sEarlyPath.empty()) {
@@ -69,11 +52,20 @@ void zA_SaveReport::OnFailedSave(const std::string& sPath, const std::string& sR
 
 void zA_SaveReport::TellFailedSave(const std::string& sPath, const std::string& sReason)
 {
+    // The save folder as the player finds it; the logical path when it has no name.
+    std::string sFolder = zA_SaveFolderPath();
+    if (sFolder.empty())
+        sFolder = sPath;
+    // Captioned as the other box that lets the game go on.
+    TellOnce("Error", "The game could not save its progress in \"" + sFolder + "\" (" +
+                          (sReason.empty() ? std::string("the file was not written") : sReason) +
+                          ").\nYou can play on, but what you do from now on may not be kept.");
+}
+
+void zA_SaveReport::TellOnce(const char* szCaption, const std::string& sText)
+{
     if (m_bTold)
         return;
     m_bTold = true;
-    // Captioned as the other box that lets the game go on.
-    m_messageBox.ShowError("Error", "The game could not save its progress in \"" + ShownFolder(sPath) + "\" (" +
-                                        (sReason.empty() ? std::string("the file was not written") : sReason) +
-                                        ").\nYou can play on, but what you do from now on may not be kept.");
+    m_messageBox.ShowError(szCaption, sText);
 }

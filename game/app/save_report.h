@@ -25,6 +25,8 @@ public:
 private:
     void OnFailedSave(const std::string& sPath, const std::string& sReason);
     void TellFailedSave(const std::string& sPath, const std::string& sReason);
+    // The one box of the run: later ones are not shown.
+    void TellOnce(const char* szCaption, const std::string& sText);
 
     zR_MessageBox& m_messageBox;
     bool m_bProbed = false;

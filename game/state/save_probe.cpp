@@ -6,6 +6,18 @@
 #include "core/files/file_manager.h"
 #include "platform/files.h"
 
+std::string zA_SaveFolderPath()
+{
+    std::string sFolder;
+    zR_FileManager* files = zR_FileManager::GetInstance();
+    // Naming the folder makes it when it is missing.
+    if (!files || files->GetFullPath("save", sFolder) != 0)
+        return std::string();
+    while (sFolder.size() > 1 && sFolder.back() == '/')
+        sFolder.pop_back();
+    return sFolder;
+}
+
 bool zA_ProbeSaveFolder(std::string& sFolder, std::string& sReason)
 {
     sFolder.clear();
@@ -15,13 +27,11 @@ bool zA_ProbeSaveFolder(std::string& sFolder, std::string& sReason)
         sReason = "no file manager";
         return false;
     }
-    // Naming the folder makes it when it is missing.
-    if (files->GetFullPath("save", sFolder) != 0 || sFolder.empty()) {
+    sFolder = zA_SaveFolderPath();
+    if (sFolder.empty()) {
         sReason = "there is no home folder to keep it in";
         return false;
     }
-    while (sFolder.size() > 1 && sFolder.back() == '/')
-        sFolder.pop_back();
     zR_PlatformFiles& platform = zR_PlatformFiles::Get();
     if (!platform.Exists(sFolder) && !platform.MakeFolders(sFolder)) {
         sReason = platform.GetLastFailure();

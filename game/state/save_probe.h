@@ -4,7 +4,12 @@
 
 #include <string>
 
-// Makes the save folder when it is missing, then writes a temporary file, under
-// a name nothing there has, the way every save is written and removes it. False, with the folder (when it
-// could be named) and the reason, when that fails.
+// The save folder's full path as the player finds it, without a trailing
+// slash; empty when it can not be named.
+std::string zA_SaveFolderPath();
+
+// Makes the save folder when it is missing, then writes a temporary file,
+// under a name nothing there has, the way every save is written and removes
+// it. False, with the folder (when it could be named) and the reason, when
+// that fails.
 bool zA_ProbeSaveFolder(std::string& sFolder, std::string& sReason);
