@@ -1,7 +1,6 @@
 #include "app/bootstrap/game_main.h"
 
 #include <memory>
-#include <string>
 
 #include "app/bootstrap/engine_bootstrap.h"
 #include "app/bootstrap/working_directory.h"

@@ -81,6 +81,16 @@ zA_StartCheck GatherStartCheck(zR_InstanceLock* pLock, zR_InstanceChannel* pChan
     return check;
 }
 
+// The engine's game is named after the save folder: the lock, the log and
+// every save are found by it. Throws zR_Exception when the configuration
+// names no save folder.
+void NameGame(const zA_GameConfig& config)
+{
+    const std::string sSaveFolder = config.GetSaveFolder();
+    if (Zerova* pEngine = Zerova::GetInstance())
+        pEngine->SetGameName(sSaveFolder);
+}
+
 void Send(const zR_MessageId& id, zR_DataTable* pTable)
 {
     if (zR_Mediator* pBus = zR_Mediator::GetInstance())
@@ -145,11 +155,9 @@ void zA_Application::Init()
     m_pGameConfig = std::make_unique<zA_GameConfig>();
     zA_GameConfig::SetInstance(m_pGameConfig.get());
     // Without a save folder nothing could be saved or logged: this throws.
-    const std::string sSaveFolder = m_pGameConfig->GetSaveFolder();
-    if (Zerova* pEngine = Zerova::GetInstance()) {
-        pEngine->SetGameName(sSaveFolder);
+    NameGame(*m_pGameConfig);
+    if (Zerova* pEngine = Zerova::GetInstance())
         pEngine->SetTestMode(m_pGameConfig->IsTestBot(), 5.0f);
-    }
     m_pSettingsOutput = std::make_unique<SettingsOutput>();
     m_pSettings = std::make_unique<zA_Settings>();
     zA_Settings::SetInstance(m_pSettings.get());
@@ -180,9 +188,7 @@ bool zA_Application::CanStart()
 bool zA_Application::CheckRunningInstance(zR_InstanceLock& lock, zR_InstanceChannel* pChannel,
                                           zR_MessageBox& messageBox)
 {
-    const std::string sSaveFolder = zA_GameConfig().GetSaveFolder();
-    if (Zerova* pEngine = Zerova::GetInstance())
-        pEngine->SetGameName(sSaveFolder);
+    NameGame(zA_GameConfig());
     return zA_CheckRunningInstance(GatherStartCheck(&lock, pChannel), messageBox);
 }
 
