@@ -214,21 +214,18 @@ bool zR_FileManager::HasFreeSpace(const std::string& path, std::uint32_t nBytes)
 
 namespace {
 
-// The N of "<base>.bad-N" in the digits the game writes it with (no leading
+// The N of "<prefix>N" in the digits the game writes it with (no leading
 // zero), empty for any other name. Kept as text, so no number of copies
 // outgrows it.
-std::string DamagedCopyNumber(const std::string& name, const std::string& base)
+std::string DamagedCopyNumber(const std::string& name, const std::string& prefix)
 {
-    const std::string prefix = base + ".bad-";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] == '0')
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] == '0' ||
+        name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
         return std::string();
-    for (size_t i = prefix.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return std::string();
-    }
     return name.substr(prefix.size());
 }
 
+// Without leading zeros the longer number is the higher.
 bool IsLowerNumber(const std::string& a, const std::string& b)
 {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
@@ -258,12 +255,12 @@ std::string zR_FileManager::KeepDamagedCopy(const std::string& path, bool bMove)
         if (full.empty() || slash == std::string::npos || !platform.IsRegularFile(full))
             continue;
         const std::string folder = full.substr(0, slash);
-        const std::string base = full.substr(slash + 1);
+        const std::string prefix = full.substr(slash + 1) + ".bad-";
         // Every name counts for the next number, only files for the copies kept.
         std::string highest;
         std::vector<std::string> copies;
         for (const std::string& name : platform.ListFolder(folder)) {
-            const std::string n = DamagedCopyNumber(name, base);
+            const std::string n = DamagedCopyNumber(name, prefix);
             if (n.empty())
                 continue;
             if (IsLowerNumber(highest, n))
