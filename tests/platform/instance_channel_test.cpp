@@ -157,10 +157,6 @@ TEST_F(InstanceChannelTest, ALineThatIsNoRequestIsNotTakenForOne)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Callers that connect and say nothing, or half a line, and stay connected
 // (an earlier start that froze, say) take every place the game keeps for
 // callers; they are dropped after about a second, and a real second start
