@@ -20,7 +20,7 @@ constexpr int ZR_AUDIO_ERROR_ALREADY = 14;
 constexpr int ZR_AUDIO_ERROR_ILLPARAM = 20;
 constexpr int ZR_AUDIO_ERROR_DEVICE = 23;
 constexpr int ZR_AUDIO_ERROR_NOPLAY = 24;
-// A sample rate outside what is played (1000 to 192000 Hz).
+// A sample rate outside ZR_AUDIO_MIN_RATE..ZR_AUDIO_MAX_RATE, 0 included.
 constexpr int ZR_AUDIO_ERROR_FREQ = 25;
 // A stream without a single sample: its headers alone.
 constexpr int ZR_AUDIO_ERROR_EMPTY = 31;
@@ -51,6 +51,11 @@ constexpr std::uint64_t ZR_AUDIO_POSITION_ERROR = ~std::uint64_t(0);
 
 constexpr int ZR_AUDIO_OUTPUT_RATE = 44100;
 constexpr int ZR_AUDIO_OUTPUT_CHANNELS = 2;
+// The sample rates played; a stream outside them is refused at open. The
+// resampler's output for one decoded chunk grows with 44100 / rate: a rate
+// of 1 Hz would need hundreds of megabytes, 1000 Hz under half a one.
+constexpr long ZR_AUDIO_MIN_RATE = 1000;
+constexpr long ZR_AUDIO_MAX_RATE = 192000;
 
 struct zR_AudioInfo {
     std::uint32_t flags = 0;

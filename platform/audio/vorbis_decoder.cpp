@@ -60,7 +60,7 @@ int zR_VorbisDecoder::Accept()
     const vorbis_info* pInfo = ov_info(&m_file, -1);
     m_nChannels = pInfo->channels;
     m_nRate = pInfo->rate;
-    if (m_nRate < kMinRate || m_nRate > kMaxRate) {
+    if (m_nRate < ZR_AUDIO_MIN_RATE || m_nRate > ZR_AUDIO_MAX_RATE) {
         Close();
         return ZR_AUDIO_ERROR_FREQ;
     }

@@ -15,11 +15,6 @@ class zR_VorbisDecoder {
 public:
     // Damaged stretches skipped in a row before a stream counts as broken.
     static constexpr int kMaxDamagedReads = 8;
-    // The sample rates played; a header outside them is refused at open. The
-    // resampler's output for one decoded chunk grows with 44100 / rate: a
-    // rate of 1 Hz would need hundreds of megabytes, 1000 Hz under half a one.
-    static constexpr long kMinRate = 1000;
-    static constexpr long kMaxRate = 192000;
 
     zR_VorbisDecoder() = default;
     ~zR_VorbisDecoder();
@@ -27,7 +22,7 @@ public:
     zR_VorbisDecoder& operator=(const zR_VorbisDecoder&) = delete;
 
     // ZR_AUDIO_OK, ZR_AUDIO_ERROR_FILEOPEN, ZR_AUDIO_ERROR_FILEFORM,
-    // ZR_AUDIO_ERROR_FREQ (a rate outside kMinRate..kMaxRate, 0 included) or
+    // ZR_AUDIO_ERROR_FREQ (a rate outside ZR_AUDIO_MIN_RATE..ZR_AUDIO_MAX_RATE) or
     // ZR_AUDIO_ERROR_EMPTY (headers without audio).
     int OpenFile(const std::string& sPath);
     int OpenUser(const zR_AudioFileProcs& procs, void* user);

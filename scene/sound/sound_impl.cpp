@@ -99,8 +99,8 @@ void zR_Sound_Impl::Play(bool bLoop, float fFade)
         LogPrintf("zR_Sound_Impl::Load (m_stream == 0) m_sFilename = \"%s\" error code = %d", m_sName.c_str(), nError);
         // The refusals a maker can mend in the file say what was wrong with it.
         if (nError == ZR_AUDIO_ERROR_FREQ)
-            LogPrintf("Error: sound \"%s.ogg\" is not played: its sample rate lies outside 1000 to 192000 Hz",
-                      m_sName.c_str());
+            LogPrintf("Error: sound \"%s.ogg\" is not played: its sample rate lies outside %ld to %ld Hz",
+                      m_sName.c_str(), ZR_AUDIO_MIN_RATE, ZR_AUDIO_MAX_RATE);
         else if (nError == ZR_AUDIO_ERROR_EMPTY)
             LogPrintf("Error: sound \"%s.ogg\" is not played: it holds its headers but no audio", m_sName.c_str());
         else if (nError == ZR_AUDIO_ERROR_FILEFORM)
