@@ -427,27 +427,26 @@ function public.StartAutoplay()
     Append(steps, ModalSteps(#Names()))
     demo.Autoplay(Append(steps, {
       function()
-        if not string.find(zr.obj.Get("menu_panel_body").text or "", "The garden", 1, true) then
+        if not BodyHas("The garden") then
           demo.Fail("the strategy guide was not shown")
         end
         C(582, 504) return 0.3
       end,
       function()
-        if not string.find(zr.obj.Get("menu_panel_body").text or "", "(page 2 of 2)", 1, true) then
+        if not BodyHas("(page 2 of 2)") then
           demo.Fail("Next did not turn the guide to its second page")
         end
         C(582, 504) return 0.3
       end,
       function()
-        local body = zr.obj.Get("menu_panel_body").text or ""
-        if menu.GuidePageCount() ~= 3 or not string.find(body, "Click the chest", 1, true) then
-          demo.Fail("the guide did not reach its last page: " .. body)
+        if menu.GuidePageCount() ~= 3 or not BodyHas("Click the chest") then
+          demo.Fail("the guide did not reach its last page: " .. PanelText())
         end
         -- Enter turns the page too, round to the first.
         demo.Key(13) return 0.3
       end,
       function()
-        if not string.find(zr.obj.Get("menu_panel_body").text or "", "Click the key", 1, true) then
+        if not BodyHas("Click the key") then
           demo.Fail("Enter did not turn the guide's last page to the first")
         end
         C(512, 594) return 0.3
