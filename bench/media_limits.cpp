@@ -131,6 +131,9 @@ int main()
         Report("Vorbis file of 1 Hz", fBefore);
 
         const std::vector<std::uint8_t> vPrst = FullPrst();
+        const std::string sPrstCase = "prst of " + std::to_string(zR_ParticleLimits::kMaxDefinitionEmitters) +
+                                      " emitters x " + std::to_string(RndCurve_Count) + " curves x " +
+                                      std::to_string(zR_ParticleLimits::kMaxCurveKeys) + " keys";
         ResetPeak();
         fBefore = PeakMegabytes();
         {
@@ -147,7 +150,7 @@ int main()
             std::printf("prst of %.1f MB: %s, %zu keys held\n", static_cast<double>(vPrst.size()) / 1e6,
                         bRead ? "read" : "refused", nKeys);
         }
-        Report("prst of 256 emitters x 29 curves x 1024 keys", fBefore);
+        Report(sPrstCase.c_str(), fBefore);
         zR_RenderDevice::SetCurrent(nullptr);
     }
     SetLogSink(nullptr);
