@@ -11,7 +11,7 @@ function public.Start()
   zr.mod.Load("assets/shared/demo")
   demo.BeginLevel(false)
   zr.msg.Subscribe("Command_ShowSubtitles", extras.OnSubtitle)
-  PlayVoice("assets/sounds/voice/hello", false, 1.0)
+  PlayVoice("assets/sounds/voice/hello", false)
   for _, fx in ipairs({"extras_sparks", "extras_embers", "extras_smoke", "extras_smoke_gm"}) do
     PartSysStart(fx)
   end

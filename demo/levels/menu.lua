@@ -78,7 +78,7 @@ end
 function public.OnRow(index)
   local name = Names()[index + 1]
   if name then
-    PlaySfx("assets/sounds/sfx/click", false, 1.0)
+    PlaySfx("assets/sounds/sfx/click", false)
     Select(name)
   end
 end
@@ -90,7 +90,7 @@ function public.OnNew()
     zr.obj.Set("menu_status", {text = StringGet("menu_name_needed")})
     return
   end
-  PlaySfx("assets/sounds/sfx/click", false, 1.0)
+  PlaySfx("assets/sounds/sfx/click", false)
   if not AddProfile(name) then
     zr.obj.Set("menu_status", {text = StringGet("menu_name_taken", name)})
     return
@@ -104,7 +104,7 @@ function public.OnDelete()
   local current = GetCurrentProfile()
   for _, name in ipairs(Names()) do
     if name == current then
-      PlaySfx("assets/sounds/sfx/click", false, 1.0)
+      PlaySfx("assets/sounds/sfx/click", false)
       DeleteProfile(name)
       local rest = Names()
       if rest[1] then
@@ -122,12 +122,12 @@ function public.OnPlay()
   if current == "za_noprofiles" or current == "za_error" then
     return
   end
-  PlaySfx("assets/sounds/sfx/click", false, 1.0)
+  PlaySfx("assets/sounds/sfx/click", false)
   SwitchLevel("assets/levels/room1", "room1.Start()")
 end
 
 function public.OnExtras()
-  PlaySfx("assets/sounds/sfx/click", false, 1.0)
+  PlaySfx("assets/sounds/sfx/click", false)
   SwitchLevel("assets/levels/extras", "extras.Start()")
 end
 
@@ -207,7 +207,7 @@ function public.OnPanel(which)
   end
   zr.obj.Set("menu_panel_keys", {input = which == "guide", text = ""})
   if not which then return end
-  PlaySfx("assets/sounds/sfx/click", false, 1.0)
+  PlaySfx("assets/sounds/sfx/click", false)
   local body = ""
   if which == "settings" then
     body = SettingsText()
@@ -403,6 +403,7 @@ function public.StartAutoplay()
     })
   elseif demo_run == "second" and demo_phase == "start" then
     demo_phase = "extras"
+    local music = 0
     local steps = {
       function()
         if GetCurrentProfile() ~= RUN_NAME then C(300, RowY(0, #Names())) end
@@ -420,8 +421,15 @@ function public.StartAutoplay()
           demo.Fail("the saved progress did not come back: " .. demo.CountDone() .. " steps, without " ..
                     table.concat(missing, ", "))
         end
-        C(780, 470) return 0.5
+        -- The music muted a moment, so that the click of a row is heard on
+        -- its own (demo_autoplay compares its start with its file).
+        music = GetSoundVolume("soundtrack")
+        SetSoundVolume("soundtrack", 0)
+        return 1
       end,
+      function() C(300, RowY(0, #Names())) return 1 end,
+      function() SetSoundVolume("soundtrack", music) return 0.5 end,
+      function() C(780, 470) return 0.5 end,
     }
     Append(steps, BlinkShots("guide"))
     Append(steps, ModalSteps(#Names()))

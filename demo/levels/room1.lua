@@ -55,7 +55,7 @@ end
 function public.OnKey()
   if demo.IsDone("key") then return end
   demo.Done("key")
-  PlaySfx("assets/sounds/sfx/pickup", false, 1.0)
+  PlaySfx("assets/sounds/sfx/pickup", false)
   zr.obj.Set("room1_key", {input = false})
   -- To a spot over the slot: the slot itself stays drawn while the key flies.
   zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room1_key", toobj_name = "hud_slot_0_spot",
@@ -75,7 +75,7 @@ function public.OnKeyDrop()
   zr.obj.Set("room1_key", {pos_x = at[1] - SLOT.x, pos_y = at[2] - SLOT.y})
   if not demo.IsDone("door") and ApplyObj("room1_key", "room1_door_closed") then
     demo.Done("door")
-    PlaySfx("assets/sounds/sfx/door", false, 1.0)
+    PlaySfx("assets/sounds/sfx/door", false)
     demo.Say(StringGet("room1_door_opens"))
     zr.obj.Set("room1_key", {visible = false, input = false, drag = false})
     ShowState()
@@ -85,7 +85,7 @@ function public.OnKeyDrop()
 end
 
 function public.OnDoor()
-  PlaySfx("assets/sounds/sfx/click", false, 1.0)
+  PlaySfx("assets/sounds/sfx/click", false)
   demo.Say(StringGet("room1_locked"))
 end
 
@@ -114,7 +114,7 @@ function public.OnPieceDrop(index)
   if dx * dx + dy * dy < 40 * 40 then
     zr.obj.Set(piece, {pos_x = home[1], pos_y = home[2], drag = false, input = false})
     placed[index] = true
-    PlaySfx("assets/sounds/sfx/click", false, 1.0)
+    PlaySfx("assets/sounds/sfx/click", false)
   else
     zr.obj.Set(piece, {pos_x = at[1], pos_y = at[2]})
   end
@@ -135,7 +135,7 @@ function public.OnGem()
   if demo.IsDone("gem") then return end
   demo.Done("gem")
   demo.Say("")
-  PlaySfx("assets/sounds/sfx/pickup", false, 1.0)
+  PlaySfx("assets/sounds/sfx/pickup", false)
   zr.obj.Set("room1_gem", {input = false})
   zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room1_gem", toobj_name = "hud_task_gem_spot",
       type = Trans_SceneToTaskPanel, end_trig = "room1.OnGemArrived()"})

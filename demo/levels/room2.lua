@@ -23,7 +23,7 @@ end
 function public.OnChest()
   if demo.IsDone("chest") then return end
   demo.Done("chest")
-  PlaySfx("assets/sounds/sfx/pickup", false, 1.0)
+  PlaySfx("assets/sounds/sfx/pickup", false)
   zr.obj.Set("room2_chest", {input = false})
   zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room2_chest", toobj_name = "hud_task_chest_spot",
       type = Trans_SceneToTaskPanel, end_trig = "room2.OnChestArrived()"})
