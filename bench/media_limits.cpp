@@ -2,21 +2,26 @@
 // of a 65536 x 65536 frame (a 65535-pixel-square picture) through the video
 // decoder, an Ogg Vorbis file whose header says 1 Hz through the sound hub,
 // and a ".prst" effect whose every curve of every emitter holds as many keys
-// as one curve may. Each case prints the lines the engine logged and the peak
-// resident memory it reached, the peak reset before each case (Linux's
-// clear_refs).
+// as one curve may. Then what a small ".prst" within every file limit costs
+// while it plays in a "partsys" object: an emitter at 20000 particles a
+// second, each starting an instance of an emitter of 29 curves of 1024 keys.
+// Each case prints the lines the engine logged and the peak resident memory
+// it reached, the peak reset before each case (Linux's clear_refs).
 #include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "anim/particles/part_sys_rnd.h"
 #include "anim/particles/particle_limits.h"
+#include "anim/particles/particle_system.h"
 #include "bench/peak_memory.h"
+#include "core/data/data_table.h"
 #include "core/files/file_manager.h"
 #include "core/streams/byte_buffer.h"
 #include "core/streams/byte_reader.h"
@@ -151,6 +156,46 @@ int main()
                         bRead ? "read" : "refused", nKeys);
         }
         Report(sPrstCase.c_str(), fBefore);
+
+        const int nFloodRate = 20000;
+        const prst_writer::PrstWriter flood =
+            prst_writer::LinkedToKeyedEmitter(static_cast<float>(nFloodRate), zR_ParticleLimits::kMaxCurveKeys);
+        const std::string sFloodCase = "prst of an emitter of " + std::to_string(nFloodRate) +
+                                       " particles a second, each starting an emitter of " +
+                                       std::to_string(RndCurve_Count) + " curves x " +
+                                       std::to_string(zR_ParticleLimits::kMaxCurveKeys) + " keys";
+        Write(folder / "assets/flood.prst", flood.Bytes());
+        ResetPeak();
+        fBefore = PeakMegabytes();
+        {
+            RegisterParticleObjectKinds();
+            zR_ParticleSystem system("flood");
+            zR_DataTable table;
+            table.SetString("res", "assets/flood");
+            system.Load(table);
+            system.LoadGraphicTree();
+            const float fStep = 1.0f / 60.0f;
+            const zR_FrameTime frameTime(fStep, fStep, 0.0f);
+            std::printf("prst of %.1f KB playing at 60 frames a second:\n",
+                        static_cast<double>(flood.Bytes().size()) / 1e3);
+            for (int nSecond = 1; nSecond <= 4; ++nSecond) {
+                for (int i = 0; i < 60; ++i)
+                    system.Update(frameTime);
+                std::size_t nEmitters = 0;
+                std::size_t nParticles = 0;
+                if (const auto* pPlayer = dynamic_cast<const zR_PartSysImpl_Rnd*>(system.GetPlayer())) {
+                    for (const std::list<SEmitter*>* pList : {&pPlayer->GetActive(), &pPlayer->GetPending()}) {
+                        nEmitters += pList->size();
+                        for (const SEmitter* pEmitter : *pList)
+                            nParticles += pEmitter->m_vParticles.size();
+                    }
+                }
+                std::printf("  after %d s: peak %.1f MB, %zu emitters, %zu particles\n", nSecond, PeakMegabytes(),
+                            nEmitters, nParticles);
+                std::fflush(stdout);
+            }
+        }
+        Report(sFloodCase.c_str(), fBefore);
         zR_RenderDevice::SetCurrent(nullptr);
     }
     SetLogSink(nullptr);

@@ -104,6 +104,17 @@ SEmitter* zR_PartSysImpl_Rnd::MapEmitter(const zR_PartSysImpl_Rnd& source, const
         pClone->m_pTexture = pDefinition->m_pTexture;
         pClone->m_mask.m_pTexture = pDefinition->m_mask.m_pTexture;
     }
+    // The source may go before the copy: the clone reads the copy's curves
+    // of the definition whose curves the source read.
+    pClone->m_pSharedCurves = nullptr;
+    for (std::size_t i = 0; i < source.m_vEmitters.size(); ++i) {
+        if (source.m_vEmitters[i].m_aCurves == pEmitter->Curves())
+            pClone->m_pSharedCurves = m_vEmitters[i].m_aCurves;
+    }
+    if (!pClone->m_pSharedCurves) {
+        for (int i = 0; i < RndCurve_Count; ++i)
+            pClone->m_aCurves[i] = pEmitter->Curves()[i];
+    }
     m_vInstances.push_back(std::move(pClone));
     return m_vInstances.back().get();
 }

@@ -102,7 +102,7 @@ void zR_PartSysImpl_Rnd::UpdateEmitter(SEmitter& emitter, const zR_FrameTime& fr
     if (!m_bPlaying || !emitter.m_bActive)
         return;
     const float dt = frameTime.dt;
-    const SParam* c = emitter.m_aCurves;
+    const SParam* c = emitter.Curves();
     emitter.m_fAge += dt;
     emitter.m_fLoopTimer += dt;
     bool bWrapped = false;
@@ -191,7 +191,7 @@ void zR_PartSysImpl_Rnd::EmitParticle(SEmitter& emitter, float fEx, float fEy, f
                                       float fDir, float fHalf)
 {
     using R = zR_ParticleRandom;
-    const SParam* c = emitter.m_aCurves;
+    const SParam* c = emitter.Curves();
     const float* s = emitter.m_afSpreads;
     SParticle particle;
     particle.fLifetime = fLife + R::Jitter(c[RndCurve_PartLifetime].m_fDelta);
@@ -245,7 +245,7 @@ void zR_PartSysImpl_Rnd::EmitParticle(SEmitter& emitter, float fEx, float fEy, f
 
 void zR_PartSysImpl_Rnd::UpdateParticles(SEmitter& emitter, float dt)
 {
-    const SParam* c = emitter.m_aCurves;
+    const SParam* c = emitter.Curves();
     std::vector<SParticle>& particles = emitter.m_vParticles;
     const float fCycle = emitter.m_fAge / emitter.m_fLifetime;
     const float fFrac = fCycle - std::floor(fCycle);

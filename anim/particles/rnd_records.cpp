@@ -353,8 +353,7 @@ std::unique_ptr<SEmitter> SEmitter::Clone() const
     pClone->m_bLoop = m_bLoop;
     pClone->m_nBlendMode = m_nBlendMode;
     pClone->m_nPosMode = m_nPosMode;
-    for (int i = 0; i < RndCurve_Count; ++i)
-        pClone->m_aCurves[i] = m_aCurves[i];
+    pClone->m_pSharedCurves = Curves();
     for (int i = 0; i < RndSpread_Count; ++i)
         pClone->m_afSpreads[i] = m_afSpreads[i];
     pClone->m_vLinks = m_vLinks;

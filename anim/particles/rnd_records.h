@@ -218,8 +218,13 @@ public:
     void BeginReadChild(std::uint8_t id, zR_SerializableObject* pChild) override;
     void EndRead() override;
 
-    // A new emitter with this definition and textures and fresh run-time state.
+    // A new emitter with this definition and textures and fresh run-time
+    // state. It reads this emitter's curves rather than copying them, so the
+    // emitter whose curves it reads must outlive it.
     std::unique_ptr<SEmitter> Clone() const;
+    // The curves to evaluate: the emitter's own, or for a spawned instance
+    // those of its definition, which no instance writes.
+    const SParam* Curves() const { return m_pSharedCurves ? m_pSharedCurves : m_aCurves; }
     // Definition lookups of links: by index when it is 0 or more, else by name.
     bool Matches(const SEmitter& other) const;
 
@@ -260,6 +265,10 @@ public:
     std::vector<SParticle> m_vParticles;
     bool m_bMasked = false;
     float m_fLoopTimer = 0.0f;
+    // The definition's curves a spawned instance reads; null for a
+    // definition. An effect may spawn thousands of instances of a definition
+    // of tens of thousands of keys, so they are not copied.
+    const SParam* m_pSharedCurves = nullptr;
 
 private:
     struct Raw {

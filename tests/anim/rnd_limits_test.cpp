@@ -15,6 +15,7 @@
 #include "anim/particles/particle_limits.h"
 #include "core/streams/byte_buffer.h"
 #include "core/streams/byte_reader.h"
+#include "support/heap_count.h"
 #include "support/log_support.h"
 #include "support/particle_support.h"
 #include "tools/fixtures/prst_writer.h"
@@ -300,6 +301,25 @@ TEST(ParticleRunLimits, FinishedSpawnedEmittersLeaveAndGiveTheirPlaceBack)
     for (const SEmitter* p : pSystem->GetPending())
         bNewOnes = bNewOnes || p->m_nLevel >= 1;
     EXPECT_TRUE(bNewOnes);
+}
+
+// Every particle of the first emitter starts an instance of a definition of
+// 29 curves of 1024 keys, one a frame; the instances together hold less than
+// the definition alone.
+TEST(ParticleRunLimits, SpawnedInstancesDoNotCopyTheirDefinitionsCurves)
+{
+    FixedRandom random;
+    const prst_writer::PrstWriter writer = prst_writer::LinkedToKeyedEmitter(60.0f, L::kMaxCurveKeys);
+    const std::size_t nBeforeLoad = heap_count::HeldBytes();
+    auto pSystem = ReadPrst(writer);
+    ASSERT_TRUE(pSystem);
+    pSystem->Start();
+    const std::size_t nLoaded = heap_count::HeldBytes();
+    heap_count::ResetPeak();
+    RunFrames(*pSystem, 30);
+    const std::size_t nRunning = heap_count::PeakBytes() - nLoaded;
+    EXPECT_GE(SpawnedCount(*pSystem), 20u);
+    EXPECT_LT(nRunning, nLoaded - nBeforeLoad) << "running took " << nRunning << " bytes";
 }
 
 TEST(ParticleRunLimits, AnEmitterWithoutLifetimeEmitsNothing)

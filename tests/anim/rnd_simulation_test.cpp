@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,74 @@ TEST(RndSimulation, AFollowingEmitterOutlivesItsParticle)
     EXPECT_GT(pSystem->GetParticleCount(), 0);
     EXPECT_EQ(pSystem->GetParticleCount(), static_cast<int>(a.m_vParticles.size()))
         << "particles of started emitters are not counted";
+}
+
+// A curve of two keys, from v0 at 0 to v1 at 1.
+std::string Ramp(const std::string& sName, float fV0, float fV1)
+{
+    return "<" + sName + "><p t=\"0\" v=\"" + std::to_string(fV0) + "\" mf_v=\"" + std::to_string(fV0) +
+           "\"/><p t=\"1\" v=\"" + std::to_string(fV1) + "\" mb_v=\"" + std::to_string(fV1) + "\"/></" + sName +
+           ">";
+}
+
+// Each particle of "a" starts "b" or "c" as it is born; both move, turn,
+// grow, fade and change colour by curves of their own.
+std::string TwoTargetEffect()
+{
+    auto target = [](const char* szName, float f) {
+        return Emit(std::string("name=\"") + szName + "\" level=\"1\" playing=\"1\" lifetime=\"0.5\"",
+                    Ramp("pos_x", 0.0f, 30.0f * f) + Ramp("part_count", 4.0f, 8.0f * f) +
+                        Constant("part_lifetime", 0.4f) + Ramp("direction", 0.0f, f) + Constant("spread", 1.0f),
+                    Ramp("speed_x", 10.0f, 90.0f * f) + Ramp("speed_y", 5.0f * f, 40.0f) + Ramp("scale_x", 1.0f, 3.0f * f) +
+                        Ramp("scale_y", 2.0f * f, 1.0f) + Ramp("angle", 0.0f, f) + Ramp("alpha", 1.0f, 0.2f) +
+                        Ramp("color_r", f * 0.5f, 1.0f) + Ramp("color_g", 1.0f, 0.0f) + Ramp("color_b", 0.3f, f * 0.4f));
+    };
+    return Effect(Emit("name=\"a\" playing=\"1\" loop=\"1\" lifetime=\"1\"",
+                       Constant("part_count", 30.0f) + Constant("part_lifetime", 0.3f) + Constant("spread", 6.0f),
+                       "<emit_link name=\"b\" fraction=\"1\"/><emit_link name=\"c\" fraction=\"1\"/>" +
+                           Constant("speed_x", 50.0f) + Constant("scale_x", 1.0f) + Constant("scale_y", 1.0f) +
+                           Constant("alpha", 1.0f)) +
+                  target("b", 1.0f) + target("c", 1.7f));
+}
+
+// The vertices every frame draws: the instances read their definitions'
+// curves; with copies of the curves they draw the same, and so do copies of
+// the system made midway whose source is gone.
+TEST(RndSimulation, SpawnedInstancesDrawAsWithCopiesOfTheirCurves)
+{
+    zR_RecordingDevice device(64, 64);
+    const auto pTexture = std::make_shared<TestTexture>(device, 4.0f, 4.0f);
+    auto draw = [&](bool bCopyCurves) {
+        zR_ParticleRandom::Seed(77);
+        auto pSystem = LoadRnd(TwoTargetEffect());
+        for (SEmitter& definition : pSystem->GetEmitters())
+            definition.m_pTexture = pTexture;
+        std::vector<float> vDrawn;
+        std::size_t nMostInstances = 0;
+        for (int nFrame = 0; nFrame < 90; ++nFrame) {
+            if (nFrame == 45)
+                pSystem = std::make_unique<zR_PartSysImpl_Rnd>(*pSystem);
+            RunFrames(*pSystem, 1);
+            for (SEmitter* pSpawned : pSystem->GetPending()) {
+                if (bCopyCurves && pSpawned->m_pSharedCurves) {
+                    std::copy(pSpawned->m_pSharedCurves, pSpawned->m_pSharedCurves + RndCurve_Count,
+                              pSpawned->m_aCurves);
+                    pSpawned->m_pSharedCurves = nullptr;
+                }
+            }
+            nMostInstances = std::max(nMostInstances, Instances(*pSystem));
+            TriangleRecorder render;
+            pSystem->Draw(&render, zR_DrawState());
+            for (const RecordedTriangles& call : render.m_vCalls)
+                vDrawn.insert(vDrawn.end(), call.vValues.begin(), call.vValues.end());
+        }
+        EXPECT_GT(nMostInstances, 10u);
+        return vDrawn;
+    };
+    const std::vector<float> vShared = draw(false);
+    EXPECT_GT(vShared.size(), 10000u);
+    EXPECT_TRUE(vShared == draw(true));
+    zR_ParticleRandom::Seed(1);
 }
 
 TEST(RndSimulation, ARestartShowsTheWarmedUpParticlesAgain)
