@@ -34,6 +34,15 @@ void SplitResourceValue(const std::string& sValue, std::string& sPath, int& nFra
     nFrame = std::atoi(sValue.c_str() + nBar + 1);
 }
 
+// Every object of the subtree that holds the scene object drops it.
+void LetGoOf(SAnimObject& object, const zR_Object* pObject)
+{
+    if (object.m_pAttached == pObject)
+        object.m_pAttached = nullptr;
+    for (auto& pChild : object.m_vChildren)
+        LetGoOf(*pChild, pObject);
+}
+
 template <class Visit>
 void ForEachLine(SFunction& function, const Visit& visit)
 {
@@ -341,14 +350,37 @@ void zR_AnimImpl_Complex::SetAttached(const std::string& sTag, zR_Object* pObjec
 
 void zR_AnimImpl_Complex::AttachObject(const std::string& sTag, zR_Object* pObject)
 {
-    m_mAttached[sTag] = pObject;
+    zR_Object*& pHeld = m_mAttached[sTag];
+    zR_Object* pReplaced = pHeld;
+    pHeld = pObject;
+    if (pReplaced != pObject)
+        LetGoUnlessHeld(pReplaced);
     SetAttached(sTag, pObject);
 }
 
 void zR_AnimImpl_Complex::DetachObject(const std::string& sTag)
 {
-    m_mAttached.erase(sTag);
+    const auto it = m_mAttached.find(sTag);
+    if (it != m_mAttached.end()) {
+        zR_Object* pDetached = it->second;
+        m_mAttached.erase(it);
+        LetGoUnlessHeld(pDetached);
+    }
     SetAttached(sTag, nullptr);
+}
+
+void zR_AnimImpl_Complex::LetGoUnlessHeld(const zR_Object* pObject)
+{
+    if (!pObject)
+        return;
+    for (const auto& entry : m_mAttached) {
+        if (entry.second == pObject)
+            return;
+    }
+    // A function made while the object was attached gave it to every
+    // object of its tag, not only to the first.
+    for (auto& pInstanceObject : m_vObjects)
+        LetGoOf(*pInstanceObject, pObject);
 }
 
 bool zR_AnimImpl_Complex::GetObjectMatrix(const std::string& sTag, zR_Matrix4& matrix)

@@ -68,6 +68,9 @@ private:
     void ClearInstance();
     void SetAttached(const std::string& sTag, zR_Object* pObject);
     SAnimObject* FindByAnimTag(const std::string& sTag) const;
+    // Unless another tag still holds it, no instance object keeps the
+    // scene object any more.
+    void LetGoUnlessHeld(const zR_Object* pObject);
     void StartParticles(SAnimObject& object);
     void StopParticles(SAnimObject& object, bool bClear, bool bForce, bool bAtEnd);
     void PauseParticles(SAnimObject& object, bool bPaused);

@@ -126,6 +126,49 @@ TEST(ComplexAnimAttachTest, InputAsksTheLaterChildAndTheLaterObjectFirst)
     }
 }
 
+TEST(ComplexAnimAttachTest, ObjectsSharingATagAllLetGoOfAnObjectThatLeavesIt)
+{
+    // Both top-level objects carry "hand": a function made while the glove
+    // is attached gives it to both.
+    const std::string sXml =
+        Doc("<obj name=\"left\" anim_tag=\"hand\"/><obj name=\"right\" pos_x=\"50\" anim_tag=\"hand\"/>",
+            Func("move", Track("left", Line("alpha", Key(0, 1))) + Track("right", Line("alpha", Key(0, 1)))));
+    struct Row {
+        std::string sHow;
+        std::vector<std::string> vDrawn;
+    };
+    const std::vector<Row> vRows = {
+        {"detached", {}},
+        // Only the first object takes the new one; the other lets go too.
+        {"replaced", {"mitten draw"}},
+    };
+    for (const Row& row : vRows) {
+        std::vector<std::string> vJournal;
+        TracedObject glove("glove", &vJournal);
+        TracedObject mitten("mitten", &vJournal);
+        auto pPlayer = MakePlayer(sXml);
+        pPlayer->AttachObject("hand", &glove);
+        pPlayer->Play("move", zR_DataScriptFunction());
+        DrawRecorder render;
+        pPlayer->Draw(&render, zR_DrawState());
+        ASSERT_EQ(vJournal, (std::vector<std::string>{"glove draw", "glove draw"})) << row.sHow;
+
+        if (row.sHow == "detached")
+            pPlayer->DetachObject("hand");
+        else
+            pPlayer->AttachObject("hand", &mitten);
+        vJournal.clear();
+        pPlayer->Draw(&render, zR_DrawState());
+        EXPECT_EQ(vJournal, row.vDrawn) << row.sHow;
+        for (const auto& pObject : pPlayer->GetInstanceObjects())
+            EXPECT_NE(pObject->m_pAttached, &glove) << row.sHow << " " << pObject->m_sName;
+        const zR_InputEvent event(zR_Input_PointerMove, zR_PointerKey, 0, 50.0f, 0.0f);
+        glove.SetInputRect(zR_Rect(-5.0f, -5.0f, 10.0f, 10.0f));
+        glove.SetInputEnabled(true);
+        EXPECT_EQ(pPlayer->HandleInput(event, nullptr, zR_DrawState()), nullptr) << row.sHow;
+    }
+}
+
 TEST(ComplexAnimTextTest, TextOffsetsRoundHalfAwayFromZero)
 {
     font_test::FontSandbox fonts;
