@@ -312,8 +312,10 @@ void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string&
     const std::string sSource = WrapModule("_ENV[" + sInit + "] = function ()", sText,
                                            "_ENV[" + QuoteLuaString(sModuleName) + "] = _ENV[" + sInit + "] ()\n");
     if (LoadModuleChunk(sSource, sModuleName, sFile)) {
-        lua_pcall(L, 0, 0, 0);
+        const int nStatus = lua_pcall(L, 0, 0, 0);
         DisarmStepHook(L, &zR_ScriptHub::StepHook);
+        if (nStatus != LUA_OK)
+            LogModuleRunError(sModuleName);
     }
     lua_settop(L, nTop);
 }
@@ -333,10 +335,18 @@ zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& 
         if (nStatus == LUA_OK) {
             const int nReference = luaL_ref(L, LUA_REGISTRYINDEX);
             result = zR_DataScriptFunction(std::make_shared<zR_LuaScript>(nReference, L));
+        } else {
+            LogModuleRunError(sModuleName);
         }
     }
     lua_settop(L, nTop);
     return result;
+}
+
+void zR_ScriptHub::LogModuleRunError(const std::string& sModuleName)
+{
+    LogPrintf("Error: module %s try to run - lua error: %s", sModuleName.c_str(),
+              NameModuleFile(ErrorText(m_pState, -1)).c_str());
 }
 
 bool zR_ScriptHub::LoadModuleChunk(const std::string& sSource, const std::string& sModuleName,

@@ -59,7 +59,8 @@ public:
     // Runs a module's script inside a function whose locals public and
     // private are in scope; the global named after the module gets public.
     // The error lines of a compile or a call that stops in the script's lines
-    // name sFile, the script's file, with the line (when it is given).
+    // name sFile, the script's file, with the line (when it is given). An
+    // error that stops the top level is logged as compile errors are.
     void LoadModuleScript(const std::string& sText, const std::string& sModuleName,
                           const std::string& sFile = std::string());
     // The same without the global: answers public as a reference (empty on
@@ -130,6 +131,8 @@ private:
     // Loads a module wrapper and keeps its file for the error lines of later
     // calls; logs the compile error and answers false.
     bool LoadModuleChunk(const std::string& sSource, const std::string& sModuleName, const std::string& sFile);
+    // The error on top of the stack, which stopped a module's top level.
+    void LogModuleRunError(const std::string& sModuleName);
     // The message with the module file and line beside its place, when it
     // is placed in a module's script.
     std::string NameModuleFile(const std::string& sMessage) const;

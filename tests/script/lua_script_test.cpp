@@ -127,8 +127,10 @@ TEST_F(LuaScriptTest, ModuleScriptErrors)
     m_pHub->LoadModuleScript("public.v = 1\nerror('top level')", "failing");
     const zR_DataScriptFunction instance = m_pHub->LoadModuleInstanceScript("error('top level')", "inst");
     EXPECT_TRUE(instance.IsEmpty());
-    // Run-time errors of a module's top level are neither logged nor reported.
-    EXPECT_TRUE(log.Lines().empty());
+    // Run-time errors of a module's top level are logged, but not reported.
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "Error: module failing try to run - lua error: [string \"failing\"]:2: top level",
+                               "Error: module inst try to run - lua error: [string \"inst\"]:1: top level"}));
     EXPECT_TRUE(Captured().empty());
     std::unique_ptr<zR_Data> pFailing(zR_ScriptHub::GetGlobal("failing", L()));
     EXPECT_EQ(DescribeData(pFailing.get()), "null");

@@ -287,6 +287,7 @@ struct ErrorLineCase {
     ModuleForm form;
     const char* szLua;
     // Called after the load; null for a script that does not compile.
+    // Also null for one whose top level stops with an error.
     const char* szCall;
     const char* szLine;
 };
@@ -301,7 +302,21 @@ TEST_F(ModuleLoaderTest, ErrorsNameTheScriptFileAndItsOwnLine)
     const char* const kRuntime = "-- line 1\nfunction public.Fail()\n  local x = nil\n  return x.y\nend\n";
     const char* const kNamedRuntime =
         "-- name=named\n-- line 2\nfunction public.Fail()\n  local x = nil\n  return x.y\nend\n";
+    const char* const kTopLevel = "public.a = 1\nlocal t = nil\nt.x = 1\npublic.b = 2\n";
+    const char* const kNamedTopLevel = "-- name=named\npublic.a = 1\nlocal t = nil\nt.x = 1\n";
     const std::vector<ErrorLineCase> cases = {
+        {"top level", ModuleForm::Global, kTopLevel, nullptr,
+         "Error: module lines try to run - lua error: [string \"lines\"]:3: attempt to index a nil value "
+         "(local 't') (assets/levels/lines.lua:3)"},
+        {"top level after the name line", ModuleForm::Global, kNamedTopLevel, nullptr,
+         "Error: module named try to run - lua error: [string \"named\"]:4: attempt to index a nil value "
+         "(local 't') (assets/levels/lines.lua:4)"},
+        {"instance top level", ModuleForm::Instance, kTopLevel, nullptr,
+         "Error: module lines try to run - lua error: [string \"lines\"]:3: attempt to index a nil value "
+         "(local 't') (assets/levels/lines.lua:3)"},
+        {"instance top level after the name line", ModuleForm::Instance, kNamedTopLevel, nullptr,
+         "Error: module named try to run - lua error: [string \"named\"]:4: attempt to index a nil value "
+         "(local 't') (assets/levels/lines.lua:4)"},
         {"compile", ModuleForm::Global, kCompile, nullptr,
          "Error: module lines try to compile - lua error: [string \"lines\"]:3: unexpected symbol near '=' "
          "(assets/levels/lines.lua:3)"},
@@ -386,7 +401,8 @@ TEST_F(ModuleLoaderTest, AnInstanceWithAFailingScriptAnswersNothing)
     WriteModule("assets/failing", ModuleXml("failing", ""), "error('top level')\n");
     LogCapture log;
     EXPECT_TRUE(LoadModuleInstance("assets/failing", false, "").IsEmpty());
-    EXPECT_TRUE(log.Lines().empty()) << "a run-time error in the top level is not reported";
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error: module failing try to run - lua error: [string "
+                                                     "\"failing\"]:1: top level (assets/failing.lua:1)"}));
 }
 
 // Module names reach the Lua source of the wrapper; whatever they hold, they
