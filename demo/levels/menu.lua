@@ -45,18 +45,38 @@ local function Select(name)
   Refresh()
 end
 
--- The field shows the hint in the player's language until the first key
--- clears it (the field's text is shown as it is, not as a string id).
-local function ShowHint()
-  zr.obj.Set("menu_edit", {text = StringGet("menu_name_hint")})
+-- The name field takes the keys, and shows its caret, from a click on it
+-- until a player is made or another button of the list is used; while a
+-- panel is open it takes none. Keys it takes are never a cheater's aids.
+-- Empty and idle, it shows the hint in the player's language instead.
+local typing = false
+
+local function ShowField()
+  local empty = (zr.obj.Get("menu_edit").text or "") == ""
+  local keys = typing and not panel
+  zr.obj.Set("menu_edit", {input = keys, active = keys, visible = typing or not empty})
+  zr.obj.Set("menu_edit_hint", {visible = not typing and empty})
 end
 
--- The typed name without the spaces around it; nil for the hint or nothing.
+local function EndTyping()
+  typing = false
+  ShowField()
+end
+
+function public.OnField()
+  if panel then return end
+  typing = true
+  ShowField()
+end
+
+local function ClearField()
+  zr.obj.Set("menu_edit", {text = ""})
+  EndTyping()
+end
+
+-- The typed name without the spaces around it; nil for nothing.
 local function TypedName()
   local text = zr.obj.Get("menu_edit").text or ""
-  if text == StringGet("menu_name_hint") or text == "menu_name_hint" then
-    return nil
-  end
   local name = text:match("^%s*(.-)%s*$")
   if name == "" then return nil end
   return name
@@ -68,7 +88,7 @@ function public.Start()
   zr.mod.Load("assets/shared/demo")
   demo.BeginLevel(false)
   PlaySoundtrack("assets/sounds/music/theme", true, 1.0)
-  ShowHint()
+  ShowField()
   Refresh()
   if demo.IsAutoplay() then
     public.StartAutoplay()
@@ -79,6 +99,7 @@ function public.OnRow(index)
   local name = Names()[index + 1]
   if name then
     PlaySfx("assets/sounds/sfx/click", false)
+    EndTyping()
     Select(name)
   end
 end
@@ -96,7 +117,7 @@ function public.OnNew()
     return
   end
   SaveProfiles()
-  ShowHint()
+  ClearField()
   Select(name)
 end
 
@@ -105,6 +126,7 @@ function public.OnDelete()
   for _, name in ipairs(Names()) do
     if name == current then
       PlaySfx("assets/sounds/sfx/click", false)
+      EndTyping()
       DeleteProfile(name)
       local rest = Names()
       if rest[1] then
@@ -199,7 +221,7 @@ function public.OnPanel(which)
     zr.msg.Subscribe("Event_Application_ToggleFullScreen", OnDisplayChanged)
   end
   -- Keys typed while a panel is open are not the name field's.
-  zr.obj.Set("menu_edit", {input = which == nil})
+  ShowField()
   local buttons = which == "settings" or which == "guide"
   for _, side in ipairs({"left", "right"}) do
     zr.obj.Set("menu_panel_" .. side, {visible = buttons, input = buttons})
@@ -258,7 +280,7 @@ end
 -- covers) runs nothing, and the pointer over one lights nothing. The first
 -- step clicks them all with the handlers standing in for recorders, the
 -- second checks and puts the handlers back.
-local MODAL_HANDLERS = {"OnRow", "OnNew", "OnDelete", "OnPlay", "OnExtras", "OnPanel", "OnQuit"}
+local MODAL_HANDLERS = {"OnRow", "OnField", "OnNew", "OnDelete", "OnPlay", "OnExtras", "OnPanel", "OnQuit"}
 local function ModalSteps(rows)
   local reached, saved = {}, {}
   return {
@@ -267,9 +289,9 @@ local function ModalSteps(rows)
         saved[name] = public[name]
         public[name] = function() reached[#reached + 1] = name end
       end
-      -- The visible parts of Settings, Extras, Guide, Quit, New and Delete,
-      -- the row of every player, and Play under the panel.
-      local points = {{850, 330}, {850, 400}, {850, 470}, {850, 540}, {170, 590}, {260, 590}, {430, 590}}
+      -- The visible parts of Settings, Extras, Guide, Quit, the name field,
+      -- New and Delete, the row of every player, and Play under the panel.
+      local points = {{850, 330}, {850, 400}, {850, 470}, {850, 540}, {200, 520}, {170, 590}, {260, 590}, {430, 590}}
       for i = 0, rows - 1 do points[#points + 1] = {200, RowY(i, rows)} end
       for _, p in ipairs(points) do demo.Click(p[1], p[2]) end
       zr.dbg.FireInputEvent(850, 540, 5)
@@ -330,14 +352,21 @@ function public.StartAutoplay()
     local steps = {
       function()
         CheckField("at the start")
-        if zr.obj.Get("menu_edit").text ~= StringGet("menu_name_hint") then
-          demo.Fail("the name field does not show the hint")
-        end
+        local hint = zr.obj.Get("menu_edit_hint")
+        if not (hint and hint.visible) then demo.Fail("the name field does not show the hint") end
+        local edit = zr.obj.Get("menu_edit")
+        if edit.visible and edit.active then demo.Fail("the name field shows its caret before it is clicked") end
         -- New without a typed name makes no player.
         C(170, 590) return 0.3
       end,
       function()
         if #Names() ~= 0 then demo.Fail("New without a typed name made a player") end
+        C(300, 520) return 0.3
+      end,
+      function()
+        local edit = zr.obj.Get("menu_edit")
+        if not (edit.visible and edit.active and edit.input) then demo.Fail("a click on the name field gave it no keys") end
+        if demo.cursor ~= 1 then demo.Fail("the pointer over the name field is not the hand") end
         C(780, 330) return 0.5
       end,
       -- Typed while the settings are open: not the field's.
@@ -370,8 +399,9 @@ function public.StartAutoplay()
       function()
         if TypedName() then demo.Fail("keys typed with a panel open reached the name field") end
         -- The spaces around a name are not part of it.
-        C(300, 520) demo.Type(RUN_NAME .. " ") return 0.3
+        C(300, 520) return 0.3
       end,
+      function() demo.Type(RUN_NAME .. " ") return 0.3 end,
       function() C(170, 590) return 0.5 end,
       function() zr.dbg.Screenshot("save/autoplay_menu") return 0.1 end,
       function()
@@ -383,17 +413,33 @@ function public.StartAutoplay()
     demo.Autoplay(steps)
   elseif demo_run == "first" and demo_phase == "played" then
     demo_phase = "done"
+    local shots = 0
+    local function OnShot() shots = shots + 1 end
+    zr.msg.Subscribe("Event_Level_ScreenshotSaved", OnShot)
     demo.Autoplay({
-      function() C(300, 520) demo.Type(CHEATER) return 0.3 end,
+      function() C(300, 520) return 0.3 end,
+      function() demo.Type(CHEATER) return 0.3 end,
       function() C(170, 590) return 0.5 end,
       function()
         if GetCurrentProfile() ~= CHEATER then demo.Fail("the cheater is not current") end
         if demo.CountDone() ~= 0 then demo.Fail("the new cheater has another player's progress") end
-        demo.Key(9) return 0.3
+        C(300, 520) return 0.3
       end,
+      -- Typed into the name field, S and Tab are letters of a name, not aids.
+      function() demo.Key(SCREENSHOT_KEY) demo.Type("s") demo.Key(9) demo.Type("\t") return 0.5 end,
+      function()
+        if shots > 0 then demo.Fail("an S typed into the name field saved the cheater's screenshot") end
+        -- A click on the cheater's row ends the typing.
+        demo.Key(8) demo.Key(8) C(300, RowY(1, 2)) return 0.3
+      end,
+      function() demo.Key(9) return 0.3 end,
       -- The highlight stays on: the screenshot shows it over the menu.
       function() demo.Key(SCREENSHOT_KEY) return 0.5 end,
-      function() C(300, 590) return 0.5 end,
+      function()
+        zr.msg.Unsubscribe("Event_Level_ScreenshotSaved", OnShot)
+        if shots ~= 1 then demo.Fail("the cheater's S saved " .. shots .. " screenshots, not one") end
+        C(300, 590) return 0.5
+      end,
       function()
         if HasName(CHEATER) then demo.Fail("the cheater was not deleted") end
         if GetCurrentProfile() ~= RUN_NAME then C(300, RowY(0, 1)) end

@@ -27,7 +27,7 @@ function public.BeginLevel(with_hud)
     CursorLoad("assets/cursor/hand", 4)
     demo_cursors = true
   end
-  SetCursor(0)
+  public.ShowCursor(0)
   -- The cheater's S saves a screenshot in every level (Tab is the engine's).
   demo_cheat_handler = demo_cheat_handler or function(_, t) demo.OnCheatKey(t.key) end
   zr.msg.Unsubscribe("Event_Cheater_KeyPressed", demo_cheat_handler)
@@ -85,18 +85,26 @@ function public.OnCheatKey(key)
   end
 end
 
+-- The cursor shown (0 the arrow, 1 the hand), kept for the unattended
+-- runs' checks.
+public.cursor = 0
+function public.ShowCursor(cursor)
+  public.cursor = cursor
+  SetCursor(cursor)
+end
+
 -- Hover feedback: the hand over what takes clicks, and the lit picture of a
 -- button under the pointer.
 local HOVER = {["assets/menu/button"] = "assets/menu/button_hover"}
 local PLAIN = {["assets/menu/button_hover"] = "assets/menu/button"}
 function public.Enter(name)
-  SetCursor(1)
+  public.ShowCursor(1)
   local res = zr.obj.Get(name).res
   if HOVER[res] then zr.obj.Set(name, {res = HOVER[res]}) end
 end
 
 function public.Leave(name)
-  SetCursor(0)
+  public.ShowCursor(0)
   local res = zr.obj.Get(name).res
   if PLAIN[res] then zr.obj.Set(name, {res = PLAIN[res]}) end
 end

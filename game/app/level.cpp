@@ -9,6 +9,7 @@
 #include "game/app/cheat_highlight.h"
 #include "game/app/interface.h"
 #include "game/app/screenshot_writer.h"
+#include "game/kinds/text_edit.h"
 #include "game/kinds/zoom_view.h"
 #include "game/state/profiles.h"
 #include "scene/objects/object_hub.h"
@@ -34,6 +35,21 @@ zR_Object* FindObject(const std::string& sName)
 {
     zR_ObjectHub* pHub = zR_ObjectHub::GetInstance();
     return pHub && !sName.empty() ? pHub->FindObject(sName) : nullptr;
+}
+
+// Whether a text field below the object gets the keys: key events reach
+// every object whose own input and whose parents' input is on.
+bool HasTypingField(const zR_Object& object)
+{
+    if (!object.IsInputChildren())
+        return false;
+    for (const zR_Object* pChild : object.GetChildren()) {
+        if (!pChild->IsInputEnabled())
+            continue;
+        if (dynamic_cast<const zA_TextEdit*>(pChild) || HasTypingField(*pChild))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -223,6 +239,9 @@ void zA_Level::OnKeyDown(int nKey)
     zA_Profiles* pProfiles = zA_Profiles::GetInstance();
     zR_Mediator* pBus = zR_Mediator::GetInstance();
     if (!pProfiles || !pBus || !pProfiles->IsCheater())
+        return;
+    // Typed into a field, the key is a letter of a name, not an aid's.
+    if (HasTypingField(*this))
         return;
     zR_DataTable key;
     key.SetInt("key", nKey);

@@ -8,10 +8,13 @@
 
 #include "core/data/data_table.h"
 #include "core/engine/input_event.h"
+#include "core/engine/zerova.h"
 #include "core/maths/draw_state.h"
 #include "core/messages/message_names.h"
 #include "game/app/cheat_highlight.h"
+#include "game/app/interface.h"
 #include "game/app/level.h"
+#include "game/kinds/text_edit.h"
 #include "game/kinds/zoom_view.h"
 #include "game/state/profiles.h"
 #include "scene/objects/object.h"
@@ -119,6 +122,58 @@ TEST_F(RunningLevelTest, CheatKeysNeedTheCheaterProfile)
     const zR_InputEvent up(zR_Input_KeyUp, 9, 0, 0.0f, 0.0f);
     EXPECT_TRUE(pLevel->OnInput(up, nullptr, state));
     EXPECT_TRUE(journal.vHeard.empty());
+}
+
+// Keys typed into a text field are the field's: a cheater who types a name
+// (an "s", a Tab) saves no screenshot and switches no highlight. Key events
+// reach every object whose input, and whose parents' input, is on.
+TEST_F(RunningLevelTest, CheatKeysDoNothingWhileATextFieldTakesTheKeys)
+{
+    zA_Profiles* pProfiles = zA_Profiles::GetInstance();
+    ASSERT_TRUE(pProfiles->AddProfile("cheater"));
+    pProfiles->SelectByName("cheater");
+    zA_Level* pLevel = m_world.Level();
+    struct Case {
+        const char* szWhat;
+        zR_Object* pParent;
+        bool bFieldInput;
+        bool bGroupInput;
+        bool bGroupInputChildren;
+        bool bHeard;
+    };
+    const std::vector<Case> vCases = {
+        {"a field of the scene takes the keys", pLevel->GetZoomView(), true, true, true, false},
+        {"a field of the interface takes the keys", pLevel->GetInterface(), true, true, true, false},
+        {"the field takes no input", pLevel->GetZoomView(), false, true, true, true},
+        {"the field's group takes no input", pLevel->GetZoomView(), true, false, true, true},
+        {"the field's group passes no input on", pLevel->GetZoomView(), true, true, false, true},
+    };
+    const std::vector<std::string> vCheatMessages = {"Event_Cheater_KeyPressed", "Event_Level_CheatKeyPressed"};
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        auto* pGroup = new zR_Object("fields");
+        auto* pField = new zA_TextEdit();
+        pField->SetName("name_field");
+        pGroup->Attach(pField);
+        c.pParent->Attach(pGroup);
+        pField->SetInputEnabled(c.bFieldInput);
+        pGroup->SetInputEnabled(c.bGroupInput);
+        pGroup->SetInputChildren(c.bGroupInputChildren);
+        const bool bHighlight = pLevel->GetCheatHighlight()->IsHighlightOn();
+        MessageJournal journal({&zA_Msg::Event_Cheater_KeyPressed, &zA_Msg::Event_Level_CheatKeyPressed});
+        for (int nKey : {83, 9}) {
+            zR_InputEvent key(zR_Input_KeyDown, nKey, 0, 0.0f, 0.0f);
+            Zerova::GetInstance()->HandleInput(key);
+        }
+        std::vector<std::string> vWant;
+        if (c.bHeard) {
+            for (int i = 0; i < 2; ++i)
+                vWant.insert(vWant.end(), vCheatMessages.begin(), vCheatMessages.end());
+        }
+        EXPECT_EQ(journal.vHeard, vWant);
+        EXPECT_EQ(pLevel->GetCheatHighlight()->IsHighlightOn(), c.bHeard ? !bHighlight : bHighlight);
+        delete pGroup;
+    }
 }
 
 // A level that never loads the profile must not save its empty state over
