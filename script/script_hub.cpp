@@ -311,7 +311,7 @@ void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string&
     const std::string sInit = QuoteLuaString("__" + sModuleName + "_init");
     const std::string sSource = WrapModule("_ENV[" + sInit + "] = function ()", sText,
                                            "_ENV[" + QuoteLuaString(sModuleName) + "] = _ENV[" + sInit + "] ()\n");
-    if (LoadModuleChunk(sSource, sModuleName, sFile)) {
+    if (LoadModuleChunk(sText, sSource, sModuleName, sFile)) {
         const int nStatus = lua_pcall(L, 0, 0, 0);
         DisarmStepHook(L, &zR_ScriptHub::StepHook);
         if (nStatus != LUA_OK)
@@ -329,7 +329,7 @@ zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& 
     const std::string sSource = WrapModule("function __LoadLuaModuleToTable_init ()", sText,
                                            "return __LoadLuaModuleToTable_init ();\n");
     zR_DataScriptFunction result;
-    if (LoadModuleChunk(sSource, sModuleName, sFile)) {
+    if (LoadModuleChunk(sText, sSource, sModuleName, sFile)) {
         const int nStatus = lua_pcall(L, 0, 1, 0);
         DisarmStepHook(L, &zR_ScriptHub::StepHook);
         if (nStatus == LUA_OK) {
@@ -349,12 +349,19 @@ void zR_ScriptHub::LogModuleRunError(const std::string& sModuleName)
               NameModuleFile(ErrorText(m_pState, -1)).c_str());
 }
 
-bool zR_ScriptHub::LoadModuleChunk(const std::string& sSource, const std::string& sModuleName,
-                                   const std::string& sFile)
+bool zR_ScriptHub::LoadModuleChunk(const std::string& sText, const std::string& sSource,
+                                   const std::string& sModuleName, const std::string& sFile)
 {
     lua_State* L = m_pState;
     const std::string sChunkId = sFile.empty() ? std::string() : ChunkId(L, sModuleName);
-    if (luaL_loadbufferx(L, sSource.data(), sSource.size(), sModuleName.c_str(), "t") != LUA_OK) {
+    // The text on its own first: a block it leaves open would otherwise be
+    // placed on the wrapper's lines (opened on line 1, closed after the text).
+    int nStatus = luaL_loadbufferx(L, sText.data(), sText.size(), sModuleName.c_str(), "t");
+    if (nStatus == LUA_OK) {
+        lua_pop(L, 1);
+        nStatus = luaL_loadbufferx(L, sSource.data(), sSource.size(), sModuleName.c_str(), "t");
+    }
+    if (nStatus != LUA_OK) {
         LogPrintf("Error: module %s try to compile - lua error: %s", sModuleName.c_str(),
                   NameFileOfLine(ErrorText(L, -1), sChunkId, sFile).c_str());
         lua_pop(L, 1);

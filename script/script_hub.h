@@ -128,9 +128,11 @@ private:
     void RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
                         zR_ScriptShortcut shortcut, void* pUserValue, const char* szDoc);
     static void StepHook(lua_State* L, lua_Debug* pInfo);
-    // Loads a module wrapper and keeps its file for the error lines of later
-    // calls; logs the compile error and answers false.
-    bool LoadModuleChunk(const std::string& sSource, const std::string& sModuleName, const std::string& sFile);
+    // Loads a module wrapper (sSource, around the script sText) and keeps its
+    // file for the error lines of later calls; logs the compile error and
+    // answers false.
+    bool LoadModuleChunk(const std::string& sText, const std::string& sSource, const std::string& sModuleName,
+                         const std::string& sFile);
     // The error on top of the stack, which stopped a module's top level.
     void LogModuleRunError(const std::string& sModuleName);
     // The message with the module file and line beside its place, when it

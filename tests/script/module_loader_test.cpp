@@ -304,7 +304,20 @@ TEST_F(ModuleLoaderTest, ErrorsNameTheScriptFileAndItsOwnLine)
         "-- name=named\n-- line 2\nfunction public.Fail()\n  local x = nil\n  return x.y\nend\n";
     const char* const kTopLevel = "public.a = 1\nlocal t = nil\nt.x = 1\npublic.b = 2\n";
     const char* const kNamedTopLevel = "-- name=named\npublic.a = 1\nlocal t = nil\nt.x = 1\n";
+    const char* const kForgottenEnd =
+        "public.a = 1\nfunction public.Open()\n  if public.a then\n    public.b = 2\nend\n-- line 6\n";
+    const char* const kNamedForgottenEnd =
+        "-- name=named\nfunction public.Open()\n  if public.a then\n    public.b = 2\nend\n-- line 6\n";
     const std::vector<ErrorLineCase> cases = {
+        {"forgotten end", ModuleForm::Global, kForgottenEnd, nullptr,
+         "Error: module lines try to compile - lua error: [string \"lines\"]:7: 'end' expected (to close "
+         "'function' at line 2) near <eof> (assets/levels/lines.lua:7)"},
+        {"forgotten end after the name line", ModuleForm::Global, kNamedForgottenEnd, nullptr,
+         "Error: module named try to compile - lua error: [string \"named\"]:7: 'end' expected (to close "
+         "'function' at line 2) near <eof> (assets/levels/lines.lua:7)"},
+        {"instance forgotten end", ModuleForm::Instance, kForgottenEnd, nullptr,
+         "Error: module lines try to compile - lua error: [string \"lines\"]:7: 'end' expected (to close "
+         "'function' at line 2) near <eof> (assets/levels/lines.lua:7)"},
         {"top level", ModuleForm::Global, kTopLevel, nullptr,
          "Error: module lines try to run - lua error: [string \"lines\"]:3: attempt to index a nil value "
          "(local 't') (assets/levels/lines.lua:3)"},
