@@ -2,33 +2,62 @@
 -- The main menu: making, choosing and deleting players, and the way into
 -- the game.
 
-local ROWS = 6
+-- Rows the list shows at once: its height over its cell size.
+local SHOWN = 5
 local panel = nil
+-- The rows made so far, one per player: copies of the template row.
+local rows_made = 0
 
 local function Names()
   return GetProfileList()
 end
 
+local function RowName(index)
+  return "menu_row_" .. index
+end
+
+local function MakeRows(count)
+  while rows_made < count do
+    local row = RowName(rows_made)
+    zr.obj.Clone("menu_row", "_" .. rows_made, 1, "menu_rows")
+    zr.obj.Set(row, {event_mdown = "menu.OnRow(" .. rows_made .. ")", event_menter = "demo.Enter('" .. row .. "')",
+                     event_mleave = "demo.Leave('" .. row .. "')"})
+    rows_made = rows_made + 1
+  end
+end
+
+-- The arrows beside the list show that rows lie above or below its view.
+local function ShowScrollCues()
+  local pos = zr.obj.Get("menu_list").scrollpos or 0
+  local count = #Names()
+  zr.obj.Set("menu_list_up", {visible = count > SHOWN and pos > 0})
+  zr.obj.Set("menu_list_down", {visible = pos + SHOWN < count})
+end
+public.OnListScrolled = ShowScrollCues
+
 local function Refresh()
   local names = Names()
   local current = GetCurrentProfile()
+  MakeRows(#names)
   zr.obj.Set("menu_selected", {visible = false})
-  for i = 0, ROWS - 1 do
-    local row = "menu_row_" .. i
-    zr.obj.Attach(row, "menu_rows")
+  for i = 0, rows_made - 1 do
+    zr.obj.Attach(RowName(i), "menu_rows")
   end
-  for i = 0, ROWS - 1 do
-    local row = "menu_row_" .. i
-    local name = names[i + 1]
-    if name then
-      zr.obj.Attach(row, "menu_list")
-      zr.obj.Set(row .. "_text", {text = name})
-      if name == current then
-        zr.obj.Attach("menu_selected", row)
-        zr.obj.Set("menu_selected", {visible = true, pos_x = 0, pos_y = 0})
-      end
+  for i, name in ipairs(names) do
+    local row = RowName(i - 1)
+    zr.obj.Attach(row, "menu_list")
+    zr.obj.Set("menu_row_text_" .. (i - 1), {text = name})
+    if name == current then
+      zr.obj.Attach("menu_selected", row)
+      zr.obj.Set("menu_selected", {visible = true, pos_x = 0, pos_y = 0})
     end
   end
+  -- A shorter list is not left scrolled past its end.
+  local last = math.max(0, #names - SHOWN)
+  if (zr.obj.Get("menu_list").scrollpos or 0) > last then
+    zr.obj.Set("menu_list", {scrollpos = last})
+  end
+  ShowScrollCues()
   if #names > 0 and current ~= "za_noprofiles" and current ~= "za_error" then
     zr.obj.Set("menu_status", {text = StringGet("menu_welcome", current, demo.CountDone(), #demo.STEPS)})
   else
@@ -272,8 +301,13 @@ local function HasName(name)
   return false
 end
 
+-- Where the list shows a player's row: centred while all fit, else from
+-- the top of the list's view at its scroll position.
 local function RowY(index, count)
-  return (200 - count * 40) / 2 + 270 + 20 + index * 40
+  if count <= SHOWN then
+    return (200 - count * 40) / 2 + 270 + 20 + index * 40
+  end
+  return 270 + 20 + (index - (zr.obj.Get("menu_list").scrollpos or 0)) * 40
 end
 
 -- An open panel is modal: a click on any button outside it (and on one it
@@ -334,6 +368,65 @@ end
 -- The panel's text on one line, for a log line.
 local function PanelText()
   return ((zr.obj.Get("menu_panel_body").text or ""):gsub("\n", " / "))
+end
+
+-- Seven players: the list scrolls to the last one, which can be chosen,
+-- and the arrows beside it show where rows are out of view. The six made
+-- here are deleted again.
+local MORE_PLAYERS = {"Bea", "Cy", "Dan", "Eve", "Fay", "Gus"}
+local function ManyPlayersSteps()
+  local C = demo.Click
+  local steps = {}
+  local function Cues(up, down, when)
+    local shown_up = zr.obj.Get("menu_list_up")
+    local shown_down = zr.obj.Get("menu_list_down")
+    if not (shown_up and shown_up.visible == up and shown_down and shown_down.visible == down) then
+      demo.Fail("the list's arrows " .. when .. " do not show " .. (up and "rows above" or "no rows above") ..
+                " and " .. (down and "rows below" or "no rows below"))
+    end
+  end
+  for _, name in ipairs(MORE_PLAYERS) do
+    Append(steps, {
+      function() C(300, 520) return 0.2 end,
+      function() demo.Type(name) return 0.2 end,
+      function() C(170, 590) return 0.4 end,
+    })
+  end
+  return Append(steps, {
+    function()
+      if #Names() ~= 7 then demo.Fail("seven players were not made: " .. table.concat(Names(), ", ")) end
+      -- The first player, so that the last one is chosen again below.
+      C(300, RowY(0, 7)) return 0.3
+    end,
+    function()
+      if GetCurrentProfile() ~= RUN_NAME then demo.Fail("the first player's row did not choose " .. RUN_NAME) end
+      Cues(false, true, "at the top of the list")
+      -- Two notches of the wheel towards the player: the list's end.
+      for _ = 1, 2 do zr.dbg.FireInputEvent(300, 370, 7, 0, -1) end
+      return 0.6
+    end,
+    function()
+      Cues(true, false, "at the end of the list")
+      C(300, RowY(6, 7)) return 0.3
+    end,
+    function()
+      if GetCurrentProfile() ~= "Gus" then
+        demo.Fail("the seventh player has no row the list reaches: " .. GetCurrentProfile() .. " is current")
+      end
+      for _, name in ipairs(MORE_PLAYERS) do
+        SetCurrentProfile(name)
+        public.OnDelete()
+      end
+      return 0.3
+    end,
+    function()
+      if #Names() ~= 1 or GetCurrentProfile() ~= RUN_NAME then
+        demo.Fail("the players made for the list were not deleted: " .. table.concat(Names(), ", "))
+      end
+      Cues(false, false, "with one player")
+      return 0.3
+    end,
+  })
 end
 
 function public.StartAutoplay()
@@ -416,7 +509,7 @@ function public.StartAutoplay()
     local shots = 0
     local function OnShot() shots = shots + 1 end
     zr.msg.Subscribe("Event_Level_ScreenshotSaved", OnShot)
-    demo.Autoplay({
+    local steps = {
       function() C(300, 520) return 0.3 end,
       function() demo.Type(CHEATER) return 0.3 end,
       function() C(170, 590) return 0.5 end,
@@ -445,8 +538,10 @@ function public.StartAutoplay()
         if GetCurrentProfile() ~= RUN_NAME then C(300, RowY(0, 1)) end
         return 0.3
       end,
-      function() C(780, 540) return 1 end,
-    })
+    }
+    Append(steps, ManyPlayersSteps())
+    Append(steps, {function() C(780, 540) return 1 end})
+    demo.Autoplay(steps)
   elseif demo_run == "second" and demo_phase == "start" then
     demo_phase = "extras"
     local music = 0
