@@ -15,10 +15,11 @@ class zR_TheoraStream {
 public:
     // The longest coded frame side taken when no device gives its own.
     static constexpr std::uint32_t kDefaultMaxSide = 16384;
-    // The largest coded frame, whatever the sides: well above any real clip,
-    // and the decoder's planes for it stay within a few hundred megabytes
-    // (a frame of 16384 x 16384 would cost gigabytes).
-    static constexpr std::uint64_t kMaxFrameArea = 4096 * 4096;
+    // The largest coded frame, whatever the sides: above any real clip (a
+    // 1920 x 1080 one is half of it), and a level showing it, the decoder's
+    // planes, the pixels and the texture together, stays below a hundred
+    // megabytes (a frame of 4096 x 4096 holds hundreds, 16384 x 16384 gigabytes).
+    static constexpr std::uint64_t kMaxFrameArea = 2048 * 2048;
 
     // Null when the input does not begin with the three Theora headers, the
     // frame rate has a zero term, a coded frame side is longer than nMaxSide

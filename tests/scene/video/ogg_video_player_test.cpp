@@ -278,7 +278,8 @@ TEST_F(OggVideoPlayerTest, FilesThatAreNoTheoraVideoFailToOpen)
     zeroRate.bZeroFpsInHeader = true;
     // Frame sizes no device texture holds, or too large a frame of sides a
     // texture holds; the header alone would have the decoder allocate planes
-    // for them (gigabytes for the 16384 square, 19 GB for the 65536 one).
+    // for them (gigabytes for the 16384 square, 19 GB for the 65536 one), and
+    // a level showing a frame of 4096 x 4096 holds hundreds of megabytes.
     const auto sized = [](int nWidth, int nHeight) {
         zR_FixtureVideoFormat format = Format();
         format.nHeaderCodedWidth = nWidth;
@@ -292,6 +293,8 @@ TEST_F(OggVideoPlayerTest, FilesThatAreNoTheoraVideoFailToOpen)
         {"a 65536 square frame", sized(65536, 65536)},
         {"a 16384 square frame, each side as long as a texture's", sized(16384, 16384)},
         {"a frame one row of blocks past 4096 x 4096", sized(4096, 4112)},
+        {"a 4096 square frame", sized(4096, 4096)},
+        {"a frame one row of blocks past 2048 x 2048", sized(2048, 2064)},
         {"plain text", {'h', 'e', 'l', 'l', 'o', '\n'}},
         {"another codec's headers", zR_VideoWriter::OggPackets({{1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0},
                                                                  {3, 'v', 'o', 'r', 'b', 'i', 's'},
@@ -352,7 +355,8 @@ TEST_F(OggVideoPlayerTest, AFileWithMoreThanOneStreamIsRefusedSayingSo)
 TEST_F(OggVideoPlayerTest, FramesAtTheSideAndAreaLimitsOpen)
 {
     const int nTextureSide = static_cast<int>(zR_RecordingDevice::kMaxTextureSize);
-    for (const auto& [nWidth, nHeight] : std::vector<std::pair<int, int>>{{nTextureSide, 32}, {4096, 4096}}) {
+    for (const auto& [nWidth, nHeight] :
+         std::vector<std::pair<int, int>>{{nTextureSide, 32}, {2048, 2048}, {1920, 1088}}) {
         zR_FixtureVideoFormat format = Format();
         format.nHeaderCodedWidth = nWidth;
         format.nHeaderCodedHeight = nHeight;
@@ -364,6 +368,23 @@ TEST_F(OggVideoPlayerTest, FramesAtTheSideAndAreaLimitsOpen)
         EXPECT_EQ(pDecoder->GetHeight(), nHeight);
         EXPECT_TRUE(m_sandbox.Log().Lines().empty());
     }
+}
+
+TEST_F(OggVideoPlayerTest, AFullHdClipPlaysFrameByFrame)
+{
+    zR_FixtureVideoFormat format = Format();
+    format.nCodedWidth = 1920;
+    format.nCodedHeight = 1088;
+    format.nPicHeight = 1080;
+    m_sandbox.Put("assets/clip.ogg", StepClip(format, 3));
+    const auto pDecoder = OpenClip();
+    ASSERT_NE(pDecoder->GetPlayer(), nullptr);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(pDecoder->DecodeFrame()) << "frame " << k;
+        EXPECT_EQ(StepFrameShown(Copy(*pDecoder).data(), 1920), k);
+    }
+    EXPECT_FALSE(pDecoder->DecodeFrame());
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
 TEST_F(OggVideoPlayerTest, APacketTheDecoderRefusesIsNoFrame)
