@@ -3,6 +3,7 @@
 #include "scene/video/ycbcr_converter.h"
 
 #include <algorithm>
+#include <bitset>
 
 zR_OggVideoPlayer::zR_OggVideoPlayer()
 {
@@ -35,6 +36,8 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
     }
     m_nFrameCount = 0;
     m_bEnd = false;
+    m_nSlowSteps = 0;
+    m_bTooSlow = false;
     return true;
 }
 
@@ -47,6 +50,8 @@ void zR_OggVideoPlayer::Close()
     m_pAlphaStream.reset();
     m_nFrameCount = 0;
     m_bEnd = false;
+    m_nSlowSteps = 0;
+    m_bTooSlow = false;
 }
 
 zR_VideoWorkers* zR_OggVideoPlayer::Workers()
@@ -193,6 +198,30 @@ void zR_OggVideoPlayer::JoinAhead()
 }
 
 bool zR_OggVideoPlayer::Step(bool bDecode)
+{
+    if (m_bTooSlow) {
+        m_bEnd = true;
+        return false;
+    }
+    const double fStart = m_clock();
+    const bool bOk = StepFrame(bDecode);
+    NoteStepCost(m_clock() - fStart);
+    return bOk;
+}
+
+void zR_OggVideoPlayer::NoteStepCost(double fSeconds)
+{
+    const th_info* pInfo = GetInfo();
+    if (!pInfo)
+        return;
+    // Open refuses a rate with a zero term.
+    const double fPeriod = static_cast<double>(pInfo->fps_denominator) / static_cast<double>(pInfo->fps_numerator);
+    const bool bSlow = fSeconds > std::min(kSlowFramePeriods * fPeriod, kVideoHoldSeconds);
+    m_nSlowSteps = ((m_nSlowSteps << 1) | (bSlow ? 1u : 0u)) & ((1u << kSlowWindow) - 1u);
+    m_bTooSlow = std::bitset<kSlowWindow>(m_nSlowSteps).count() >= kSlowWindow / 2;
+}
+
+bool zR_OggVideoPlayer::StepFrame(bool bDecode)
 {
     bool bOk = true;
     bool bColour = false;

@@ -8,9 +8,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "core/files/in_stream_interface.h"
 #include "scene/video/theora_stream.h"
+#include "scene/video/video_clock.h"
 #include "scene/video/video_workers.h"
 #include "scene/video/zalpha_reader.h"
 
@@ -52,6 +54,17 @@ public:
     // beside its colour. The results are the same as on one thread.
     static constexpr int kThreadedPixels = 256 * 256;
     static constexpr int kHelperThreads = 2;
+    // A frame step is slow when it takes far longer than the frame's own
+    // time, kSlowFramePeriods of them, or longer than kVideoHoldSeconds. Once
+    // half of the last kSlowWindow steps were slow the clip cannot be played
+    // in time and every step fails until the next Open; a single late step
+    // (the machine busy elsewhere) is no reason.
+    static constexpr double kSlowFramePeriods = 4.0;
+    static constexpr int kSlowWindow = 8;
+    bool IsTooSlow() const { return m_bTooSlow; }
+    // Read before and after each frame step.
+    void SetClock(zR_VideoClock clock) { m_clock = std::move(clock); }
+
     // Tests choose: -1 as the frame size says, 0 none, else that many helpers.
     void SetHelperThreads(int nThreads) { m_nHelperThreads = nThreads; }
     // Tests: each colour frame decoded ahead waits to start until the step
@@ -67,7 +80,10 @@ private:
         th_ycbcr_buffer picture = {};
     };
 
+    // A frame step timed by the clock; none once the clip is too slow.
     bool Step(bool bDecode);
+    bool StepFrame(bool bDecode);
+    void NoteStepCost(double fSeconds);
     // The colour and the alpha block of one frame side by side.
     bool DecodeBeside();
     zR_VideoWorkers* Workers();
@@ -96,6 +112,10 @@ private:
     int m_nFrameCount = 0;
     int m_nHelperThreads = -1;
     bool m_bHoldAhead = false;
+    zR_VideoClock m_clock = SteadyClockSeconds;
+    // One bit a step, the latest lowest: set when it was slow.
+    unsigned m_nSlowSteps = 0;
+    bool m_bTooSlow = false;
     std::unique_ptr<zR_VideoWorkers> m_pWorkers;
     // The planes of the last decoded colour picture. The decoder writes a
     // new frame into another of its buffers, so these stay whole while the

@@ -113,6 +113,7 @@ void zR_Video::LoadGraphic()
 
     auto pDecoder = std::make_unique<zR_VideoImpl_Ogg>();
     pDecoder->SetOwner(this);
+    pDecoder->SetClock(m_clock);
     pDecoder->Open(m_sRes);
     m_pDecoder = std::move(pDecoder);
     const float fFps = m_pDecoder->GetFps();
@@ -156,7 +157,10 @@ void zR_Video::Process(const zR_FrameTime& frameTime)
     m_fElapsed += frameTime.rawDt;
     const std::int64_t nTarget = FramesIn(m_fElapsed, m_fFramePeriod);
     bool bEnded = false;
-    // Frames that fell behind are skipped without conversion.
+    // Frames that fell behind are skipped without conversion; those still
+    // behind after kVideoHoldSeconds are skipped in the next updates, so the
+    // main loop comes round.
+    const double fCatchUpStart = m_clock();
     while (m_nCurrentFrame < nTarget - 1) {
         const bool bSkipped = m_pDecoder->SkipFrame();
         ++m_nCurrentFrame;
@@ -165,6 +169,8 @@ void zR_Video::Process(const zR_FrameTime& frameTime)
             bEnded = true;
             break;
         }
+        if (m_clock() - fCatchUpStart >= kVideoHoldSeconds)
+            break;
     }
     if (m_pSubtitles)
         m_pSubtitles->Update(m_fElapsed);
@@ -181,7 +187,8 @@ void zR_Video::OnEnded()
 {
     m_bPlaying = false;
     QueueScriptEvent(m_endTrigger, m_sName);
-    if (m_bLooped) {
+    // A decoder that gave its clip up has nothing to play again.
+    if (m_bLooped && m_pDecoder && m_pDecoder->GetFps() > 0.0f) {
         Play(m_endTrigger);
         ShowNextFrame();
     }

@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data/data_script_function.h"
 #include "scene/objects/object.h"
 #include "scene/textures/generated_texture.h"
 #include "scene/video/subtitle_track.h"
+#include "scene/video/video_clock.h"
 #include "scene/video/video_impl.h"
 
 class zR_Video : public zR_Object {
@@ -49,6 +51,9 @@ public:
 
     // The decoder's next frame becomes the picture, a new texture each time.
     bool ShowNextFrame();
+    // What frames are timed by: the catching up of one update, and the
+    // decoder made at the next graphic load.
+    void SetClock(zR_VideoClock clock) { m_clock = std::move(clock); }
 
     int GetCurrentFrame() const { return m_nCurrentFrame; }
     float GetElapsed() const { return m_fElapsed; }
@@ -75,4 +80,5 @@ private:
     zR_GeneratedTexturePtr m_pFrameTexture;
     std::vector<std::uint8_t> m_vPixels;
     zR_DataScriptFunction m_endTrigger;
+    zR_VideoClock m_clock = SteadyClockSeconds;
 };

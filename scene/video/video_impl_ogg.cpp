@@ -18,6 +18,7 @@ std::string zR_VideoImpl_Ogg::OwnerName() const
 void zR_VideoImpl_Ogg::Open(const std::string& sName)
 {
     Close();
+    m_sName = sName;
     zR_FileManager* pFiles = zR_FileManager::GetInstance();
     zR_InStreamPtr pColour;
     if (!pFiles || pFiles->OpenStream(sName + ".ogg", pColour)) {
@@ -33,6 +34,7 @@ void zR_VideoImpl_Ogg::Open(const std::string& sName)
     const zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
     const std::uint32_t nMaxSide = pDevice ? pDevice->GetMaxTextureSize() : zR_TheoraStream::kDefaultMaxSide;
     auto pPlayer = std::make_unique<zR_OggVideoPlayer>();
+    pPlayer->SetClock(m_clock);
     bool bSeveralStreams = false;
     if (!pPlayer->Open(pColour, pAlphaBlocks, pAlphaVideo, nMaxSide, sName + ".zalpha", &bSeveralStreams)) {
         // Nearly every video with a sound track is such a file.
@@ -41,7 +43,7 @@ void zR_VideoImpl_Ogg::Open(const std::string& sName)
                       "a lone Theora stream is played!",
                       OwnerName().c_str(), sName.c_str());
         else
-            LogPrintf("Error: video %s could not decode \"%s\" ogg file!", OwnerName().c_str(), sName.c_str());
+            LogUndecodable();
         return;
     }
     if (pAlphaVideo && !pPlayer->HasAlphaVideo())
@@ -54,20 +56,37 @@ void zR_VideoImpl_Ogg::Close()
     m_pPlayer.reset();
 }
 
+void zR_VideoImpl_Ogg::LogUndecodable() const
+{
+    LogPrintf("Error: video %s could not decode \"%s\" ogg file!", OwnerName().c_str(), m_sName.c_str());
+}
+
+bool zR_VideoImpl_Ogg::GiveUpIfTooSlow()
+{
+    if (!m_pPlayer || !m_pPlayer->IsTooSlow())
+        return false;
+    LogUndecodable();
+    m_pPlayer.reset();
+    return true;
+}
+
 bool zR_VideoImpl_Ogg::SkipFrame()
 {
-    return m_pPlayer && m_pPlayer->SkipFrame();
+    const bool bOk = m_pPlayer && m_pPlayer->SkipFrame();
+    return !GiveUpIfTooSlow() && bOk;
 }
 
 void zR_VideoImpl_Ogg::SeekToFrame(int nFrame)
 {
     if (m_pPlayer)
         m_pPlayer->SeekToFrame(nFrame);
+    GiveUpIfTooSlow();
 }
 
 bool zR_VideoImpl_Ogg::DecodeFrame()
 {
-    return m_pPlayer && m_pPlayer->DecodeFrame();
+    const bool bOk = m_pPlayer && m_pPlayer->DecodeFrame();
+    return !GiveUpIfTooSlow() && bOk;
 }
 
 void zR_VideoImpl_Ogg::CopyFrame(std::uint8_t* pBgra)

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "scene/video/ogg_video_player.h"
+#include "scene/video/video_clock.h"
 #include "scene/video/video_impl.h"
 
 class zR_Object;
@@ -18,6 +20,8 @@ public:
 
     // Named in the log lines; not owned.
     void SetOwner(const zR_Object* pOwner) { m_pOwner = pOwner; }
+    // What the players of the next Opens time their frames by.
+    void SetClock(zR_VideoClock clock) { m_clock = std::move(clock); }
 
     // Without a colour video (missing, or no Theora) the decoder stays
     // without a player: every operation then does nothing and answers false or 0.
@@ -35,7 +39,13 @@ public:
 
 private:
     std::string OwnerName() const;
+    void LogUndecodable() const;
+    // A clip too slow to play in time is given up as one that does not
+    // decode: logged, and the decoder is left without a player.
+    bool GiveUpIfTooSlow();
 
     const zR_Object* m_pOwner = nullptr;
+    zR_VideoClock m_clock = SteadyClockSeconds;
+    std::string m_sName;
     std::unique_ptr<zR_OggVideoPlayer> m_pPlayer;
 };

@@ -16,6 +16,7 @@
 #include "core/messages/listener_base.h"
 #include "core/messages/mediator.h"
 #include "core/messages/message_names.h"
+#include "scene/video/video_clock.h"
 #include "tools/fixtures/video_writer.h"
 
 namespace video_test {
@@ -137,6 +138,29 @@ public:
 
 private:
     zR_InStreamPtr m_pInner;
+};
+
+// A clock that moves on by its step each time it is read, so that whatever
+// is timed between two readings takes one step; at a step of 0 it stands
+// still, and nothing the tests time ever takes long.
+class SteppingVideoClock {
+public:
+    void SetStep(double fSeconds) { m_pState->fStep = fSeconds; }
+    // Reads of it, copies included, move the one clock.
+    zR_VideoClock Get() const
+    {
+        return [pState = m_pState] {
+            pState->fNow += pState->fStep;
+            return pState->fNow;
+        };
+    }
+
+private:
+    struct State {
+        double fNow = 0.0;
+        double fStep = 0.0;
+    };
+    std::shared_ptr<State> m_pState = std::make_shared<State>();
 };
 
 // Hears "Command_ShowSubtitles" for its lifetime; each message as "show 1 <text id>" or "show 0".

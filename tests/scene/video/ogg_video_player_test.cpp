@@ -39,6 +39,7 @@ protected:
     {
         auto pDecoder = std::make_unique<zR_VideoImpl_Ogg>();
         pDecoder->SetOwner(&m_owner);
+        pDecoder->SetClock(m_clock.Get());
         pDecoder->Open("assets/clip");
         return pDecoder;
     }
@@ -59,6 +60,7 @@ protected:
 
     texture_test::TextureSandbox m_sandbox;
     zR_Object m_owner{"vid"};
+    SteppingVideoClock m_clock;
 };
 
 TEST_F(OggVideoPlayerTest, FramesDecodeInOrderUntilTheEnd)
@@ -86,6 +88,7 @@ TEST_F(OggVideoPlayerTest, SeekingBackRewindsAndSeekingOnSkipsFromWhereItIs)
     m_sandbox.Put("assets/long.ogg", NumberedClip(40));
     auto pCounted = std::make_shared<CountingStream>(Stream("assets/long.ogg"));
     zR_OggVideoPlayer player;
+    player.SetClock(m_clock.Get());
     ASSERT_TRUE(player.Open(pCounted, nullptr, nullptr));
     std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4);
 
@@ -387,6 +390,84 @@ TEST_F(OggVideoPlayerTest, AFullHdClipPlaysFrameByFrame)
     EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
+TEST_F(OggVideoPlayerTest, FramesFarSlowerThanTheirTimeStopTheClipWithItsLine)
+{
+    struct Case {
+        const char* szWhat;
+        int nFps;
+        // Seconds each frame takes; the last goes on.
+        std::vector<double> vCosts;
+        // Frames decoded before the clip stops; all ten when it plays to its end.
+        int nDecoded;
+    };
+    const std::vector<Case> vCases = {
+        {"200 ms a frame at 10 frames/s", 10, {0.2}, 3},
+        {"60 ms a frame at 10 frames/s, longer than the main loop may wait", 10, {0.06}, 3},
+        {"40 ms a frame at 10 frames/s", 10, {0.04}, 10},
+        {"45 ms a frame at 100 frames/s, over four of its frame times", 100, {0.045}, 3},
+        {"35 ms a frame at 100 frames/s", 100, {0.035}, 10},
+        {"a late frame now and then", 10, {0.2, 0.0, 0.0, 0.2, 0.0, 0.0, 0.2, 0.0}, 10},
+        {"every other frame late", 10, {0.2, 0.0, 0.2, 0.0, 0.2, 0.0, 0.2, 0.0}, 6},
+    };
+    const std::vector<std::string> vLine = {"Error: video vid could not decode \"assets/clip\" ogg file!"};
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        m_sandbox.Put("assets/clip.ogg", StepClip(Format(0, c.nFps)));
+        m_sandbox.Log().Clear();
+        const auto pDecoder = OpenClip();
+        int nDecoded = 0;
+        for (std::size_t k = 0; k < 10; ++k) {
+            m_clock.SetStep(c.vCosts[std::min(k, c.vCosts.size() - 1)]);
+            if (!pDecoder->DecodeFrame())
+                break;
+            EXPECT_EQ(StepFrameShown(Copy(*pDecoder).data()), static_cast<int>(k));
+            ++nDecoded;
+        }
+        m_clock.SetStep(0.0);
+        EXPECT_EQ(nDecoded, c.nDecoded);
+        if (c.nDecoded == 10) {
+            EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+            EXPECT_NE(pDecoder->GetPlayer(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(m_sandbox.Log().Lines(), vLine);
+        EXPECT_EQ(pDecoder->GetPlayer(), nullptr);
+        EXPECT_EQ(pDecoder->GetFps(), 0.0f);
+        EXPECT_FALSE(pDecoder->DecodeFrame());
+        EXPECT_FALSE(pDecoder->SkipFrame());
+    }
+}
+
+TEST_F(OggVideoPlayerTest, ASeekThroughSlowFramesStopsHalfAWindowIn)
+{
+    m_sandbox.Put("assets/clip.ogg", StepClip());
+    m_clock.SetStep(0.2);
+    zR_OggVideoPlayer player;
+    player.SetClock(m_clock.Get());
+    ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
+    player.SeekToFrame(9);
+    EXPECT_EQ(player.GetFrameCount(), zR_OggVideoPlayer::kSlowWindow / 2);
+    EXPECT_TRUE(player.IsTooSlow());
+    EXPECT_TRUE(player.IsEnded());
+    EXPECT_FALSE(player.DecodeFrame());
+    EXPECT_FALSE(player.SkipFrame());
+
+    m_sandbox.Log().Clear();
+    const auto pDecoder = OpenClip();
+    pDecoder->SeekToFrame(9);
+    EXPECT_EQ(pDecoder->GetPlayer(), nullptr);
+    EXPECT_EQ(m_sandbox.Log().Lines(),
+              std::vector<std::string>{"Error: video vid could not decode \"assets/clip\" ogg file!"});
+
+    // Opened again, the clip is timed afresh.
+    m_clock.SetStep(0.0);
+    ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
+    EXPECT_FALSE(player.IsTooSlow());
+    player.SeekToFrame(9);
+    EXPECT_EQ(player.GetFrameCount(), 9);
+    EXPECT_TRUE(player.DecodeFrame());
+}
+
 TEST_F(OggVideoPlayerTest, APacketTheDecoderRefusesIsNoFrame)
 {
     std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(StepClip());
@@ -434,6 +515,7 @@ TEST_F(OggVideoPlayerTest, HelperThreadsGiveWhatTheOneThreadGives)
     // so that each decode step has the frame after it follow on at once.
     const auto run = [this](int nHelpers, bool bAlpha, bool bHold) {
         zR_OggVideoPlayer player;
+        player.SetClock(m_clock.Get());
         player.SetHelperThreads(nHelpers);
         player.SetHoldAhead(bHold);
         EXPECT_TRUE(player.Open(Stream("assets/clip.ogg"), bAlpha ? Stream("assets/clip.zalpha") : nullptr, nullptr));

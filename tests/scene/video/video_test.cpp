@@ -37,6 +37,7 @@ protected:
         auto pVideo = std::make_unique<zR_Video>("vid");
         zR_DataTable table;
         table.SetString("res", "assets/" + sName);
+        pVideo->SetClock(m_clock.Get());
         pVideo->Load(table);
         if (bLoad)
             pVideo->LoadGraphic();
@@ -46,8 +47,9 @@ protected:
     // Raw steps differ from the clamped ones: the video must go by the raw step.
     static void Step(zR_Video& video, float fRawDt) { video.Process(zR_FrameTime(0.0f, fRawDt, 0.0f)); }
 
-    // The step-clip frame of the video's picture; -1 for none.
-    static int Shown(const zR_Video& video)
+    // The frame of the video's picture, as a step clip's or as the reader
+    // says; -1 for none.
+    static int Shown(const zR_Video& video, int (*reader)(const std::uint8_t*, int) = StepFrameShown)
     {
         if (!video.GetFrameTexture())
             return -1;
@@ -55,7 +57,7 @@ protected:
             zR_RecordingDevice::GetPixels(video.GetFrameTexture()->GetDeviceTexture(0).get());
         if (!pPixels)
             return -1;
-        return StepFrameShown(pPixels->data(), static_cast<int>(video.GetFrameTexture()->GetTexWidth()));
+        return reader(pPixels->data(), static_cast<int>(video.GetFrameTexture()->GetTexWidth()));
     }
 
     int TexturesMade() { return static_cast<int>(m_sandbox.Device().FindCalls("CreateTexture").size()); }
@@ -67,6 +69,8 @@ protected:
     SubtitleListener m_subtitles{m_bus};
     NamingHost m_names;
     const zR_DataScriptFunction m_end = MakeScript("end");
+    // Frames take no time unless a test says so.
+    SteppingVideoClock m_clock;
 };
 
 TEST_F(VideoTest, LoadingTheGraphicShowsTheFirstFrame)
@@ -172,6 +176,53 @@ TEST_F(VideoTest, ALoopQueuesTheTriggerAndShowsFrameZeroInTheSameUpdate)
     }
 }
 
+TEST_F(VideoTest, OneUpdateCatchesUpOnlyForTheHoldTime)
+{
+    m_sandbox.Put("assets/long.ogg", NumberedClip(60));
+    // Each frame keeps its time, but fifty of them do not fit in one update.
+    constexpr double kFrameCost = 0.02;
+    m_clock.SetStep(kFrameCost);
+    const auto pVideo = MakeVideo("long");
+    pVideo->Play(m_end);
+    const int nMost = static_cast<int>(kVideoHoldSeconds / kFrameCost) + 1;
+    Step(*pVideo, 5.05f);
+    EXPECT_GE(pVideo->GetCurrentFrame(), 1);
+    EXPECT_LE(pVideo->GetCurrentFrame(), nMost);
+    // The next updates catch up the rest and show the frame of the time.
+    for (int nUpdate = 0; nUpdate < 60 && pVideo->GetCurrentFrame() < 50; ++nUpdate) {
+        const int nBefore = pVideo->GetCurrentFrame();
+        Step(*pVideo, 0.0f);
+        EXPECT_GE(pVideo->GetCurrentFrame() - nBefore, 1);
+        EXPECT_LE(pVideo->GetCurrentFrame() - nBefore, nMost);
+    }
+    EXPECT_EQ(pVideo->GetCurrentFrame(), 50);
+    EXPECT_EQ(Shown(*pVideo, NumberedFrameShown), 49);
+    EXPECT_TRUE(pVideo->IsPlaying());
+    EXPECT_TRUE(m_events.Calls().empty());
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+}
+
+TEST_F(VideoTest, ALoopedClipFarSlowerThanItsFramesStopsOnceWithItsLine)
+{
+    m_clock.SetStep(0.2);
+    const auto pVideo = MakeVideo();
+    pVideo->SetLooped(true);
+    pVideo->Play(m_end);
+    // Three times the clip's length.
+    for (int nUpdate = 0; nUpdate < 30; ++nUpdate)
+        Step(*pVideo, 0.1f);
+    EXPECT_EQ(m_sandbox.Log().Lines(),
+              std::vector<std::string>{"Error: video vid could not decode \"assets/clip\" ogg file!"});
+    EXPECT_FALSE(pVideo->IsPlaying());
+    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
+    // Played again, it ends at once, once.
+    pVideo->Play(m_end);
+    Step(*pVideo, 0.1f);
+    Step(*pVideo, 0.1f);
+    EXPECT_FALSE(pVideo->IsPlaying());
+    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
+}
+
 TEST_F(VideoTest, SetFrameStopsAndShowsThatFrame)
 {
     const auto pVideo = MakeVideo();
@@ -226,6 +277,7 @@ TEST_F(VideoTest, ARestoredFrameFiveShowsTheFifthFrameAndPlaysOn)
     EXPECT_EQ(saved.AtKey("endtrig")->GetString(), "end");
 
     zR_Video restored("vid");
+    restored.SetClock(m_clock.Get());
     restored.Load(saved);
     EXPECT_TRUE(restored.IsPlaying());
     restored.LoadGraphic();
