@@ -1,0 +1,266 @@
+// A looped clip in a level of the real program: the repository's minimal
+// game, whose one level lasts three seconds and then quits when its scripts
+// play by themselves, given a looped video of each clip below. Each run is
+// the program started on its own (SDL's offscreen and dummy drivers, its
+// saves in a temporary folder); it prints the run's time and its peak
+// resident memory beside the same game without a video, and the lines the
+// run logged about the video. A run that has not ended after a minute is
+// sent SIGTERM, and killed ten seconds later if it still runs.
+//
+//   bench_video_level [PROGRAM]     the program to run; the build's own by default
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/fixtures/video_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kLevelSeconds = 3.0;
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kGrace = std::chrono::seconds(10);
+
+// Diagonal bands and a disc that moves, as a real clip has detail in every frame.
+std::vector<std::uint8_t> DetailedClip(int nWidth, int nHeight, int nFrames)
+{
+    zR_FixtureVideoFormat format;
+    format.nCodedWidth = nWidth;
+    format.nCodedHeight = (nHeight + 15) / 16 * 16;
+    format.nPicHeight = nHeight;
+    format.nFpsNumerator = 30;
+    std::vector<zR_FixtureFrame> vFrames;
+    for (int k = 0; k < nFrames; ++k) {
+        zR_FixtureFrame frame = zR_VideoWriter::MakeFlat(format, {128, 128, 128});
+        for (int y = 0; y < format.nCodedHeight; ++y) {
+            for (int x = 0; x < nWidth; ++x) {
+                const int dx = x - nWidth / 3 - 12 * k;
+                const int dy = y - nHeight / 2;
+                const bool bDisc = dx * dx + dy * dy < nHeight * nHeight / 25;
+                frame.vY[static_cast<std::size_t>(y) * nWidth + x] =
+                    static_cast<std::uint8_t>(bDisc ? 220 : 40 + ((x + y + 8 * k) / 16 % 8) * 20);
+            }
+        }
+        vFrames.push_back(std::move(frame));
+    }
+    return zR_VideoWriter::Theora(format, vFrames);
+}
+
+// Small frames of a 32 x 32 clip, under a header that claims another frame size.
+std::vector<std::uint8_t> ClaimingClip(int nSide, int nFrames)
+{
+    zR_FixtureVideoFormat format;
+    format.nFpsNumerator = 30;
+    format.nHeaderCodedWidth = nSide;
+    format.nHeaderCodedHeight = nSide;
+    std::vector<zR_FixtureFrame> vFrames;
+    for (int k = 0; k < nFrames; ++k) {
+        zR_FixtureFrame frame = zR_VideoWriter::MakeFlat(format, {128, 128, 128});
+        frame.vY[static_cast<std::size_t>(k) % frame.vY.size()] = static_cast<std::uint8_t>(k * 7);
+        vFrames.push_back(std::move(frame));
+    }
+    return zR_VideoWriter::Theora(format, vFrames);
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteBytes(const fs::path& path, const std::string& sBytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << sBytes;
+    return static_cast<bool>(out);
+}
+
+// The minimal game in folder, its level showing assets/clip looped when
+// there is a clip.
+bool MakeGame(const fs::path& folder, const std::vector<std::uint8_t>* pClip)
+{
+    std::error_code error;
+    fs::copy(fs::path(ZEROVA_BENCH_MINIMAL_GAME), folder, fs::copy_options::recursive, error);
+    if (error || !pClip)
+        return !error;
+    const fs::path level = folder / "assets" / "levels" / "first.xml";
+    std::string sLevel = ReadText(level);
+    const std::size_t nTimer = sLevel.find("<timer");
+    if (nTimer == std::string::npos)
+        return false;
+    sLevel.insert(nTimer, "<video _name=\"first_video\" res=\"assets/clip\" looped=\"1\" playing=\"1\"/>\n        ");
+    return WriteBytes(level, sLevel) &&
+           WriteBytes(folder / "assets" / "clip.ogg", std::string(pClip->begin(), pClip->end()));
+}
+
+struct RunResult {
+    bool bStarted = false;
+    bool bEnded = false;
+    bool bTerminated = false;
+    int nStatus = -1;
+    double fSeconds = 0.0;
+    double fPeakMiB = 0.0;
+    std::vector<std::string> vVideoLines;
+};
+
+// The log lines naming the video.
+std::vector<std::string> VideoLines(const fs::path& dataFolder)
+{
+    std::vector<std::string> vLines;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename() != "logfile.txt")
+            continue;
+        std::ifstream in(it->path());
+        std::string sLine;
+        while (std::getline(in, sLine)) {
+            if (sLine.find("video") != std::string::npos)
+                vLines.push_back(sLine);
+        }
+    }
+    return vLines;
+}
+
+RunResult RunGame(const std::string& sProgram, const fs::path& game, const fs::path& scratch)
+{
+    RunResult result;
+    for (const char* szName : {"data", "runtime", "home", "config"})
+        fs::create_directories(scratch / szName);
+    chmod((scratch / "runtime").c_str(), 0700);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return result;
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ZEROVA_AUTOPLAY", "1", 1);
+        setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (scratch / "runtime").c_str(), 1);
+        setenv("HOME", (scratch / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+        // The run's log is read from its file.
+        const int nNull = open("/dev/null", O_WRONLY);
+        if (nNull >= 0) {
+            dup2(nNull, STDOUT_FILENO);
+            dup2(nNull, STDERR_FILENO);
+        }
+        if (chdir(game.c_str()) == 0)
+            execl(sProgram.c_str(), sProgram.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    result.bStarted = true;
+    int nStatus = 0;
+    rusage usage{};
+    bool bSignalled = false;
+    for (;;) {
+        const pid_t nDone = wait4(pid, &nStatus, WNOHANG, &usage);
+        if (nDone == pid)
+            break;
+        const auto waited = Clock::now() - start;
+        if (!bSignalled && waited > kPatience) {
+            kill(pid, SIGTERM);
+            bSignalled = true;
+        } else if (bSignalled && waited > kPatience + kGrace) {
+            kill(pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.fSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.fPeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    result.bTerminated = bSignalled;
+    result.bEnded = WIFEXITED(nStatus);
+    result.nStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -WTERMSIG(nStatus);
+    result.vVideoLines = VideoLines(scratch / "data");
+    return result;
+}
+
+std::string Outcome(const RunResult& result)
+{
+    if (!result.bStarted)
+        return "could not start";
+    std::string sOutcome = result.bTerminated ? "did not end within a minute; " : "";
+    if (result.bEnded)
+        sOutcome += "exited with " + std::to_string(result.nStatus);
+    else
+        sOutcome += "ended by signal " + std::to_string(-result.nStatus);
+    return sOutcome;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: %s [PROGRAM]\n", argv[0]);
+        return 2;
+    }
+    const std::string sProgram = fs::absolute(argc > 1 ? argv[1] : ZEROVA_BENCH_PROGRAM).string();
+    std::string sPattern = (fs::temp_directory_path() / "zerova_bench_video_level_XXXXXX").string();
+    if (!mkdtemp(sPattern.data())) {
+        std::fprintf(stderr, "bench_video_level: could not make a temporary folder\n");
+        return 1;
+    }
+    const fs::path root = sPattern;
+
+    struct Case {
+        const char* szName;
+        std::vector<std::uint8_t> vClip;
+        bool bVideo;
+    };
+    std::printf("program: %s\nencoding the clips...\n", sProgram.c_str());
+    std::fflush(stdout);
+    std::vector<Case> vCases;
+    vCases.push_back({"no video", {}, false});
+    vCases.push_back({"a real 1920 x 1080 clip of 1 s", DetailedClip(1920, 1080, 30), true});
+    vCases.push_back({"small frames under a header claiming 4096 x 4096", ClaimingClip(4096, 400), true});
+    vCases.push_back({"small frames under a header claiming 2048 x 2048", ClaimingClip(2048, 400), true});
+
+    std::printf("the minimal game, its level of %.0f s showing a looped clip (run time is start to exit):\n",
+                kLevelSeconds);
+    double fBaseSeconds = 0.0;
+    double fBasePeak = 0.0;
+    int nIndex = 0;
+    for (const Case& c : vCases) {
+        const fs::path game = root / ("game" + std::to_string(nIndex));
+        const fs::path scratch = root / ("run" + std::to_string(nIndex));
+        ++nIndex;
+        if (!MakeGame(game, c.bVideo ? &c.vClip : nullptr)) {
+            std::printf("%s: could not make its game\n", c.szName);
+            continue;
+        }
+        const RunResult result = RunGame(sProgram, game, scratch);
+        if (!c.bVideo) {
+            fBaseSeconds = result.fSeconds;
+            fBasePeak = result.fPeakMiB;
+            std::printf("%-52s run %6.2f s, peak %6.1f MiB (%s)\n", c.szName, result.fSeconds, result.fPeakMiB,
+                        Outcome(result).c_str());
+        } else {
+            std::printf("%-52s run %6.2f s (%+.2f s), peak %6.1f MiB (%+.1f MiB); clip %.1f KB (%s)\n", c.szName,
+                        result.fSeconds, result.fSeconds - fBaseSeconds, result.fPeakMiB,
+                        result.fPeakMiB - fBasePeak, static_cast<double>(c.vClip.size()) / 1024.0,
+                        Outcome(result).c_str());
+        }
+        for (const std::string& sLine : result.vVideoLines)
+            std::printf("  logged: %s\n", sLine.c_str());
+    }
+    std::printf("(the differences are over the run without a video)\n");
+    std::error_code error;
+    fs::remove_all(root, error);
+    return 0;
+}
