@@ -102,12 +102,11 @@ const std::vector<std::pair<float, float>>& SolidPixels(const zR_TexturePtr& pTe
         ++nStep;
     const float fHalfW = static_cast<float>(nWidth) * 0.5f;
     const float fHalfH = static_cast<float>(nHeight) * 0.5f;
-    const zR_DrawState identity;
     for (int y = 0; y < nHeight; y += nStep) {
         for (int x = 0; x < nWidth; x += nStep) {
             const float fx = static_cast<float>(x) - fHalfW;
             const float fy = static_cast<float>(y) - fHalfH;
-            if (pTexture->HitTest(fx, fy, identity))
+            if (pTexture->HitTestLocal(fx, fy, 0))
                 mask.vSolid.emplace_back(fx, fy);
         }
     }
@@ -129,10 +128,11 @@ bool SampleMaskPoint(const zR_TexturePtr& pTexture, float& fX, float& fY)
         return false;
     const int nWidth = static_cast<int>(fWidth);
     const int nHeight = static_cast<int>(fHeight);
-    const zR_DrawState identity;
     const float fx = static_cast<float>(zR_ParticleRandom::Next() % nWidth) - fWidth * 0.5f;
     const float fy = static_cast<float>(zR_ParticleRandom::Next() % nHeight) - fHeight * 0.5f;
-    if (pTexture->HitTest(fx, fy, identity)) {
+    // The mask is tested in its own space: a hit test through the identity
+    // draw state would invert a matrix for every particle.
+    if (pTexture->HitTestLocal(fx, fy, 0)) {
         fX = fx;
         fY = fy;
         return true;

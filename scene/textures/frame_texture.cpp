@@ -114,12 +114,25 @@ bool zR_FrameTexture::HitTest(float fX, float fY, const zR_DrawState& drawState)
     if (!rect.ContainsPoint(fX, fY, &matrix))
         return false;
     const zR_Vector3 local = matrix.Inverse().TransformPoint(zR_Vector3(fX, fY, 0.0f));
-    const float fPx = pFrame->m_fLeft + local.x + pFrame->m_fX;
-    const float fPy = pFrame->m_fTop + local.y + pFrame->m_fY;
+    return IsSolidInPage(*pFrame, local.x, local.y);
+}
+
+bool zR_FrameTexture::HitTestLocal(float fX, float fY, int nFrame) const
+{
+    const Frame* pFrame = SelectFrame(nFrame);
+    if (!pFrame || !pFrame->m_pPage)
+        return false;
+    return GetFrameRect(nFrame).ContainsPoint(fX, fY, nullptr) && IsSolidInPage(*pFrame, fX, fY);
+}
+
+bool zR_FrameTexture::IsSolidInPage(const Frame& frame, float fX, float fY)
+{
+    const float fPx = frame.m_fLeft + fX + frame.m_fX;
+    const float fPy = frame.m_fTop + fY + frame.m_fY;
     // A singular matrix inverts to zeros and can put the point anywhere; keep the cast defined.
     if (!(std::fabs(fPx) < 1e9f && std::fabs(fPy) < 1e9f))
         return false;
-    return !pFrame->m_pPage->IsTransparentAt(static_cast<int>(fPx), static_cast<int>(fPy));
+    return !frame.m_pPage->IsTransparentAt(static_cast<int>(fPx), static_cast<int>(fPy));
 }
 
 zR_DevTexturePtr zR_FrameTexture::GetDeviceTexture(int nFrame) const

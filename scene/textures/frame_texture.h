@@ -42,6 +42,7 @@ public:
     // without a frame or a page.
     zR_Rect GetUVRect(int nFrame) const override;
     bool HitTest(float fX, float fY, const zR_DrawState& drawState) const override;
+    bool HitTestLocal(float fX, float fY, int nFrame) const override;
     zR_DevTexturePtr GetDeviceTexture(int nFrame) const override;
     // The selected frame's page, empty when none.
     zR_TexturePtr GetFrameTexture(int nFrame) const;
@@ -52,6 +53,9 @@ public:
     std::size_t GetFrameCount() const { return m_vFrames.size(); }
 
 private:
+    // Whether the point of the frame's space lies on a solid pixel of its page.
+    static bool IsSolidInPage(const Frame& frame, float fX, float fY);
+
     std::vector<Frame> m_vFrames;
     std::map<int, int> m_mAliases;
 };

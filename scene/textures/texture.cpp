@@ -46,8 +46,19 @@ bool zR_Texture::HitTest(float fX, float fY, const zR_DrawState& drawState) cons
     if (!rect.ContainsPoint(fX, fY, &matrix))
         return false;
     const zR_Vector3 local = matrix.Inverse().TransformPoint(zR_Vector3(fX, fY, 0.0f));
-    const float fPx = local.x - rect.x;
-    const float fPy = local.y - rect.y;
+    return IsSolidInFrame(rect, local.x, local.y);
+}
+
+bool zR_Texture::HitTestLocal(float fX, float fY, int nFrame) const
+{
+    const zR_Rect rect = GetFrameRect(nFrame);
+    return rect.ContainsPoint(fX, fY, nullptr) && IsSolidInFrame(rect, fX, fY);
+}
+
+bool zR_Texture::IsSolidInFrame(const zR_Rect& rect, float fX, float fY) const
+{
+    const float fPx = fX - rect.x;
+    const float fPy = fY - rect.y;
     // A singular matrix inverts to zeros and can put the point anywhere; keep the cast defined.
     if (!(std::fabs(fPx) < 1e9f && std::fabs(fPy) < 1e9f))
         return false;

@@ -25,10 +25,18 @@ public:
     virtual zR_Rect GetFrameRect(int nFrame) const;
     virtual zR_Rect GetUVRect(int nFrame) const;
     virtual bool HitTest(float fX, float fY, const zR_DrawState& drawState) const;
+    // HitTest of a point in the picture's own space (an identity draw state
+    // showing nFrame), without the matrix inversion: for callers that test
+    // many points, such as particle masks.
+    virtual bool HitTestLocal(float fX, float fY, int nFrame) const;
     virtual bool IsTransparentAt(int nX, int nY) const;
     virtual zR_DevTexturePtr GetDeviceTexture(int nFrame) const = 0;
 
 protected:
+    // Whether the point of the frame's space, inside the frame's rectangle,
+    // lies on a solid pixel.
+    bool IsSolidInFrame(const zR_Rect& rect, float fX, float fY) const;
+
     float m_fWidth = 1.0f;
     float m_fHeight = 1.0f;
     float m_fTexWidth = 1.0f;

@@ -387,4 +387,73 @@ TEST(ParticleMask, EveryParticleLandsOnASolidPixelOfASparseMask)
     zR_ParticleRandom::SetSource(nullptr);
 }
 
+// A mask that counts its hit tests through a draw state, each of which
+// inverts the draw state's matrix; solid on a checkerboard.
+class CountingMask : public TestTexture {
+public:
+    explicit CountingMask(zR_RecordingDevice& device)
+        : TestTexture(device, 64.0f, 32.0f, [](int x, int y) { return (x + y) % 2 == 0; })
+    {
+    }
+    bool HitTest(float fX, float fY, const zR_DrawState& drawState) const override
+    {
+        ++m_nDrawStateTests;
+        return TestTexture::HitTest(fX, fY, drawState);
+    }
+
+    mutable int m_nDrawStateTests = 0;
+};
+
+TEST(ParticleMask, AMaskedEmitterInvertsNoMatrixForEachParticle)
+{
+    zR_RecordingDevice device(64, 64);
+    zR_ParticleRandom::Seed(99);
+    auto pSystem = LoadRnd("<ps type=\"rnd\" ver=\"1.3\"><emit playing=\"1\" loop=\"1\" lifetime=\"1\"><delta/>"
+                           "<mask res=\"m\" angle=\"0.5\" scale_x=\"2\"/>" +
+                           Constant("part_count", 1200.0f) + Constant("part_lifetime", 50.0f) + "</emit></ps>");
+    SEmitter& emitter = pSystem->GetEmitters()[0];
+    const auto pMask = std::make_shared<CountingMask>(device);
+    emitter.m_mask.m_pTexture = pMask;
+    const int nFrames = 30;
+    RunFrames(*pSystem, nFrames);
+    EXPECT_GT(emitter.m_vParticles.size(), 500u);
+    EXPECT_TRUE(emitter.m_bMasked);
+    EXPECT_LE(pMask->m_nDrawStateTests, nFrames) << "at most one a frame for the emitter";
+    zR_ParticleRandom::Seed(1);
+}
+
+// The same mask tested through an identity draw state, as hit tests of the
+// scene are.
+class DrawStateMask : public CountingMask {
+public:
+    using CountingMask::CountingMask;
+    bool HitTestLocal(float fX, float fY, int nFrame) const override
+    {
+        zR_DrawState identity;
+        identity.m_nFrame = nFrame;
+        return HitTest(fX, fY, identity);
+    }
+};
+
+TEST(ParticleMask, AMaskedEmitterPlacesItsParticlesAsThroughTheDrawStateHitTest)
+{
+    zR_RecordingDevice device(64, 64);
+    auto emit = [&](const zR_TexturePtr& pMask) {
+        zR_ParticleRandom::Seed(99);
+        auto pSystem = LoadRnd("<ps type=\"rnd\" ver=\"1.3\"><emit playing=\"1\" loop=\"1\" lifetime=\"1\"><delta/>"
+                               "<mask res=\"m\" angle=\"0.5\" scale_x=\"2\"/>" +
+                               Constant("part_count", 1200.0f) + Constant("part_lifetime", 50.0f) + "</emit></ps>");
+        pSystem->GetEmitters()[0].m_mask.m_pTexture = pMask;
+        RunFrames(*pSystem, 30);
+        std::vector<std::pair<float, float>> vPlaces;
+        for (const SParticle& particle : pSystem->GetEmitters()[0].m_vParticles)
+            vPlaces.emplace_back(particle.fX, particle.fY);
+        return vPlaces;
+    };
+    const auto vLocal = emit(std::make_shared<CountingMask>(device));
+    EXPECT_GT(vLocal.size(), 500u);
+    EXPECT_TRUE(vLocal == emit(std::make_shared<DrawStateMask>(device)));
+    zR_ParticleRandom::Seed(1);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The sandbox of the texture tests: a temporary install folder as the working
 // directory with a file manager over it, a recording device published as the
-// current device, and the log captured.
+// current device, and the log captured; and the check that a texture's hit
+// test in its own space answers as its hit test through a draw state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "core/files/file_manager.h"
 #include "platform/recording/recording_device.h"
+#include "scene/textures/texture.h"
 #include "support/log_support.h"
 #include "tools/fixtures/image_writer.h"
 
@@ -75,6 +77,26 @@ inline std::vector<std::uint8_t> ToBgra(const zR_FixtureImage& image)
         vBgra[i + 3] = image.vRgba[i + 3];
     }
     return vBgra;
+}
+
+// HitTestLocal and HitTest with an identity draw state showing the frame,
+// at every half pixel over the frame's rectangle and two pixels around it:
+// both must answer alike. Answers the points hit, so that a caller can see
+// the grid met solid and transparent pixels.
+inline int ExpectLocalHitTestAsIdentity(const zR_Texture& texture, int nFrame)
+{
+    zR_DrawState identity;
+    identity.m_nFrame = nFrame;
+    const zR_Rect rect = texture.GetFrameRect(nFrame);
+    int nHits = 0;
+    for (float fY = rect.y - 2.0f; fY <= rect.y + rect.h + 2.0f; fY += 0.5f) {
+        for (float fX = rect.x - 2.0f; fX <= rect.x + rect.w + 2.0f; fX += 0.5f) {
+            const bool bHit = texture.HitTest(fX, fY, identity);
+            EXPECT_EQ(texture.HitTestLocal(fX, fY, nFrame), bHit) << "frame " << nFrame << " at " << fX << ", " << fY;
+            nHits += bHit ? 1 : 0;
+        }
+    }
+    return nHits;
 }
 
 } // namespace texture_test

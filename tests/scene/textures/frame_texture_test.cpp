@@ -14,6 +14,7 @@
 #include "scene/render/render_impl.h"
 #include "scene/textures/texture_impl.h"
 #include "support/log_support.h"
+#include "support/texture_support.h"
 #include "tools/fixtures/image_writer.h"
 
 namespace {
@@ -157,6 +158,22 @@ TEST_F(FrameTextureTest, HitTestReadsThePageAlphaUnderThePoint)
     EXPECT_FALSE(pAtlas->HitTest(1.0f, 1.0f, state));
     state.m_nFrame = 9;
     EXPECT_FALSE(pAtlas->HitTest(0.0f, 0.0f, state));
+}
+
+TEST_F(FrameTextureTest, TheLocalHitTestAnswersAsTheIdentityDrawState)
+{
+    const std::shared_ptr<zR_FrameTexture> pAtlas = LoadHero();
+    ASSERT_TRUE(pAtlas);
+    // Frames on both pages, one by its alias, one without a page, one that
+    // is not there.
+    struct Row {
+        int nFrame;
+        bool bHits;
+    };
+    for (const Row& row : std::vector<Row>{{0, true}, {1, true}, {4, true}, {7, true}, {2, false}, {9, false}}) {
+        const int nHits = texture_test::ExpectLocalHitTestAsIdentity(*pAtlas, row.nFrame);
+        EXPECT_EQ(nHits > 0, row.bHits) << "frame " << row.nFrame;
+    }
 }
 
 TEST_F(FrameTextureTest, FramesOnOnePageShareADrawCall)

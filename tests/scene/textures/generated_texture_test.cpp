@@ -170,6 +170,20 @@ TEST_F(GeneratedTextureTest, HitEverywhereUntilAHitMaskIsSet)
     EXPECT_FALSE(m_pTexture->HitTest(1.5f, 0.5f, state));
 }
 
+TEST_F(GeneratedTextureTest, TheLocalHitTestAnswersAsTheIdentityDrawState)
+{
+    std::vector<std::uint8_t> vPixels(6 * 4 * 4, 0);
+    ASSERT_TRUE(m_pTexture->CreateFromPixels(vPixels.data(), 6, 4));
+    BitMask* pMask = BitMaskCreate(6, 4);
+    ASSERT_NE(pMask, nullptr);
+    BitMaskSetBit(pMask, 0, 0, 1);
+    BitMaskSetBit(pMask, 4, 2, 1);
+    m_pTexture->SetAlphaMask(pMask);
+    // Drawn off centre, as a text with a shadow is.
+    m_pTexture->SetFrameRects(zR_Rect(-1.0f, -3.0f, 6.0f, 4.0f), zR_Rect(-1.0f, -3.0f, 5.0f, 3.0f));
+    EXPECT_EQ(texture_test::ExpectLocalHitTestAsIdentity(*m_pTexture, 0), 8) << "two pixels of four points each";
+}
+
 TEST_F(GeneratedTextureTest, LoadDoesNothing)
 {
     EXPECT_TRUE(m_pTexture->Load("assets/anything"));

@@ -113,4 +113,12 @@ TEST_F(TextureHitTest, RotatedPictureIsHitThroughItsRotation)
     EXPECT_GT(nCompared, 100);
 }
 
+TEST_F(TextureHitTest, TheLocalHitTestAnswersAsTheIdentityDrawState)
+{
+    const int nHits = texture_test::ExpectLocalHitTestAsIdentity(m_texture, 0);
+    // Of the 10 x 6 pixels, column 2 and row 4 are transparent.
+    EXPECT_GT(nHits, 0);
+    EXPECT_LT(nHits, 10 * 6 * 4);
+}
+
 } // namespace
