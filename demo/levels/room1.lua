@@ -12,8 +12,11 @@ local SLOT = {x = 312, y = 713}
 -- tabs are 20 pixels wider or taller than their quarter of the picture.
 local PIECE_HOME = {{824, 166}, {942, 166}, {824, 284}, {942, 284}}
 local placed = {}
--- Each lifted piece is drawn above the others.
+-- Each lifted piece is drawn above the others; a placed piece goes below
+-- every loose one (the board is 0, a loose piece starts at 2), so one left
+-- in its cell stays in sight.
 local top_z = 10
+local PLACED_Z = 1
 
 local function ShowState()
   local key_taken = demo.IsDone("key")
@@ -112,7 +115,7 @@ function public.OnPieceDrop(index)
   local piece = "room1_piece_" .. index
   local dx, dy = at[1] - home[1], at[2] - home[2]
   if dx * dx + dy * dy < 40 * 40 then
-    zr.obj.Set(piece, {pos_x = home[1], pos_y = home[2], drag = false, input = false})
+    zr.obj.Set(piece, {pos_x = home[1], pos_y = home[2], pos_z = PLACED_Z, drag = false, input = false})
     placed[index] = true
     PlaySfx("assets/sounds/sfx/click", false)
   else
@@ -157,20 +160,29 @@ function public.StartAutoplay()
       function() C(960, 600) return 2.4 end,
       function() C(440, 230) return 0.4 end,
       function() zr.dbg.Screenshot("save/autoplay_puzzle") return 0.1 end,
-      -- Lifted, the first piece is drawn above the second (dragged over it).
-      function() demo.Drag(120, 200, 240, 200) return 0.3 end,
+      -- Lifted, the second piece is drawn above the first (dragged over it).
+      function() demo.Drag(260, 200, 140, 200) return 0.3 end,
       function()
-        local lifted = zr.obj.Get("room1_piece_0")
-        if (lifted.pos_z or 0) <= (zr.obj.Get("room1_piece_1").pos_z or 0) then
+        local lifted = zr.obj.Get("room1_piece_1")
+        if (lifted.pos_z or 0) <= (zr.obj.Get("room1_piece_0").pos_z or 0) then
           demo.Fail("the dragged piece was not raised above the others")
         end
-        return 0.1
+        -- Into the first piece's cell, which is not its own.
+        demo.Drag(140, 200, PIECE_HOME[1][1], PIECE_HOME[1][2]) return 0.3
+      end,
+      function() demo.Drag(120, 200, PIECE_HOME[1][1], PIECE_HOME[1][2]) return 0.3 end,
+      function()
+        -- Placed over it, the first piece leaves the loose one in sight.
+        if not (zr.obj.Get("room1_piece_1").pos_z > zr.obj.Get("room1_piece_0").pos_z) then
+          demo.Fail("a piece dropped in another's cell hides under that one once it is placed")
+        end
+        demo.Drag(PIECE_HOME[1][1], PIECE_HOME[1][2], PIECE_HOME[2][1], PIECE_HOME[2][2]) return 0.3
       end,
     }
-    local starts = {{240, 200}, {260, 200}, {120, 400}, {260, 400}}
-    for i = 1, 4 do
+    for i = 3, 4 do
       steps[#steps + 1] = function()
-        demo.Drag(starts[i][1], starts[i][2], PIECE_HOME[i][1], PIECE_HOME[i][2]) return 0.3
+        local piece = zr.obj.Get("room1_piece_" .. (i - 1))
+        demo.Drag(piece.pos_x, piece.pos_y, PIECE_HOME[i][1], PIECE_HOME[i][2]) return 0.3
       end
     end
     -- The mended jigsaw, still on its board: demo_autoplay looks for holes.
