@@ -1,7 +1,11 @@
 // Video playback cost at the game's screen size: a 1024 x 768 Theora clip with
 // a ".zalpha" alpha block per frame, made when the program starts, decoded and
-// converted by the engine's player, beside bare libtheora decoding of the same
-// packets (th_decode_packetin and th_decode_ycbcr_out only, on one thread).
+// converted by the engine's player, beside two bare sides on one thread over
+// the same packets and blocks, read into memory beforehand (no Ogg pages):
+// libtheora's decoding alone (th_decode_packetin and th_decode_ycbcr_out),
+// and the player's whole work done plainly, that decoding with zlib's
+// uncompress of each frame's alpha block and a per-pixel conversion to
+// B, G, R, A.
 // Each side is timed per frame twice: in wall-clock time, and in processor
 // time of the whole process, which counts the player's helper threads (they
 // decode the next frame's colour and inflate its alpha while the last frame
@@ -11,6 +15,7 @@
 // median pass is printed; the best pass of each side follows in frames/s.
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
+#include <zlib.h>
 
 #include <stdlib.h>
 
@@ -169,9 +174,56 @@ double ConvertMilliseconds(const fs::path& folder)
     return 1000.0 * Seconds(start) / kCopies;
 }
 
-// The cost of a frame of libtheora alone on the clip's packets, read
-// beforehand.
-FrameCost BareCost(const std::vector<std::uint8_t>& vClip)
+// The alpha blocks of a ".zalpha" file: a little-endian length, then the block.
+std::vector<std::vector<std::uint8_t>> AlphaBlocks(const std::vector<std::uint8_t>& vFile)
+{
+    std::vector<std::vector<std::uint8_t>> vBlocks;
+    std::size_t nAt = 0;
+    while (nAt + 4 <= vFile.size()) {
+        const std::size_t nLength = static_cast<std::size_t>(vFile[nAt]) | static_cast<std::size_t>(vFile[nAt + 1]) << 8 |
+                                    static_cast<std::size_t>(vFile[nAt + 2]) << 16 |
+                                    static_cast<std::size_t>(vFile[nAt + 3]) << 24;
+        nAt += 4;
+        if (nLength > vFile.size() - nAt)
+            break;
+        vBlocks.emplace_back(vFile.begin() + static_cast<std::ptrdiff_t>(nAt),
+                             vFile.begin() + static_cast<std::ptrdiff_t>(nAt + nLength));
+        nAt += nLength;
+    }
+    return vBlocks;
+}
+
+std::uint8_t Clamped(int nValue)
+{
+    return static_cast<std::uint8_t>(nValue < 0 ? 0 : nValue > 255 ? 255 : nValue);
+}
+
+// A 4:2:0 picture to B, G, R, A the way a program of its own would write it:
+// the usual integer BT.601 formula, pixel by pixel.
+void PlainConvert(const th_ycbcr_buffer picture, const std::uint8_t* pAlpha, std::uint8_t* pBgra)
+{
+    for (int y = 0; y < kHeight; ++y) {
+        const unsigned char* pY = picture[0].data + static_cast<std::ptrdiff_t>(y) * picture[0].stride;
+        const unsigned char* pCb = picture[1].data + static_cast<std::ptrdiff_t>(y / 2) * picture[1].stride;
+        const unsigned char* pCr = picture[2].data + static_cast<std::ptrdiff_t>(y / 2) * picture[2].stride;
+        for (int x = 0; x < kWidth; ++x) {
+            const int c = 298 * (pY[x] - 16) + 128;
+            const int d = pCb[x / 2] - 128;
+            const int e = pCr[x / 2] - 128;
+            std::uint8_t* pOut = pBgra + (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            pOut[0] = Clamped((c + 516 * d) >> 8);
+            pOut[1] = Clamped((c - 100 * d - 208 * e) >> 8);
+            pOut[2] = Clamped((c + 409 * e) >> 8);
+            pOut[3] = pAlpha[static_cast<std::size_t>(y) * kWidth + x];
+        }
+    }
+}
+
+// The cost of a frame of the bare side on the clip's packets, read
+// beforehand: libtheora alone, or, given the alpha blocks, with each frame's
+// block inflated and the frame converted plainly.
+FrameCost BareCost(const std::vector<std::uint8_t>& vClip,
+                   const std::vector<std::vector<std::uint8_t>>* pAlphaBlocks = nullptr)
 {
     std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(vClip);
     th_info info;
@@ -195,6 +247,8 @@ FrameCost BareCost(const std::vector<std::uint8_t>& vClip)
     if (pDecoder) {
         int nDecoded = 0;
         th_ycbcr_buffer picture;
+        std::vector<std::uint8_t> vAlpha(static_cast<std::size_t>(kWidth) * kHeight);
+        std::vector<std::uint8_t> vPixels(vAlpha.size() * 4);
         const FrameStopwatch stopwatch;
         for (int nRound = 0; nRound < kRounds; ++nRound) {
             for (std::size_t i = nFirstFrame; i < vPackets.size(); ++i) {
@@ -203,9 +257,16 @@ FrameCost BareCost(const std::vector<std::uint8_t>& vClip)
                 packet.packet = vPackets[i].data();
                 packet.bytes = static_cast<long>(vPackets[i].size());
                 packet.granulepos = -1;
-                if (th_decode_packetin(pDecoder, &packet, nullptr) >= 0 &&
-                    th_decode_ycbcr_out(pDecoder, picture) == 0)
-                    ++nDecoded;
+                if (th_decode_packetin(pDecoder, &packet, nullptr) < 0 || th_decode_ycbcr_out(pDecoder, picture) != 0)
+                    continue;
+                const std::size_t nFrame = i - nFirstFrame;
+                if (pAlphaBlocks && nFrame < pAlphaBlocks->size()) {
+                    const std::vector<std::uint8_t>& vBlock = (*pAlphaBlocks)[nFrame];
+                    uLongf nSize = static_cast<uLongf>(vAlpha.size());
+                    uncompress(vAlpha.data(), &nSize, vBlock.data(), static_cast<uLong>(vBlock.size()));
+                    PlainConvert(picture, vAlpha.data(), vPixels.data());
+                }
+                ++nDecoded;
             }
         }
         cost = stopwatch.PerFrame(nDecoded);
@@ -233,18 +294,21 @@ int main()
     format.nFpsNumerator = 30;
     std::printf("encoding a %d x %d clip of %d frames with alpha...\n", kWidth, kHeight, kFrames);
     const std::vector<std::uint8_t> vClip = zR_VideoWriter::Theora(format, MakeFrames(format));
+    const std::vector<std::uint8_t> vAlphaFile = zR_VideoWriter::ZAlpha(MakeAlpha());
     WriteFile(folder / "clip.ogg", vClip);
-    WriteFile(folder / "clip.zalpha", zR_VideoWriter::ZAlpha(MakeAlpha()));
+    WriteFile(folder / "clip.zalpha", vAlphaFile);
+    const std::vector<std::vector<std::uint8_t>> vAlphaBlocks = AlphaBlocks(vAlphaFile);
 
-    // Each side's cost pass by pass, and the player's over the bare side's
+    // Each side's cost pass by pass, and its cost over each bare side's
     // within each pass.
+    constexpr std::size_t kBareSides = 2;
     struct Side {
         const char* szName;
         std::function<FrameCost()> measure;
         std::vector<double> vWallMs;
         std::vector<double> vCpuMs;
-        std::vector<double> vWallRatios;
-        std::vector<double> vCpuRatios;
+        std::vector<double> vWallRatios[kBareSides];
+        std::vector<double> vCpuRatios[kBareSides];
     };
     const auto side = [](const char* szName, std::function<FrameCost()> measure) {
         return Side{szName, std::move(measure), {}, {}, {}, {}};
@@ -252,6 +316,8 @@ int main()
     std::vector<Side> vSides;
     vSides.push_back(
         side("bare libtheora: decode only (packetin + ycbcr_out), one thread", [&] { return BareCost(vClip); }));
+    vSides.push_back(side("bare: decode, alpha inflate, plain conversion, one thread",
+                          [&] { return BareCost(vClip, &vAlphaBlocks); }));
     vSides.push_back(side("player: decode with alpha and conversion, with its helper threads",
                           [&] { return PlayerCost(folder, true); }));
     // Without a conversion to overlap, each decode waits for the one ahead.
@@ -259,21 +325,30 @@ int main()
                           [&] { return PlayerCost(folder, false); }));
     vSides.push_back(side("player: decode with alpha and conversion, on one thread",
                           [&] { return PlayerCost(folder, true, 0); }));
-    Side& bare = vSides[0];
+    const Side& bare = vSides[0];
+    const Side& bareWork = vSides[1];
+    const Side& player = vSides[2];
+    const Side& playerNoConversion = vSides[3];
+    const Side& playerOneThread = vSides[4];
     double fConvert = 0.0;
     for (int nPass = 0; nPass < kPasses; ++nPass) {
         std::vector<FrameCost> vCosts;
         for (Side& each : vSides)
             vCosts.push_back(each.measure());
-        if (vCosts[0].fWallMs <= 0.0 || vCosts[0].fCpuMs <= 0.0)
+        bool bBareTimed = true;
+        for (std::size_t b = 0; b < kBareSides; ++b)
+            bBareTimed = bBareTimed && vCosts[b].fWallMs > 0.0 && vCosts[b].fCpuMs > 0.0;
+        if (!bBareTimed)
             continue;
         for (std::size_t i = 0; i < vSides.size(); ++i) {
             if (vCosts[i].fWallMs <= 0.0)
                 continue;
             vSides[i].vWallMs.push_back(vCosts[i].fWallMs);
             vSides[i].vCpuMs.push_back(vCosts[i].fCpuMs);
-            vSides[i].vWallRatios.push_back(vCosts[i].fWallMs / vCosts[0].fWallMs);
-            vSides[i].vCpuRatios.push_back(vCosts[i].fCpuMs / vCosts[0].fCpuMs);
+            for (std::size_t b = 0; b < kBareSides; ++b) {
+                vSides[i].vWallRatios[b].push_back(vCosts[i].fWallMs / vCosts[b].fWallMs);
+                vSides[i].vCpuRatios[b].push_back(vCosts[i].fCpuMs / vCosts[b].fCpuMs);
+            }
         }
         const double fPass = ConvertMilliseconds(folder);
         fConvert = nPass == 0 ? fPass : std::min(fConvert, fPass);
@@ -293,21 +368,28 @@ int main()
     std::printf("  %-68s %9.3f\n", "player: conversion alone, best pass", fConvert);
     // Below 1.25 on the wall clock the player keeps up with bare decoding to
     // within a quarter; the processor time says what that costs the machine.
-    const auto ratio = [](const char* szWhat, const Side& player) {
-        std::printf("ratio %s / bare libtheora (decode only): wall clock %.2f (passes %.2f to %.2f), CPU time %.2f "
-                    "(passes %.2f to %.2f)\n",
-                    szWhat, Percentile(player.vWallRatios, 0.5), Percentile(player.vWallRatios, 0.0),
-                    Percentile(player.vWallRatios, 1.0), Percentile(player.vCpuRatios, 0.5),
-                    Percentile(player.vCpuRatios, 0.0), Percentile(player.vCpuRatios, 1.0));
+    // Over the bare side doing the same work plainly, the CPU time is the
+    // player's overhead.
+    const char* const aszBare[kBareSides] = {"bare libtheora (decode only)",
+                                             "bare decode + alpha inflate + plain conversion"};
+    const auto ratio = [&](const char* szWhat, const Side& each) {
+        for (std::size_t b = 0; b < kBareSides; ++b)
+            std::printf("ratio %s / %s: wall clock %.2f (passes %.2f to %.2f), CPU time %.2f (passes %.2f to %.2f)\n",
+                        szWhat, aszBare[b], Percentile(each.vWallRatios[b], 0.5),
+                        Percentile(each.vWallRatios[b], 0.0), Percentile(each.vWallRatios[b], 1.0),
+                        Percentile(each.vCpuRatios[b], 0.5), Percentile(each.vCpuRatios[b], 0.0),
+                        Percentile(each.vCpuRatios[b], 1.0));
     };
-    ratio("player (decode, alpha, conversion; helpers)", vSides[1]);
-    ratio("player (decode, alpha, conversion; one thread)", vSides[3]);
+    ratio("player (decode, alpha, conversion; helpers)", player);
+    ratio("player (decode, alpha, conversion; one thread)", playerOneThread);
     std::printf("(the wall clock leaves out the work the helpers do beside the player's thread; CPU time counts "
                 "every thread)\n");
     // The best pass of each side, as frames per second of wall-clock time.
     const auto best = [](const Side& each) { return 1000.0 / Percentile(each.vWallMs, 0.0); };
-    std::printf("best pass, wall clock: bare libtheora %.1f frames/s, player %.1f frames/s (no conversion %.1f, "
-                "one thread %.1f); player frames/s over bare frames/s %.2f\n",
-                best(bare), best(vSides[1]), best(vSides[2]), best(vSides[3]), best(vSides[1]) / best(bare));
+    std::printf("best pass, wall clock: bare libtheora %.1f frames/s (with inflate and plain conversion %.1f), "
+                "player %.1f frames/s (no conversion %.1f, one thread %.1f); player frames/s over bare frames/s "
+                "%.2f\n",
+                best(bare), best(bareWork), best(player), best(playerNoConversion), best(playerOneThread),
+                best(player) / best(bare));
     return 0;
 }
