@@ -1,10 +1,29 @@
 #include "core/files/data_provider_base.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/files/in_file_stream.h"
 #include "core/files/logical_path.h"
 #include "platform/files.h"
 
+namespace {
+
+thread_local int t_nReadError = 0;
+
+} // namespace
+
 zR_DataProviderBase::~zR_DataProviderBase() = default;
+
+std::string zR_DataProviderBase::GetReadFailure()
+{
+    return t_nReadError ? std::string(std::strerror(t_nReadError)) : std::string();
+}
+
+void zR_DataProviderBase::ClearReadFailure()
+{
+    t_nReadError = 0;
+}
 
 std::string zR_DataProviderBase::MapUnderRoot(const std::string& path, const char* root, std::string* rest)
 {
@@ -44,14 +63,21 @@ bool zR_DataProviderBase::ReadFile(const std::string& path, std::vector<std::uin
     zR_FilePtr file = OpenRead(path);
     if (!file)
         return false;
-    if (fseeko(file.get(), 0, SEEK_END) != 0)
+    if (fseeko(file.get(), 0, SEEK_END) != 0) {
+        t_nReadError = errno;
         return false;
+    }
     const off_t size = ftello(file.get());
+    if (size < 0)
+        t_nReadError = errno;
     if (size <= 0)
         return false;
     std::rewind(file.get());
     vBytes.resize(static_cast<size_t>(size));
     if (std::fread(vBytes.data(), 1, vBytes.size(), file.get()) != vBytes.size()) {
+        // A file cut short while it was read has no error of its own.
+        if (std::ferror(file.get()))
+            t_nReadError = errno;
         vBytes.clear();
         return false;
     }
@@ -113,5 +139,8 @@ zR_FilePtr zR_DataProviderBase::OpenRead(const std::string& path)
     // A folder opens as a file on Linux and then reads as garbage sizes.
     if (!zR_PlatformFiles::Get().IsRegularFile(fullPath))
         return nullptr;
-    return zR_FilePtr(std::fopen(fullPath.c_str(), "rbe"));
+    zR_FilePtr file(std::fopen(fullPath.c_str(), "rbe"));
+    if (!file)
+        t_nReadError = errno;
+    return file;
 }

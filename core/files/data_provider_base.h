@@ -43,6 +43,13 @@ public:
     // Opens regular files only, with mode "rb".
     virtual zR_FilePtr OpenRead(const std::string& path);
 
+    // Why a file that is there could not be opened or read, in the system's
+    // words: noted by OpenRead and ReadFile for this thread until cleared.
+    // Empty when no such failure was noted since (a missing or empty file,
+    // or no regular file, is none).
+    static std::string GetReadFailure();
+    static void ClearReadFailure();
+
 protected:
     // The normalized path when it is safe and lies under root, else empty (an
     // unsafe path is reported). rest receives what follows the root.

@@ -79,9 +79,12 @@ void zR_FileManager::Init()
 int zR_FileManager::ReadFile(const std::string& path, std::vector<std::uint8_t>& vBytes, int nMode)
 {
     zR_PathRefusalScope scope;
+    zR_DataProviderBase::ClearReadFailure();
     bool bFound = false;
     for (auto it = m_vReaders.rbegin(); it != m_vReaders.rend() && !bFound; ++it)
         bFound = (*it)->ReadFile(path, vBytes);
+    if (bFound)
+        zR_DataProviderBase::ClearReadFailure();
     if (!bFound) {
         vBytes.clear();
         if (!m_bQuiet && !zR_PathRefusalScope::WasReadRefused())
@@ -97,6 +100,11 @@ int zR_FileManager::ReadFile(const std::string& path, std::vector<std::uint8_t>&
         return Read_Damaged;
     vBytes.erase(vBytes.begin(), vBytes.begin() + kHeaderSize);
     return Read_Ok;
+}
+
+std::string zR_FileManager::GetLastReadFailure()
+{
+    return zR_DataProviderBase::GetReadFailure();
 }
 
 bool zR_FileManager::WriteFile(const std::string& path, std::vector<std::uint8_t>& vBytes, int nMode, bool bAppend)

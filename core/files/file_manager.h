@@ -42,6 +42,11 @@ public:
     void Init();
 
     int ReadFile(const std::string& path, std::vector<std::uint8_t>& vBytes, int nMode);
+    // Why this thread's last ReadFile found the file but could not read it,
+    // in the system's words ("Permission denied"); empty when it read it or
+    // found nothing to read (a missing or empty file, a folder). A failed
+    // read answers Read_NotFound all the same.
+    static std::string GetLastReadFailure();
     // Transforms vBytes in place into the stored form.
     bool WriteFile(const std::string& path, std::vector<std::uint8_t>& vBytes, int nMode, bool bAppend);
     int ReadToBuffer(const std::string& path, zR_ByteBuffer& buffer);

@@ -253,7 +253,9 @@ const zR_ScriptFunctionRow kStateFunctions[] = {
     {"LoadCurrentProfile", LoadCurrentProfile,
      "Loads the current profile's saved game into the script global `za_global`."
      "|-> boolean, true when it was loaded; false when no profile is current, when it has no save, or when its "
-     "save is damaged (the save is then put aside and `za_global` becomes an empty table)"},
+     "save is damaged (the save is then put aside and `za_global` becomes an empty table), or when it can not be "
+     "read at all (the save then stays as it is, `za_global` becomes an empty table and no save is written for the "
+     "player)"},
     {"SaveProfiles", SaveProfiles,
      "Saves the profile list and the script global `za_global` as the game of the profile it was loaded for "
      "(another player's save is never written over)."

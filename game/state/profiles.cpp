@@ -13,6 +13,7 @@
 #include "core/formats/json_reader.h"
 #include "core/formats/utf8_string.h"
 #include "core/log.h"
+#include "game/state/unreadable_save.h"
 #include "script/script_hub.h"
 #include "script/script_values.h"
 
@@ -116,6 +117,16 @@ void zA_Profiles::Load()
     const zR_DataTable* pTable = pData ? pData->AsTable() : nullptr;
     if (!pTable) {
         m_nCurrent = kListUnreadable;
+        std::string full;
+        std::string reason;
+        if (!pData && zA_FindUnreadableSave(kListFile, full, reason)) {
+            // It may be whole: it stays where it is and is not written over.
+            m_bListWritable = false;
+            LogPrintf("Warning: zA_Profiles: %s can not be read from \"%s\" (%s); it is left as it is and the "
+                      "profile list is not saved.",
+                      kListFile, full.c_str(), reason.c_str());
+            return;
+        }
         KeepDamagedList(true);
         return;
     }
@@ -291,6 +302,9 @@ bool zA_Profiles::LoadCurrentProfile()
     if (!hub)
         return false;
     std::unique_ptr<zR_Data> pData = LoadQuietly(path, 2);
+    std::string full;
+    std::string reason;
+    const bool bUnreadable = !pData && zA_FindUnreadableSave(path, full, reason);
     const zR_DataTable* pTable = pData ? pData->AsTable() : nullptr;
     const zR_Data* pProfile = pTable ? pTable->AtKey("profile") : nullptr;
     const zR_DataTable* pProfileTable = pProfile ? pProfile->AsTable() : nullptr;
@@ -300,6 +314,13 @@ bool zA_Profiles::LoadCurrentProfile()
         // starts with (not the last player's); the old save stays in its copy.
         const zR_DataTable empty;
         zR_ScriptHub::SetGlobal(&empty, "za_global", hub->GetLuaState());
+        if (bUnreadable) {
+            // It may be whole: it stays where it is and nothing is saved over it.
+            LogPrintf("Warning: zA_Profiles: the save of '%s' (%s) can not be read from \"%s\" (%s); it is left as "
+                      "it is and this player's game is not saved.",
+                      entry.sName.c_str(), path.c_str(), full.c_str(), reason.c_str());
+            return false;
+        }
         zR_FileManager* files = zR_FileManager::GetInstance();
         const std::string copy = files ? files->KeepDamagedCopy(path, true) : std::string();
         if (copy.empty()) {

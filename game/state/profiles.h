@@ -32,7 +32,8 @@ public:
     // Reads the list file. A list that is there but can not be used is moved
     // aside to a numbered copy ("save/profile_list.json.bad-N"); one whose
     // entries are dropped or whose names are cut is copied there. Without
-    // such a copy the list is never written again in this run.
+    // such a copy the list is never written again in this run. A list that
+    // is there but can not be read at all stays as it is, unwritten too.
     void Load();
     int32_t GetCount() const { return static_cast<int32_t>(m_vEntries.size()); }
     int32_t GetCurrentIndex() const { return m_nCurrent; }
@@ -51,7 +52,8 @@ public:
     // profile or a missing save ("za_global" unchanged), and for a damaged or
     // malformed one: "za_global" is then an empty table, and the save is
     // moved aside to a numbered copy and the profile counts as loaded, like a
-    // new one: its fresh game is saved.
+    // new one: its fresh game is saved. A save that is there but can not be
+    // read at all stays as it is, and no profile's game counts as loaded.
     bool LoadCurrentProfile();
     // Writes the list, then the game state into the profile it was loaded
     // for (or that had no save yet when it was loaded) since the last

@@ -11,6 +11,7 @@
 #include "core/messages/mediator.h"
 #include "core/messages/message_names.h"
 #include "game/state/game_config.h"
+#include "game/state/unreadable_save.h"
 
 namespace {
 
@@ -64,9 +65,19 @@ void zA_Settings::Load()
         files->SetQuiet(true);
         pData.reset(LoadDataFromFile(kSettingsFile, 0));
         files->SetQuiet(false);
+        std::string full;
+        std::string reason;
+        const bool bUnreadable = !pData && zA_FindUnreadableSave(kSettingsFile, full, reason);
         const bool bDamaged = !(pData && pData->AsTable()) && files->FindFile(kSettingsFile) == 0;
-        if (bDamaged)
+        if (bUnreadable) {
+            // It may be whole: nothing is written over it.
+            m_bWritable = false;
+            LogPrintf("Warning: zA_Settings: %s can not be read from \"%s\" (%s); it is left as it is, the defaults "
+                      "are used and the settings are not saved.",
+                      kSettingsFile, full.c_str(), reason.c_str());
+        } else if (bDamaged) {
             KeepDamagedFile();
+        }
         m_vLoadLines = keeper.GetLines();
     }
     const zR_DataTable* pTable = pData ? pData->AsTable() : nullptr;

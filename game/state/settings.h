@@ -32,7 +32,9 @@ public:
     // Reads the file and applies what it holds; without a readable file the
     // defaults are written and applied. A file that is there but can not be
     // read is moved aside to a numbered copy first ("save/settings.json.bad-N");
-    // without such a copy it is never overwritten in this run.
+    // without such a copy it is never overwritten in this run. One that can
+    // not be read at all (no right to read it, a read error) stays as it is
+    // and is not overwritten either.
     void Load();
     // Writes the file; false when the write failed (the file manager logs it)
     // or a damaged file could not be kept.

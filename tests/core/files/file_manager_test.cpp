@@ -9,6 +9,7 @@
 #include "core/files/file_manager.h"
 #include "support/file_support.h"
 #include "support/log_support.h"
+#include "support/player_rights_support.h"
 #include "tools/fixtures/zip_writer.h"
 
 using namespace file_test;
@@ -235,6 +236,49 @@ TEST_F(FileManagerTest, AFailedSaveIsLoggedOnceWithItsReason)
         EXPECT_FALSE(Write(row.sPath, "new", zR_FileMode_Plain));
         EXPECT_EQ(log.Lines(), std::vector<std::string>{row.sLine});
     }
+}
+
+// A read that fails says why only when the file is there and could not be
+// read: a missing or empty file, or a folder, is no such failure.
+TEST_F(FileManagerTest, AFailedReadSaysWhyOnlyWhenTheFileWasThere)
+{
+    struct Row {
+        const char* szName;
+        std::function<void()> make;
+        std::string sReason;
+    };
+    const fs::path file = m_sandbox.SaveFolder() / "f.json";
+    const std::vector<Row> rows = {
+        {"a file that reads", [&] { WriteHostFile(file, "x"); }, ""},
+        {"no file", [] {}, ""},
+        {"an empty file", [&] { WriteHostFile(file, ""); }, ""},
+        {"a folder", [&] { fs::create_directories(file / "in"); }, ""},
+        {"a file that may not be read",
+         [&] {
+             WriteHostFile(file, "x");
+             fs::permissions(file, fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    const fs::path shut = m_sandbox.SaveFolder() / "shut.json";
+    WriteHostFile(shut, "x");
+    fs::permissions(shut, fs::perms::none);
+    // The child reaches the save folder, as a player does.
+    fs::permissions(m_sandbox.Root(), fs::perms::owner_all | fs::perms::others_exec);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szName);
+        fs::remove_all(file);
+        row.make();
+        const std::optional<std::string> reason = AnswerWithPlayerRights([this] {
+            // The failure of a read before is not this read's.
+            std::string text;
+            Read("save/shut.json", &text, zR_FileMode_Plain);
+            Read("save/f.json", &text, zR_FileMode_Plain);
+            return zR_FileManager::GetLastReadFailure();
+        });
+        EXPECT_EQ(reason, row.sReason);
+    }
+    fs::permissions(file, fs::perms::owner_all);
 }
 
 TEST_F(FileManagerTest, DamagedCopiesAreNumberedMovedOrCopied)

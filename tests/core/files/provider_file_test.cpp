@@ -14,48 +14,31 @@
 #include "core/files/file_manager.h"
 #include "support/file_support.h"
 #include "support/log_support.h"
+#include "support/player_rights_support.h"
 
 using namespace file_test;
 
 namespace {
 
 // The log lines of the work, done in a child process that may not search the
-// save folder (root searches anything: the child runs as nobody instead).
+// save folder.
 std::vector<std::string> LinesWhereTheSaveFolderIsShut(const fs::path& folder, const std::function<void()>& work)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {"no pipe"};
     chmod(folder.c_str(), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
+    const std::optional<std::string> text = AnswerWithPlayerRights([&work] {
         std::string text;
-        {
-            LogCapture log;
-            work();
-            for (const std::string& line : log.Lines())
-                text += line + "\n";
-        }
-        const bool bWritten = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        _exit(bWritten ? 0 : 3);
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+        LogCapture log;
+        work();
+        for (const std::string& line : log.Lines())
+            text += line + "\n";
+        return text;
+    });
     chmod(folder.c_str(), 0755);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!text)
         return {"the child failed"};
     std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
+    for (size_t start = 0, end; (end = text->find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text->substr(start, end - start));
     return lines;
 }
 
