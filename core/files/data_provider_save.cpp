@@ -88,11 +88,8 @@ bool zR_DataProviderSave::GetFolderNames(std::string* publisher, std::string* ga
     return !publisher->empty() && !game->empty();
 }
 
-std::string zR_DataProviderSave::GetFullPath(const std::string& path)
+std::string zR_DataProviderSave::GetFolderPath()
 {
-    std::string rest;
-    if (MapUnderRoot(path, "save", &rest).empty())
-        return std::string();
     std::string publisher;
     std::string game;
     if (!GetFolderNames(&publisher, &game) || !IsFolderName(publisher) || !IsFolderName(game))
@@ -100,7 +97,17 @@ std::string zR_DataProviderSave::GetFullPath(const std::string& path)
     const std::string dataHome = zR_PlatformFiles::Get().GetDataHome();
     if (dataHome.empty())
         return std::string();
-    const std::string folder = dataHome + "/" + publisher + "/" + game;
+    return dataHome + "/" + publisher + "/" + game;
+}
+
+std::string zR_DataProviderSave::GetFullPath(const std::string& path)
+{
+    std::string rest;
+    if (MapUnderRoot(path, "save", &rest).empty())
+        return std::string();
+    const std::string folder = GetFolderPath();
+    if (folder.empty())
+        return std::string();
     MakeGameFolder(folder);
     const std::string fullPath = folder + "/" + rest;
     std::string reason;

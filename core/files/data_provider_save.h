@@ -13,6 +13,10 @@ public:
     // False while either name is empty (no engine gave them), and then
     // nothing may be written.
     static bool GetFolderNames(std::string* publisher, std::string* game);
+    // The save folder as it is named, whether or not it can be reached (a
+    // folder on the way that may not be searched); empty without fit names
+    // or a data home.
+    static std::string GetFolderPath();
 
     std::string GetFullPath(const std::string& path) override;
     // Replaces the file through a temporary beside it, or appends; a write

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/files/data_provider_save.h"
 #include "core/files/file_manager.h"
 #include "platform/files.h"
 
@@ -10,9 +11,13 @@ std::string zA_SaveFolderPath()
 {
     std::string sFolder;
     zR_FileManager* files = zR_FileManager::GetInstance();
-    // Naming the folder makes it when it is missing.
-    if (!files || files->GetFullPath("save", sFolder) != 0)
+    if (!files)
         return std::string();
+    // Naming the folder makes it when it is missing. A folder on the way
+    // that may not be searched leaves it unnamed there: its name is still
+    // where the player looks.
+    if (files->GetFullPath("save", sFolder) != 0)
+        sFolder = zR_DataProviderSave::GetFolderPath();
     while (sFolder.size() > 1 && sFolder.back() == '/')
         sFolder.pop_back();
     return sFolder;

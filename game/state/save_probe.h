@@ -5,7 +5,8 @@
 #include <string>
 
 // The save folder's full path as the player finds it, without a trailing
-// slash; empty when it can not be named.
+// slash; empty when it can not be named. A folder that can not be reached
+// (one on the way may not be searched) is still named.
 std::string zA_SaveFolderPath();
 
 // Makes the save folder when it is missing, then writes a temporary file,

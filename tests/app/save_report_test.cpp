@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "platform/message_box.h"
 #include "support/file_support.h"
 #include "support/log_support.h"
+#include "support/player_rights_support.h"
 
 namespace {
 
@@ -111,6 +117,67 @@ TEST_F(SaveReportTest, OneBoxARunWhateverFailsFirst)
         EXPECT_EQ(log.Contains("Error: the save folder \"" + Folder() + "\" can not be written (Not a directory): "
                                "nothing will be saved."),
                   !row.bFolderTakesFiles);
+    }
+}
+
+// A folder on the way that may not be searched hides the save folder from
+// the file manager; the box still names the folder, and says why.
+TEST_F(SaveReportTest, AFolderThatCanNotBeSearchedIsNamedWithTheReason)
+{
+    struct Row {
+        const char* szName;
+        fs::path shut; // the folder the player may not search
+        bool bShutAtStart; // else only once the probe has passed
+        std::string sBox;
+        std::string sLine; // "" when no line is asked for
+    };
+    const std::string folder = Folder();
+    const std::string probeBox = "Loading Error: The game can't save its progress and settings in \"" + folder +
+                                 "\" (Permission denied).\nYou can play on, but nothing will be saved.";
+    const std::string probeLine =
+        "Error: the save folder \"" + folder + "\" can not be written (Permission denied): nothing will be saved.";
+    const std::vector<Row> rows = {
+        {"the data home", m_sandbox.DataHome(), true, probeBox, probeLine},
+        {"the publisher's folder", m_sandbox.DataHome() / "Pub", true, probeBox, probeLine},
+        {"the publisher's folder, after the probe", m_sandbox.DataHome() / "Pub", false,
+         "Error: The game could not save its progress in \"" + folder +
+             "\" (Permission denied).\nYou can play on, but what you do from now on may not be kept.",
+         ""},
+    };
+    // The child reaches the data home, and may shut the folders, as their owner.
+    fs::permissions(m_sandbox.Root(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::create_directories(m_sandbox.SaveFolder());
+    for (const fs::path& path : {m_sandbox.DataHome(), m_sandbox.DataHome() / "Pub", m_sandbox.SaveFolder()}) {
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(path.c_str(), file_test::kNobody, file_test::kNobody), 0) << path;
+        }
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szName);
+        m_boxes.vShown.clear();
+        const std::optional<std::string> answer = file_test::AnswerWithPlayerRights([&] {
+            LogCapture log;
+            zA_SaveReport report(m_boxes);
+            if (row.bShutAtStart)
+                chmod(row.shut.c_str(), 0);
+            report.ProbeSaveFolder();
+            if (!row.bShutAtStart) {
+                chmod(row.shut.c_str(), 0);
+                Save("save/settings.json");
+            }
+            chmod(row.shut.c_str(), 0755);
+            std::string text;
+            for (const std::string& box : Texts())
+                text += "box: " + box + "\n";
+            for (const std::string& line : log.Lines())
+                text += line + "\n";
+            return text;
+        });
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_NE(answer->find("box: " + row.sBox + "\n"), std::string::npos) << *answer;
+        if (!row.sLine.empty()) {
+            EXPECT_NE(answer->find("\n" + row.sLine + "\n"), std::string::npos) << *answer;
+        }
     }
 }
 
