@@ -31,6 +31,13 @@ constexpr std::size_t kLaidOutOnceBytes = 64 * 1024;
 // The picture tags of one text whose pictures are kept.
 constexpr std::size_t kMaxPictureTags = 256;
 
+// The most pixels a text texture holds (32 MB of them): four full-screen
+// pages, a scroll 2048 wide and 4096 high, or a line of several glyphs at
+// the largest font size. The pixels are held three times while the texture
+// is made (the block, the texture's copy and the device's), so a side within
+// the device's limit is not bound enough.
+constexpr long long kMaxTextPixels = 2048LL * 4096LL;
+
 // Reads a whole file through the readers with the quiet flag as given.
 bool ReadWhole(const std::string& sPath, std::vector<std::uint8_t>& vBytes, bool bQuiet)
 {
@@ -505,6 +512,8 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     // The text's box; shadow and outline may reach past it.
     const int nWidth = static_cast<int>(nWidthLong);
     const int nHeight = static_cast<int>(Even(fHeight > 0.0f ? static_cast<long long>(fHeight) : 0LL));
+    if (static_cast<long long>(nWidth) * nHeight > kMaxTextPixels)
+        return refuse();
 
     // A short text is read once and its entries are held; a long one,
     // which may fit with millions of glyphs (at size 1 none has a width), is
@@ -654,7 +663,7 @@ std::unique_ptr<zR_PixelBlock> zR_Font::RenderTextPixels(const std::string& sTex
     nPadBottom += (nPadTop + nPadBottom) % 2;
     const long long nFullWidth = nWidth + nPadLeft + nPadRight;
     const long long nFullHeight = nHeight + nPadTop + nPadBottom;
-    if (nFullWidth > nLimit || nFullHeight > nLimit)
+    if (nFullWidth > nLimit || nFullHeight > nLimit || nFullWidth * nFullHeight > kMaxTextPixels)
         return refuse();
 
     auto pBlock = std::make_unique<zR_PixelBlock>(static_cast<int>(nFullWidth), static_cast<int>(nFullHeight));

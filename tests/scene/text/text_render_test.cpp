@@ -439,6 +439,58 @@ TEST_F(TextRenderTest, ATextPastTheTextureLimitIsRefusedWithOneLine)
     EXPECT_TRUE(m_fonts.Log().Lines().empty());
 }
 
+TEST_F(TextRenderTest, ATextPastTheAreaLimitIsRefusedWithTheSameLine)
+{
+    // Lines of n mono glyphs of 10 pixels at size 17 are 10 n + 8 wide; k
+    // lines are 25.5 + 17 (k - 1) high, made even. 240 lines of 204 glyphs
+    // make 2048 x 4088, just within the 2048 x 4096 pixels a text may have;
+    // one line more makes 2048 x 4106. Sides within the device's limit do
+    // not make up for it.
+    const auto lines = [](int nLines, int nGlyphs) {
+        std::string s;
+        for (int i = 0; i < nLines; ++i)
+            s += std::string(static_cast<std::size_t>(nGlyphs), 'w') + (i + 1 < nLines ? "\n" : "");
+        return s;
+    };
+    struct Row {
+        const char* szName;
+        std::string sText;
+        float fShadowY;
+        int nHeight; // 0: refused
+    };
+    const std::vector<Row> vRows = {
+        {"WithinTheArea", lines(240, 204), 0.0f, 4088},
+        {"OneLinePast", lines(241, 204), 0.0f, 0},
+        // The box fits; its shadow below the last line does not.
+        {"ShadowPast", lines(240, 204), 40.0f, 0},
+        // 16008 x 1708: each side within 16384.
+        {"WideAndTall", lines(100, 1600), 0.0f, 0},
+    };
+    m_style.m_nFontSize = 17;
+    for (const Row& row : vRows) {
+        SCOPED_TRACE(row.szName);
+        m_fonts.Log().Clear();
+        m_style.m_bDisplayShadow = row.fShadowY != 0.0f;
+        m_style.m_fShadowPosX = 0.0f;
+        m_style.m_fShadowPosY = row.fShadowY;
+        const auto pBlock = m_pMono->RenderTextPixels(row.sText, -1, m_style);
+        if (row.nHeight > 0) {
+            ASSERT_TRUE(pBlock);
+            EXPECT_EQ(pBlock->nWidth, 2048);
+            EXPECT_EQ(pBlock->nHeight, row.nHeight);
+            EXPECT_TRUE(m_fonts.Log().Lines().empty());
+            continue;
+        }
+        EXPECT_FALSE(pBlock);
+        ASSERT_EQ(m_fonts.Log().Lines().size(), 1u);
+        EXPECT_EQ(m_fonts.Log().Lines()[0], "Error: font " + m_pMono->GetName() + " refuses a text of " +
+                                                std::to_string(row.sText.size()) +
+                                                " bytes: its texture would pass the device's limit of 16384 "
+                                                "pixels a side.");
+        EXPECT_FALSE(m_pMono->CreateTextTexture(row.sText, -1, m_style));
+    }
+}
+
 TEST_F(TextRenderTest, ALongTextThatFitsRendersAsEver)
 {
     // About 100 KB of words at small sizes, wrapped: within the limit, the
