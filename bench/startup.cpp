@@ -14,13 +14,12 @@
 #include <sstream>
 #include <string>
 
-#include "app/bootstrap/engine_bootstrap.h"
 #include "bench/engine_bench_support.h"
+#include "bench/game_run.h"
 #include "core/engine/draw_listener.h"
 #include "core/engine/zerova.h"
 #include "game/app/application.h"
 #include "game/app/level.h"
-#include "platform/sdl/sdl_platform.h"
 
 namespace {
 
@@ -86,21 +85,9 @@ int main()
     }
 
     FirstFrame firstFrame;
-    {
-        zR_SdlPlatform platform;
-        if (!platform.IsVideoReady()) {
-            std::fprintf(stderr, "startup: no video driver\n");
-            return 1;
-        }
-        Zerova* pEngine = CreateEngine(platform, "assets/config");
-        {
-            zA_Application application(1024, 768);
-            pEngine->AddDrawListener(&firstFrame);
-            pEngine->Run(&application);
-            pEngine->RemoveDrawListener(&firstFrame);
-            pEngine->SetApplication(nullptr);
-        }
-        DestroyEngine();
+    if (!RunGame(firstFrame)) {
+        std::fprintf(stderr, "startup: no video driver\n");
+        return 1;
     }
     if (!firstFrame.bSeen) {
         std::fprintf(stderr, "startup: no level was drawn\n");

@@ -29,15 +29,14 @@
 #include <string>
 #include <vector>
 
-#include "app/bootstrap/engine_bootstrap.h"
 #include "bench/engine_bench_support.h"
 #include "bench/font_sandbox.h"
+#include "bench/game_run.h"
 #include "bench/peak_memory.h"
 #include "core/engine/draw_listener.h"
 #include "core/engine/zerova.h"
 #include "core/log.h"
 #include "game/app/application.h"
-#include "platform/sdl/sdl_platform.h"
 #include "scene/text/font.h"
 #include "scene/text/font_scramble.h"
 
@@ -168,21 +167,9 @@ double PeakOfLevel(const std::vector<std::uint8_t>& vFont, std::size_t nBytes)
 
     FramesInLevel frames;
     ResetPeak();
-    {
-        zR_SdlPlatform platform;
-        if (!platform.IsVideoReady()) {
-            std::fprintf(stderr, "text_memory: no video driver\n");
-            return -1.0;
-        }
-        Zerova* pEngine = CreateEngine(platform, "assets/config");
-        {
-            zA_Application application(1024, 768);
-            pEngine->AddDrawListener(&frames);
-            pEngine->Run(&application);
-            pEngine->RemoveDrawListener(&frames);
-            pEngine->SetApplication(nullptr);
-        }
-        DestroyEngine();
+    if (!RunGame(frames)) {
+        std::fprintf(stderr, "text_memory: no video driver\n");
+        return -1.0;
     }
     const double fPeak = PeakMegabytes();
     SetLogSink(nullptr);
