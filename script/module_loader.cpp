@@ -76,6 +76,11 @@ bool zR_Module::Load()
 
 void zR_Module::TakeScript(std::string sText)
 {
+    // Editors may start a UTF-8 file with a byte-order mark, which Lua's own
+    // file loader skips but a chunk from memory does not; it ends no line.
+    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    if (sText.compare(0, sizeof(kByteOrderMark) - 1, kByteOrderMark) == 0)
+        sText.erase(0, sizeof(kByteOrderMark) - 1);
     // A blank in the pattern matches any run of white space, none included,
     // and %s skips white space before its word, even across a line break.
     char szWord[64];

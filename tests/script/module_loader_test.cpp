@@ -193,7 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NameLineCase{"-- name=" + kLongWord + "\nx", std::string(63, 'w'), "x"},
                       NameLineCase{"x = 1\n-- name=late\n", "from_xml", "x = 1\n-- name=late\n"},
                       NameLineCase{" -- name=lvl_e\nx", "from_xml", " -- name=lvl_e\nx"},
-                      NameLineCase{"-- name =lvl_f\nx", "from_xml", "-- name =lvl_f\nx"}));
+                      NameLineCase{"-- name =lvl_f\nx", "from_xml", "-- name =lvl_f\nx"},
+                      // A UTF-8 byte-order mark is no part of the text.
+                      NameLineCase{"\xEF\xBB\xBF-- name=lvl_g\nx = 1\n", "lvl_g", "x = 1\n"},
+                      NameLineCase{"\xEF\xBB\xBFx = 1\n", "from_xml", "x = 1\n"},
+                      NameLineCase{"x = '\xEF\xBB\xBF'\n", "from_xml", "x = '\xEF\xBB\xBF'\n"}));
 
 TEST_F(ModuleLoaderTest, ANamedScriptMakesTheGlobalOfItsOwnName)
 {
@@ -318,6 +322,13 @@ TEST_F(ModuleLoaderTest, ErrorsNameTheScriptFileAndItsOwnLine)
         {"instance forgotten end", ModuleForm::Instance, kForgottenEnd, nullptr,
          "Error: module lines try to compile - lua error: [string \"lines\"]:7: 'end' expected (to close "
          "'function' at line 2) near <eof> (assets/levels/lines.lua:7)"},
+        {"compile after a byte-order mark and the name line", ModuleForm::Global,
+         "\xEF\xBB\xBF-- name=named\npublic.a = 1\n-- line 3\npublic.b = = 3\n", nullptr,
+         "Error: module named try to compile - lua error: [string \"named\"]:4: unexpected symbol near '=' "
+         "(assets/levels/lines.lua:4)"},
+        {"instance run after a byte-order mark", ModuleForm::Instance, "\xEF\xBB\xBF-- line 1\n-- line 2\nerror('x')\n",
+         nullptr,
+         "Error: module lines try to run - lua error: [string \"lines\"]:3: x (assets/levels/lines.lua:3)"},
         {"top level", ModuleForm::Global, kTopLevel, nullptr,
          "Error: module lines try to run - lua error: [string \"lines\"]:3: attempt to index a nil value "
          "(local 't') (assets/levels/lines.lua:3)"},
