@@ -9,6 +9,7 @@
 //
 //   bench_video_level [PROGRAM]     the program to run; the build's own by default
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -20,11 +21,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "tools/fixtures/video_writer.h"
 
 namespace {
@@ -220,32 +223,46 @@ int main(int argc, char** argv)
 
     struct Case {
         const char* szName;
-        std::vector<std::uint8_t> vClip;
-        bool bVideo;
+        std::function<std::vector<std::uint8_t>()> makeClip;
+        fs::path game;
+        std::size_t nClipBytes = 0;
+        bool bMade = false;
     };
+    std::vector<Case> vCases;
+    const auto add = [&](const char* szName, std::function<std::vector<std::uint8_t>()> makeClip) {
+        vCases.push_back(Case{szName, std::move(makeClip), {}, 0, false});
+    };
+    add("no video", nullptr);
+    add("a real 1920 x 1080 clip of 1 s", [] { return DetailedClip(1920, 1080, 30); });
+    add("a real 2048 x 2048 clip of 1 s", [] { return DetailedClip(2048, 2048, 30); });
+    add("small frames under a header claiming 4096 x 4096", [] { return ClaimingClip(4096, 400); });
+    add("small frames under a header claiming 2048 x 2048", [] { return ClaimingClip(2048, 400); });
     std::printf("program: %s\nencoding the clips...\n", sProgram.c_str());
     std::fflush(stdout);
-    std::vector<Case> vCases;
-    vCases.push_back({"no video", {}, false});
-    vCases.push_back({"a real 1920 x 1080 clip of 1 s", DetailedClip(1920, 1080, 30), true});
-    vCases.push_back({"small frames under a header claiming 4096 x 4096", ClaimingClip(4096, 400), true});
-    vCases.push_back({"small frames under a header claiming 2048 x 2048", ClaimingClip(2048, 400), true});
+    for (std::size_t i = 0; i < vCases.size(); ++i) {
+        Case& c = vCases[i];
+        c.game = root / ("game" + std::to_string(i));
+        const std::vector<std::uint8_t> vClip = c.makeClip ? c.makeClip() : std::vector<std::uint8_t>();
+        c.nClipBytes = vClip.size();
+        c.bMade = MakeGame(c.game, c.makeClip ? &vClip : nullptr);
+    }
+    // A child's peak counts what this process held when it was forked: the
+    // encoders' memory is handed back and the peak started again first.
+    malloc_trim(0);
+    ResetPeak();
 
     std::printf("the minimal game, its level of %.0f s showing a looped clip (run time is start to exit):\n",
                 kLevelSeconds);
     double fBaseSeconds = 0.0;
     double fBasePeak = 0.0;
-    int nIndex = 0;
-    for (const Case& c : vCases) {
-        const fs::path game = root / ("game" + std::to_string(nIndex));
-        const fs::path scratch = root / ("run" + std::to_string(nIndex));
-        ++nIndex;
-        if (!MakeGame(game, c.bVideo ? &c.vClip : nullptr)) {
+    for (std::size_t i = 0; i < vCases.size(); ++i) {
+        const Case& c = vCases[i];
+        if (!c.bMade) {
             std::printf("%s: could not make its game\n", c.szName);
             continue;
         }
-        const RunResult result = RunGame(sProgram, game, scratch);
-        if (!c.bVideo) {
+        const RunResult result = RunGame(sProgram, c.game, root / ("run" + std::to_string(i)));
+        if (!c.makeClip) {
             fBaseSeconds = result.fSeconds;
             fBasePeak = result.fPeakMiB;
             std::printf("%-52s run %6.2f s, peak %6.1f MiB (%s)\n", c.szName, result.fSeconds, result.fPeakMiB,
@@ -253,7 +270,7 @@ int main(int argc, char** argv)
         } else {
             std::printf("%-52s run %6.2f s (%+.2f s), peak %6.1f MiB (%+.1f MiB); clip %.1f KB (%s)\n", c.szName,
                         result.fSeconds, result.fSeconds - fBaseSeconds, result.fPeakMiB,
-                        result.fPeakMiB - fBasePeak, static_cast<double>(c.vClip.size()) / 1024.0,
+                        result.fPeakMiB - fBasePeak, static_cast<double>(c.nClipBytes) / 1024.0,
                         Outcome(result).c_str());
         }
         for (const std::string& sLine : result.vVideoLines)

@@ -216,7 +216,7 @@ void zR_OggVideoPlayer::NoteStepCost(double fSeconds)
         return;
     // Open refuses a rate with a zero term.
     const double fPeriod = static_cast<double>(pInfo->fps_denominator) / static_cast<double>(pInfo->fps_numerator);
-    const bool bSlow = fSeconds > std::min(kSlowFramePeriods * fPeriod, kVideoHoldSeconds);
+    const bool bSlow = fSeconds > std::min(kSlowFramePeriods * fPeriod, kSlowStepSeconds);
     m_nSlowSteps = ((m_nSlowSteps << 1) | (bSlow ? 1u : 0u)) & ((1u << kSlowWindow) - 1u);
     m_bTooSlow = std::bitset<kSlowWindow>(m_nSlowSteps).count() >= kSlowWindow / 2;
 }

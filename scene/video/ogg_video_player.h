@@ -55,11 +55,14 @@ public:
     static constexpr int kThreadedPixels = 256 * 256;
     static constexpr int kHelperThreads = 2;
     // A frame step is slow when it takes far longer than the frame's own
-    // time, kSlowFramePeriods of them, or longer than kVideoHoldSeconds. Once
-    // half of the last kSlowWindow steps were slow the clip cannot be played
-    // in time and every step fails until the next Open; a single late step
-    // (the machine busy elsewhere) is no reason.
+    // time, kSlowFramePeriods of them, or longer than kSlowStepSeconds: two
+    // frames of the main loop, which leave no room within kVideoHoldSeconds
+    // for the frame's conversion and the game's own frame. Once half of the
+    // last kSlowWindow steps were slow the clip cannot be played in time and
+    // every step fails until the next Open; a single late step (the machine
+    // busy elsewhere) is no reason.
     static constexpr double kSlowFramePeriods = 4.0;
+    static constexpr double kSlowStepSeconds = 2.0 / 60.0;
     static constexpr int kSlowWindow = 8;
     bool IsTooSlow() const { return m_bTooSlow; }
     // Read before and after each frame step.

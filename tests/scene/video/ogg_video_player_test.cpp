@@ -402,10 +402,10 @@ TEST_F(OggVideoPlayerTest, FramesFarSlowerThanTheirTimeStopTheClipWithItsLine)
     };
     const std::vector<Case> vCases = {
         {"200 ms a frame at 10 frames/s", 10, {0.2}, 3},
-        {"60 ms a frame at 10 frames/s, longer than the main loop may wait", 10, {0.06}, 3},
-        {"40 ms a frame at 10 frames/s", 10, {0.04}, 10},
-        {"45 ms a frame at 100 frames/s, over four of its frame times", 100, {0.045}, 3},
-        {"35 ms a frame at 100 frames/s", 100, {0.035}, 10},
+        {"40 ms a frame at 10 frames/s, over two frames of the main loop", 10, {0.04}, 3},
+        {"30 ms a frame at 10 frames/s", 10, {0.03}, 10},
+        {"25 ms a frame at 200 frames/s, over four of its frame times", 200, {0.025}, 3},
+        {"15 ms a frame at 200 frames/s", 200, {0.015}, 10},
         {"a late frame now and then", 10, {0.2, 0.0, 0.0, 0.2, 0.0, 0.0, 0.2, 0.0}, 10},
         {"every other frame late", 10, {0.2, 0.0, 0.2, 0.0, 0.2, 0.0, 0.2, 0.0}, 6},
     };
