@@ -12,6 +12,8 @@ namespace {
 bool g_bLogFileReady = false;
 // Set while kept lines are handed to the sink again.
 bool g_bReplaying = false;
+// Set while a line for the log file alone is handed to the sink.
+bool g_bFileOnly = false;
 
 void WriteToStderr(std::string_view line)
 {
@@ -46,7 +48,7 @@ void WriteToLogFile(std::string_view line)
         bWritten = writer(line);
         s_bWriting = false;
     }
-    if (!g_bReplaying && (!bWritten || !g_bLogFileReady || IsErrorOrWarning(line)))
+    if (!g_bReplaying && !g_bFileOnly && (!bWritten || !g_bLogFileReady || IsErrorOrWarning(line)))
         WriteToStderr(line);
 }
 
@@ -56,18 +58,37 @@ zR_LogSink& CurrentSink()
     return sink;
 }
 
+void LogLineV(const char* format, va_list args, bool bFileOnly)
+{
+    std::string line;
+    if (!AppendFormatV(line, format, args))
+        return;
+    const zR_LogSink& sink = CurrentSink();
+    if (!sink)
+        return;
+    // A line the sink logs in turn is its own.
+    const bool bOuter = g_bFileOnly;
+    g_bFileOnly = bFileOnly;
+    sink(line);
+    g_bFileOnly = bOuter;
+}
+
 } // namespace
 
 void LogPrintf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string line;
-    const bool bFormatted = AppendFormatV(line, format, args);
+    LogLineV(format, args, false);
     va_end(args);
-    const zR_LogSink& sink = CurrentSink();
-    if (bFormatted && sink)
-        sink(line);
+}
+
+void LogFilePrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LogLineV(format, args, true);
+    va_end(args);
 }
 
 zR_LogSink SetLogSink(zR_LogSink sink)

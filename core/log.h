@@ -17,6 +17,11 @@
 // line break) to the current sink.
 void LogPrintf(const char* format, ...) ZR_PRINTF_FORMAT(1, 2);
 
+// As LogPrintf, for a detail that another line already tells the maker in
+// the terminal: the default sink never writes it to stderr, only to the log
+// file (kept lines included).
+void LogFilePrintf(const char* format, ...) ZR_PRINTF_FORMAT(1, 2);
+
 // Receives every finished line. The default sink hands the line to the log
 // file's writer; a line it does not write goes to stderr instead, and so does
 // every "Error: " and "Warning: " line besides. Tests

@@ -503,7 +503,8 @@ bool zR_JsonParser::GetErrorPlace(int& nLine, int& nColumn) const
         if (*p == '\n') {
             ++nLine;
             nColumn = 1;
-        } else {
+        } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+            // A character's continuation bytes take no column of their own.
             ++nColumn;
         }
     }
@@ -520,5 +521,6 @@ void zR_JsonParser::ReportError(const char* szMessage, const Token& token, const
     char line[1024];
     std::snprintf(line, sizeof(line), "%.500s.1 Pos: %d Error token: %s", message.c_str(),
                   static_cast<int>(m_pCurrent - m_pBegin), tokenText.c_str());
-    LogPrintf("%s", line);
+    // The file's reader says where in lines and columns, on stderr as well.
+    LogFilePrintf("%s", line);
 }

@@ -27,7 +27,7 @@ public:
     zR_Data* ReadValue();
     // After a syntax error: the first byte the reading could not take (the
     // token found where another was expected, or the escape that spoils a
-    // string), both counted from 1 (the column in bytes). False when no error
+    // string), both counted from 1 (the column in characters). False when no error
     // was reported.
     bool GetErrorPlace(int& nLine, int& nColumn) const;
 

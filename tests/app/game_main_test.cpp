@@ -228,8 +228,11 @@ TEST_F(GameMainTest, AConfigurationThatDoesNotParseIsToldWithItsPlace)
     EXPECT_EQ(CountOf(sErr, sParse), 1u) << sErr;
     EXPECT_EQ(CountOf(sErr, sOption), 1u) << sErr;
     EXPECT_EQ(CountOf(sErr, "not found"), 0u) << sErr;
+    // The reader's own line, with its byte offset, is for the log alone.
+    EXPECT_EQ(CountOf(sErr, "zR_JsonParser"), 0u) << sErr;
     // Without a configuration the log is in the engine's default folder.
     const std::string log = file_test::ReadHostFile(m_sandbox.DataHome() / "Hollisk" / "Game" / "logfile.txt");
+    EXPECT_EQ(CountOf(log, "Error. zR_JsonParser : Missing ':' after object member name"), 1u) << log;
     EXPECT_EQ(CountOf(log, sParse), 1u) << log;
     EXPECT_EQ(CountOf(log, sOption), 1u) << log;
     EXPECT_EQ(CountOf(log, "not found"), 0u) << log;

@@ -89,6 +89,29 @@ TEST_F(FileLogTest, KeptLinesGoToTheRunsFileAlone)
     EXPECT_EQ(err.Text(), "Error: early 1\nearly plain\nnot kept\nError: later\n");
 }
 
+// A detail whose summary another line shows in the terminal goes to the file
+// alone, before the file is ready too, and comes back with the kept lines.
+TEST_F(FileLogTest, FileOnlyLinesNeverReachStderr)
+{
+    StderrCapture err;
+    std::vector<std::string> vKept;
+    {
+        const zR_LogKeeper keeper;
+        LogFilePrintf("Error. early detail %d", 1);
+        LogPrintf("Error: early summary");
+        vKept = keeper.GetLines();
+    }
+    EXPECT_EQ(vKept, (std::vector<std::string>{"Error. early detail 1", "Error: early summary"}));
+    fs::remove(LogFile());
+    SetLogFileReady(true);
+    LogKeptLines(vKept);
+    LogFilePrintf("Warning: later detail");
+    LogPrintf("Warning: later summary");
+    EXPECT_EQ(ReadHostFile(LogFile()),
+              "Error. early detail 1\nError: early summary\nWarning: later detail\nWarning: later summary\n");
+    EXPECT_EQ(err.Text(), "Error: early summary\nWarning: later summary\n");
+}
+
 TEST_F(FileLogTest, ATestSinkReplacesFileAndStderr)
 {
     StderrCapture err;
