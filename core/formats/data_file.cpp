@@ -6,6 +6,7 @@
 #include "core/files/file_manager.h"
 #include "core/formats/json_reader.h"
 #include "core/formats/json_writer.h"
+#include "core/formats/utf8_string.h"
 #include "core/log.h"
 
 bool SaveDataToFile(const zR_Data& data, const std::string& sPath, int nMode, bool bCompact)
@@ -26,8 +27,10 @@ zR_Data* LoadDataFromFile(const std::string& sPath, int nMode, bool* pUnparsable
     std::vector<std::uint8_t> bytes;
     if (!zR_FileManager::ReadWholeFile(sPath, bytes, nMode))
         return nullptr;
-    const char* begin = reinterpret_cast<const char*>(bytes.data());
-    zR_JsonParser parser(begin, begin + bytes.size());
+    // A mark some editors write first; lines and columns count after it.
+    const std::string_view text =
+        SkipUtf8ByteOrderMark(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    zR_JsonParser parser(text.data(), text.data() + text.size());
     zR_Data* pData = parser.ReadValue();
     int nLine = 0;
     int nColumn = 0;

@@ -147,6 +147,14 @@ zR_Utf8String zR_Utf8String::Sub(int nFirst, int nLast) const
     return zR_Utf8String(substr(begin, end - begin));
 }
 
+std::string_view SkipUtf8ByteOrderMark(std::string_view sText)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (sText.substr(0, kMark.size()) == kMark)
+        sText.remove_prefix(kMark.size());
+    return sText;
+}
+
 std::string Utf8FromCodePoint(uint32_t nCodePoint)
 {
     std::string bytes;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class zR_Utf8String : public std::string {
@@ -50,6 +51,10 @@ struct zR_Utf8Char {
     uint32_t nCode = 0;
 };
 std::vector<zR_Utf8Char> Utf8Characters(const std::string& sText);
+
+// The text after its leading UTF-8 byte-order mark, which some editors put
+// in front of a file; the text itself when it has none.
+std::string_view SkipUtf8ByteOrderMark(std::string_view sText);
 
 // The UTF-8 bytes of one code point; empty above U+10FFFF.
 std::string Utf8FromCodePoint(uint32_t nCodePoint);

@@ -132,6 +132,10 @@ TEST_F(DataFileTest, TheErrorPlaceIsWhereTheReadingFailed)
         {"lone high surrogate", "[\"\\uD83D\"]", 1, 3},
         {"no number", "[-.]", 1, 2},
         {"nesting too deep", std::string(zR_JsonParser::kMaxDepth + 1, '['), 1, zR_JsonParser::kMaxDepth + 1},
+        // An editor counts characters, not bytes, and shows no byte-order mark.
+        {"two-byte characters before the place", "{\"n\xC3\xA9v\": \"Z\xC3\xA9r\xC3\xB6\" 1}", 1, 16},
+        {"a four-byte character before the place", "[\"\xF0\x9F\x98\x80\" 2 3]", 1, 6},
+        {"byte-order mark", "\xEF\xBB\xBF{\"a\" 1}", 1, 6},
     };
     for (const ErrorPlaceCase& c : cases) {
         SCOPED_TRACE(c.szCase);
@@ -142,6 +146,18 @@ TEST_F(DataFileTest, TheErrorPlaceIsWhereTheReadingFailed)
         EXPECT_EQ(log.Lines().back(), "Error: assets/bad.json does not parse: line " + std::to_string(c.nLine) +
                                           ", column " + std::to_string(c.nColumn) + ".");
     }
+}
+
+// Some editors write a byte-order mark first; the file reads as without it.
+TEST_F(DataFileTest, AByteOrderMarkIsSkipped)
+{
+    WriteHostFile(m_sandbox.Assets() / "marked.json", "\xEF\xBB\xBF{\"folder\": \"Lamps\"}");
+    LogCapture log;
+    std::unique_ptr<zR_Data> table(LoadDataFromFile("assets/marked.json", zR_FileMode_Plain));
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->AtKey("folder"), nullptr);
+    EXPECT_EQ(table->AtKey("folder")->GetString(), "Lamps");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
 }
 
 TEST(DataFileNoManagerTest, NothingHappensWithoutAFileManager)
