@@ -70,6 +70,8 @@ bool zR_DataProviderBase::ReadFile(const std::string& path, std::vector<std::uin
     const off_t size = ftello(file.get());
     if (size < 0)
         t_nReadError = errno;
+    if (size == 0)
+        zR_PathRefusalScope::NoteEmptyFile();
     if (size <= 0)
         return false;
     std::rewind(file.get());

@@ -87,8 +87,13 @@ int zR_FileManager::ReadFile(const std::string& path, std::vector<std::uint8_t>&
         zR_DataProviderBase::ClearReadFailure();
     if (!bFound) {
         vBytes.clear();
-        if (!m_bQuiet && !zR_PathRefusalScope::WasReadRefused())
-            LogPrintf("Error: file not found %s.", path.c_str());
+        if (!m_bQuiet && !zR_PathRefusalScope::WasReadRefused()) {
+            // The providers read an empty file as none, but it is there.
+            if (zR_PathRefusalScope::WasFileEmpty())
+                LogPrintf("Error: the file %s is empty.", path.c_str());
+            else
+                LogPrintf("Error: file not found %s.", path.c_str());
+        }
         return Read_NotFound;
     }
     if (IsScrambledFileMode(nMode))

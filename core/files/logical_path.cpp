@@ -9,6 +9,7 @@ namespace {
 int g_nScopeDepth = 0;
 std::string g_sReportedInScope;
 bool g_bReadRefusedInScope = false;
+bool g_bEmptyFileInScope = false;
 
 bool IsAsciiLetter(char c)
 {
@@ -86,6 +87,7 @@ zR_PathRefusalScope::zR_PathRefusalScope()
     if (g_nScopeDepth++ == 0) {
         g_sReportedInScope.clear();
         g_bReadRefusedInScope = false;
+        g_bEmptyFileInScope = false;
     }
 }
 
@@ -97,6 +99,16 @@ void zR_PathRefusalScope::NoteReadRefused()
 bool zR_PathRefusalScope::WasReadRefused()
 {
     return g_bReadRefusedInScope;
+}
+
+void zR_PathRefusalScope::NoteEmptyFile()
+{
+    g_bEmptyFileInScope = true;
+}
+
+bool zR_PathRefusalScope::WasFileEmpty()
+{
+    return g_bEmptyFileInScope;
 }
 
 zR_PathRefusalScope::~zR_PathRefusalScope()

@@ -35,6 +35,10 @@ public:
     // notes it, so the operation does not also call the file missing.
     static void NoteReadRefused();
     static bool WasReadRefused();
+    // A provider that holds the file but found it empty notes it, so the
+    // operation can say so instead of calling the file missing.
+    static void NoteEmptyFile();
+    static bool WasFileEmpty();
     zR_PathRefusalScope(const zR_PathRefusalScope&) = delete;
     zR_PathRefusalScope& operator=(const zR_PathRefusalScope&) = delete;
 };

@@ -177,6 +177,37 @@ TEST_F(FileManagerTest, QuietSilencesTheTwoFailureLines)
     m_files.SetQuiet(false);
 }
 
+// The providers read an empty file as none; the line says it is there but
+// empty, whatever kind of file it is, and quiet still silences it. A read
+// through the buffer says the same.
+TEST_F(FileManagerTest, AnEmptyFileIsToldAsEmptyNotAsMissing)
+{
+    const std::vector<std::string> vPaths = {"assets/levels/first.xml", "assets/strings/en.xml",
+                                             "assets/anim/walk.xml",    "assets/ps/smoke.prst",
+                                             "assets/config.json",      "save/settings.json"};
+    for (const std::string& path : vPaths) {
+        SCOPED_TRACE(path);
+        const bool bSave = path.rfind("save/", 0) == 0;
+        WriteHostFile((bSave ? m_sandbox.SaveFolder() / path.substr(5) : m_sandbox.Install() / path), "");
+        LogCapture log;
+        std::string text;
+        EXPECT_EQ(Read(path, &text, zR_FileMode_Plain), zR_FileManager::Read_NotFound);
+        zR_ByteBuffer buffer;
+        EXPECT_EQ(m_files.ReadToBuffer(path, buffer), zR_FileManager::Read_NotFound);
+        const std::string sLine = "Error: the file " + path + " is empty.";
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{sLine, sLine}));
+
+        log.Clear();
+        m_files.SetQuiet(true);
+        EXPECT_EQ(Read(path, &text, zR_FileMode_Plain), zR_FileManager::Read_NotFound);
+        m_files.SetQuiet(false);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+        // A missing file is still missing, also after an empty one.
+        EXPECT_EQ(Read(path + ".gone", &text, zR_FileMode_Plain), zR_FileManager::Read_NotFound);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: file not found " + path + ".gone."});
+    }
+}
+
 TEST_F(FileManagerTest, NothingIsWrittenWithoutEngineOrNames)
 {
     LogCapture log;

@@ -114,7 +114,7 @@ TEST(TextureLoadFailures, NothingUsableLeavesTheTextureEmpty)
         {"an empty PNG",
          true,
          {},
-         {"Error: file not found assets/gone.png.", "Error: texture could not find \"assets/gone\" file!"}},
+         {"Error: the file assets/gone.png is empty.", "Error: texture could not find \"assets/gone\" file!"}},
     };
     for (const MissingCase& row : vCases) {
         SCOPED_TRACE(row.szName);
