@@ -8,6 +8,7 @@
 
 #include "core/data/data_table.h"
 #include "core/files/file_manager.h"
+#include "core/formats/xml_file.h"
 #include "core/log.h"
 #include "scene/objects/object.h"
 #include "scene/objects/object_factory.h"
@@ -47,12 +48,7 @@ bool zR_Module::Load()
     if (ReadModuleFile(m_sPath + ".xml", sXml)) {
         tinyxml2::XMLDocument document;
         if (document.Parse(sXml.data(), sXml.size()) != tinyxml2::XML_SUCCESS) {
-            // A document without any element has no line to name.
-            const int nLine = document.ErrorLineNum();
-            if (nLine > 0)
-                LogPrintf("Error: %s.xml does not parse: line %d, %s.", m_sPath.c_str(), nLine, document.ErrorName());
-            else
-                LogPrintf("Error: %s.xml does not parse: %s.", m_sPath.c_str(), document.ErrorName());
+            LogXmlParseError(m_sPath + ".xml", document);
             return false;
         }
         const tinyxml2::XMLElement* pModule = document.FirstChildElement("module");

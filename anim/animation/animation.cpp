@@ -10,6 +10,7 @@
 #include "core/data/data_table.h"
 #include "core/files/file_manager.h"
 #include "core/files/file_mode.h"
+#include "core/formats/xml_file.h"
 #include "core/log.h"
 #include "core/res_hub.h"
 #include "core/streams/byte_buffer.h"
@@ -203,8 +204,10 @@ std::unique_ptr<zR_AnimImpl> zR_Animation::LoadXmlDefinition(const std::string& 
     tinyxml2::XMLDocument document;
     if (document.Parse(reinterpret_cast<const char*>(vBytes.data()), vBytes.size()) != tinyxml2::XML_SUCCESS) {
         // The XML library's own words: a syntax error, or elements nested
-        // past its depth, with the line.
-        LogPrintf("Error: animation %s could not be read: %s", sPath.c_str(), document.ErrorStr());
+        // past its depth, with the line. The terminal shows the line every
+        // XML file gives; the log keeps both.
+        LogFilePrintf("Error: animation %s could not be read: %s", sPath.c_str(), document.ErrorStr());
+        LogXmlParseError(sPath, document);
         return nullptr;
     }
     const tinyxml2::XMLElement* pRoot = document.FirstChildElement("animation");

@@ -10,6 +10,7 @@
 #include "anim/particles/part_sys_vell.h"
 #include "core/files/file_manager.h"
 #include "core/files/file_mode.h"
+#include "core/formats/xml_file.h"
 #include "core/log.h"
 #include "core/streams/byte_buffer.h"
 #include "core/streams/byte_reader.h"
@@ -105,8 +106,10 @@ void zR_ParticleSystem::LoadXmlDefinition(const std::string& sPath)
     if (zR_FileManager::GetInstance()->ReadFile(sPath, vBytes, zR_FileMode_Plain) != zR_FileManager::Read_Ok)
         return;
     tinyxml2::XMLDocument document;
-    if (document.Parse(reinterpret_cast<const char*>(vBytes.data()), vBytes.size()) != tinyxml2::XML_SUCCESS)
+    if (document.Parse(reinterpret_cast<const char*>(vBytes.data()), vBytes.size()) != tinyxml2::XML_SUCCESS) {
+        LogXmlParseError(sPath, document);
         return;
+    }
     const tinyxml2::XMLElement* pRoot = document.FirstChildElement("ps");
     if (!pRoot)
         return;

@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "core/files/file_manager.h"
+#include "core/formats/xml_file.h"
 #include "core/log.h"
 
 namespace {
@@ -53,8 +54,14 @@ bool zR_StringTable::LoadFromText(const std::string& sName, const char* pText, s
 {
     // Entities stay as written: "&amp;" reaches the screen code unchanged.
     tinyxml2::XMLDocument document(false);
-    if (nSize == 0 || document.Parse(pText, nSize) != tinyxml2::XML_SUCCESS) {
+    if (nSize == 0) {
         LogPrintf("Error: can't parse %s.xml", sName.c_str());
+        return false;
+    }
+    if (document.Parse(pText, nSize) != tinyxml2::XML_SUCCESS) {
+        // The terminal shows the line with the place; the log keeps both.
+        LogXmlParseError(sName + ".xml", document);
+        LogFilePrintf("Error: can't parse %s.xml", sName.c_str());
         return false;
     }
     const tinyxml2::XMLElement* strings = document.FirstChildElement("strings");

@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include "core/data/data_tree.h"
+#include "core/formats/xml_file.h"
 
 namespace {
 
@@ -26,13 +27,18 @@ void XmlElementToData(zR_DataTable& table, const tinyxml2::XMLElement& element)
 
 } // namespace
 
-zR_DataTable* ParseXmlToData(std::string_view sText)
+zR_DataTable* ParseXmlToData(std::string_view sText, const std::string& sFile)
 {
     auto* result = new zR_DataTable();
     // Entities stay as written: the texts are handed on unchanged.
     tinyxml2::XMLDocument document(false, tinyxml2::PRESERVE_WHITESPACE);
-    if (sText.empty() || document.Parse(sText.data(), sText.size()) != tinyxml2::XML_SUCCESS)
+    if (sText.empty())
         return result;
+    if (document.Parse(sText.data(), sText.size()) != tinyxml2::XML_SUCCESS) {
+        if (!sFile.empty())
+            LogXmlParseError(sFile, document);
+        return result;
+    }
     const tinyxml2::XMLElement* root = document.FirstChildElement();
     if (root)
         XmlElementToData(*result->AddTable(root->Name()), *root);

@@ -114,10 +114,11 @@ void ReadChapters(const zR_DataTable& guide, zR_DataArray& chapters)
 void GetStrategyGuide(zR_DataArray& args, void*, zR_DataArray& results)
 {
     std::vector<std::uint8_t> vBytes;
-    if (!zR_FileManager::ReadWholeFile(String(args, 0), vBytes))
+    const std::string sPath = String(args, 0);
+    if (!zR_FileManager::ReadWholeFile(sPath, vBytes))
         return;
     const std::unique_ptr<zR_DataTable> pDocument(
-        ParseXmlToData(std::string_view(reinterpret_cast<const char*>(vBytes.data()), vBytes.size())));
+        ParseXmlToData(std::string_view(reinterpret_cast<const char*>(vBytes.data()), vBytes.size()), sPath));
     zR_DataTable* pResult = results.AddTable();
     zR_DataTable* pContents = pResult->AddTable("toc");
     zR_DataArray* pChapters = pResult->AddArray("chapters");

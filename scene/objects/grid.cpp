@@ -225,6 +225,10 @@ void zR_Grid::LoadGraphic()
     if (m_bGraphicLoaded)
         return;
     m_bGraphicLoaded = true;
+    // A grid file that names no texture (or did not load) leaves its folder
+    // alone, which is no picture to look for.
+    if (m_sTexturePath.empty() || m_sTexturePath.back() == '/')
+        return;
     if (zR_ResHub* pHub = zR_ResHub::GetInstance())
         m_pTexture = std::dynamic_pointer_cast<zR_Texture>(pHub->GetTexture(m_sTexturePath));
 }

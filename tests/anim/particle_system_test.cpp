@@ -105,7 +105,13 @@ TEST_F(ParticleSystemTest, TheFileAndTheTypePickThePlayer)
         if (pPlayer) {
             EXPECT_TRUE(pPlayer->IsPlaying()) << c.szRes << " plays once loaded";
         }
-        EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << c.szRes;
+        // Only XML that does not parse is worth a line; the rest is no player.
+        if (std::string(c.szRes) == "assets/broken") {
+            EXPECT_EQ(m_sandbox.Log().Lines(),
+                      std::vector<std::string>{"Error: assets/broken.xml does not parse: line 1, XML_ERROR_PARSING_ELEMENT."});
+        } else {
+            EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << c.szRes;
+        }
     }
 }
 

@@ -238,6 +238,66 @@ TEST_F(GameMainTest, AConfigurationThatDoesNotParseIsToldWithItsPlace)
     EXPECT_EQ(CountOf(log, "not found"), 0u) << log;
 }
 
+// Every XML file the engine reads, loaded by the game as a maker's game would:
+// one that does not parse is told in the terminal once, by the one line that
+// names the file and its line, and by no line that looks elsewhere.
+TEST_F(GameMainTest, EveryXmlFileThatDoesNotParseIsToldOnceWithItsLine)
+{
+    struct Row {
+        const char* szFile;
+        const char* szText;
+        const char* szObject; // in the first level, attached at its start
+        const char* szScript; // run at the level's start
+        const char* szLine;
+    };
+    const std::vector<Row> rows = {
+        {"assets/strings/en.xml", "<strings>\n<table>\n<row><id>a</id><text>b</txt></row>\n</table></strings>\n", "",
+         "", "Error: assets/strings/en.xml does not parse: line 3, XML_ERROR_MISMATCHED_ELEMENT."},
+        {"assets/pics/atlas.xml", "<frametexture>\n<frame texture=\"p\" left=\"0\"\n</frametexture>\n",
+         "<spr _name=\"pic\" res=\"assets/pics/atlas\"/>", "",
+         "Error: assets/pics/atlas.xml does not parse: line 2, XML_ERROR_PARSING_ELEMENT."},
+        {"assets/ps/smoke.xml", "<ps type=\"vell\">\n<emit a=\"1\" b=2/>\n</ps>\n",
+         "<partsys _name=\"smoke\" res=\"assets/ps/smoke\"/>", "",
+         "Error: assets/ps/smoke.xml does not parse: line 2, XML_ERROR_PARSING_ATTRIBUTE."},
+        {"assets/an/walk.xml", "<animation type=\"frame\">\n<a>\n</animation>\n",
+         "<anim _name=\"walk\" res=\"assets/an/walk\"/>", "",
+         "Error: assets/an/walk.xml does not parse: line 2, XML_ERROR_MISMATCHED_ELEMENT."},
+        {"assets/anim/water.xml", "<grid texture=\"water\" fps=\"10\">\n<frames>\n</grid>\n",
+         "<grid _name=\"water\" res=\"assets/anim/water\"/>", "",
+         "Error: assets/anim/water.xml does not parse: line 2, XML_ERROR_MISMATCHED_ELEMENT."},
+        {"assets/guide.xml", "<xml>\n<toc>\n<h2>Guide</h2>\n</xml>\n", "", "GetStrategyGuide('assets/guide.xml')",
+         "Error: assets/guide.xml does not parse: line 2, XML_ERROR_MISMATCHED_ELEMENT."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.szFile);
+        std::string sConfig = game_app_test::kDefaultConfig;
+        sConfig.replace(sConfig.find("\"gameName\": \"Game\""), 18,
+                        "\"gameName\": \"Game\", \"strings\": [\"assets/strings/en\"]");
+        WriteGame(sConfig);
+        file_test::WriteHostFile(m_sandbox.Assets() / "strings" / "en.xml",
+                                 "<strings><table><row><id>a</id><text>b</text></row></table></strings>");
+        file_test::WriteHostFile(m_sandbox.Install() / row.szFile, row.szText);
+        game_app_test::WriteModule(m_sandbox, "assets/levels/first", "first",
+                                   std::string("<obj _name=\"first_scene\">") + row.szObject +
+                                       "<timer _name=\"first_timer\" time=\"0.05\" playing=\"0\" "
+                                       "endtrig=\"zr.dbg.Quit()\"/></obj>",
+                                   std::string("function public.Start() zr.obj.Attach('first_scene', "
+                                               "'za_level_internal') ") +
+                                       row.szScript + " zr.obj.Set('first_timer', {playing = true}) end\n");
+        game_app_test::ResetProcessState();
+        testing::internal::CaptureStderr();
+        const int nStatus = Run();
+        const std::string sErr = testing::internal::GetCapturedStderr();
+        fs::remove(m_sandbox.Install() / row.szFile);
+        EXPECT_EQ(nStatus, 0);
+        EXPECT_EQ(CountOf(sErr, std::string(row.szLine) + "\n"), 1u) << sErr;
+        EXPECT_EQ(CountOf(sErr, row.szFile), 1u) << sErr;
+        // The grid's folder is no picture; a text "not found" would be false.
+        EXPECT_EQ(CountOf(sErr, "assets/anim/\""), 0u) << sErr;
+        EXPECT_EQ(CountOf(sErr, "not found"), 0u) << sErr;
+    }
+}
+
 TEST_F(GameMainTest, TheConfigurationsLinesReachTheRunsLogFile)
 {
     std::string sConfig = game_app_test::kDefaultConfig;

@@ -176,10 +176,14 @@ TEST_F(AnimationTest, TheDefinitionFilePicksThePlayer)
         }
         EXPECT_EQ(m_vLog, c.vCalls) << c.szRes;
         // Only XML that does not parse is worth a line; the rest is no animation.
+        // The log keeps the XML library's own words; the terminal shows the
+        // line every XML file gives.
         if (std::string(c.szRes) == "assets/broken") {
-            ASSERT_EQ(m_sandbox.Log().Lines().size(), 1u);
+            ASSERT_EQ(m_sandbox.Log().Lines().size(), 2u);
             EXPECT_EQ(m_sandbox.Log().Lines()[0].rfind("Error: animation assets/broken.xml could not be read: ", 0), 0u)
                 << m_sandbox.Log().Lines()[0];
+            EXPECT_EQ(m_sandbox.Log().Lines()[1],
+                      "Error: assets/broken.xml does not parse: line 1, XML_ERROR_PARSING_ELEMENT.");
         } else {
             EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << c.szRes;
         }

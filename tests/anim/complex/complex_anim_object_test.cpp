@@ -190,20 +190,28 @@ TEST_F(ComplexAnimObjectTest, DefinitionsNestedTooDeepAreRefusedWithALine)
     struct Case {
         const char* szRes;
         std::string sStart;
+        // The XML forms' line for the terminal, after the library's words.
+        std::string sParseLine;
     };
     const Case kCases[] = {
         {"assets/anims/deep",
          "Error: animation assets/anims/deep.anm nests its objects deeper than " +
-             std::to_string(zR_ByteReader::kMaxDepth) + " levels."},
-        {"assets/anims/deepxml", "Error: animation assets/anims/deepxml.xml could not be read: "},
-        {"assets/anims/cut", "Error: animation assets/anims/cut.xml could not be read: "},
+             std::to_string(zR_ByteReader::kMaxDepth) + " levels.",
+         ""},
+        {"assets/anims/deepxml", "Error: animation assets/anims/deepxml.xml could not be read: ",
+         "Error: assets/anims/deepxml.xml does not parse: line 1, XML_ELEMENT_DEPTH_EXCEEDED."},
+        {"assets/anims/cut", "Error: animation assets/anims/cut.xml could not be read: ",
+         "Error: assets/anims/cut.xml does not parse: line 1, XML_ERROR_MISMATCHED_ELEMENT."},
     };
     for (const Case& c : kCases) {
         m_sandbox.Log().Clear();
         auto pAnimation = m_sandbox.Make(c.szRes);
         EXPECT_FALSE(pAnimation->GetPlayer()) << c.szRes;
-        ASSERT_EQ(m_sandbox.Log().Lines().size(), 1u) << c.szRes;
+        ASSERT_EQ(m_sandbox.Log().Lines().size(), c.sParseLine.empty() ? 1u : 2u) << c.szRes;
         EXPECT_EQ(m_sandbox.Log().Lines()[0].rfind(c.sStart, 0), 0u) << m_sandbox.Log().Lines()[0];
+        if (!c.sParseLine.empty()) {
+            EXPECT_EQ(m_sandbox.Log().Lines()[1], c.sParseLine);
+        }
     }
 }
 

@@ -56,6 +56,7 @@ TEST(StringTableLoadTest, FilesOverrideInLoadOrderAndFailuresAreLogged)
     EXPECT_EQ(log.Lines(), std::vector<std::string>({
                                "Error: file not found assets/missing.xml.",
                                "Error: can't load assets/missing.xml",
+                               "Error: assets/broken.xml does not parse: line 1, XML_ERROR_MISMATCHED_ELEMENT.",
                                "Error: can't parse assets/broken.xml",
                                "Error: root element 'strings' not found assets/other.xml",
                            }));

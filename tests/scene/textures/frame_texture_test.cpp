@@ -233,7 +233,9 @@ TEST_P(FrameTextureLoadTest, RefusesWhatIsNotAnAtlas)
 INSTANTIATE_TEST_SUITE_P(
     Files, FrameTextureLoadTest,
     ::testing::Values(LoadFailureCase{"Missing", "", {"Error: file not found assets/bad.xml."}},
-                      LoadFailureCase{"Malformed", "<frametexture><frame", {}},
+                      LoadFailureCase{"Malformed",
+                                      "<frametexture><frame",
+                                      {"Error: assets/bad.xml does not parse: line 1, XML_ERROR_PARSING_ELEMENT."}},
                       LoadFailureCase{"WrongRoot", "<atlas><frame texture=\"a\"/></atlas>", {}}),
     [](const ::testing::TestParamInfo<LoadFailureCase>& info) { return info.param.sName; });
 
