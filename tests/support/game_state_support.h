@@ -15,6 +15,7 @@
 #include "core/formats/json_reader.h"
 #include "core/formats/json_writer.h"
 #include "core/messages/mediator.h"
+#include "game/state/profiles.h"
 #include "game/state/settings.h"
 #include "script/script_hub.h"
 #include "support/file_support.h"
@@ -57,6 +58,15 @@ public:
     {
         const zR_DataScriptFunction function = m_pHub->CompileFunction(code);
         return !function.IsEmpty() && m_pHub->CallFunction(function, nullptr);
+    }
+    // A new player made current and loaded, then the game the Lua text sets
+    // saved for them; false when the text or the save failed.
+    bool SaveNewPlayersGame(zA_Profiles& profiles, const std::string& name, const std::string& game)
+    {
+        profiles.AddProfile(name);
+        profiles.SelectByName(name);
+        profiles.LoadCurrentProfile();
+        return Run(game) && profiles.SaveCurrentProfile();
     }
     // "za_global" as compact JSON.
     std::string Global()

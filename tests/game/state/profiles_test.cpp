@@ -116,11 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProfilesDeleteTest,
 TEST_F(ProfilesTest, DeletingRemovesTheSave)
 {
     zA_Profiles profiles;
-    profiles.AddProfile("A");
-    profiles.SelectByName("A");
-    profiles.LoadCurrentProfile();
-    ASSERT_TRUE(m_world.Run("za_global = {level = 3}"));
-    ASSERT_TRUE(profiles.SaveCurrentProfile());
+    ASSERT_TRUE(m_world.SaveNewPlayersGame(profiles, "A", "za_global = {level = 3}"));
     ASSERT_TRUE(file_test::fs::exists(m_world.SaveFile("p_000000.json")));
     profiles.DeleteProfile("A");
     EXPECT_FALSE(file_test::fs::exists(m_world.SaveFile("p_000000.json")));
@@ -235,11 +231,7 @@ TEST_F(ProfilesTest, DamagedOrMalformedSavesAreRefused)
 {
     {
         zA_Profiles profiles;
-        profiles.AddProfile("A");
-        profiles.SelectByName("A");
-        profiles.LoadCurrentProfile();
-        ASSERT_TRUE(m_world.Run("za_global = {level = 3}"));
-        ASSERT_TRUE(profiles.SaveCurrentProfile());
+        ASSERT_TRUE(m_world.SaveNewPlayersGame(profiles, "A", "za_global = {level = 3}"));
     }
     const std::string good = m_world.ReadSave("p_000000.json");
     const size_t digit = good.find('3', good.find("level"));

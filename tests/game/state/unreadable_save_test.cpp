@@ -29,11 +29,7 @@ protected:
         settings.SetVolume("sfx", 0.25f);
         ASSERT_TRUE(settings.Save());
         zA_Profiles profiles;
-        profiles.AddProfile("A");
-        profiles.SelectByName("A");
-        profiles.LoadCurrentProfile();
-        ASSERT_TRUE(m_world.Run("za_global = {level = 3}"));
-        ASSERT_TRUE(profiles.SaveCurrentProfile());
+        ASSERT_TRUE(m_world.SaveNewPlayersGame(profiles, "A", "za_global = {level = 3}"));
         // The child reaches the save folder and may write there, as a player can.
         fs::permissions(m_world.Sandbox().Root(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         fs::permissions(m_world.Sandbox().SaveFolder(), fs::perms::all);
