@@ -18,7 +18,7 @@ function public.Start()
   GridPlay("extras_flag", "")
   public.PlayClip()
   if demo.IsAutoplay() then
-    demo.Autoplay({
+    local steps = {
       function()
         -- The desktop services; an unattended run's desktop starts no program.
         CopyFileToMyDocs("assets/menu/background.png")
@@ -61,9 +61,16 @@ function public.Start()
       function()
         if public.subtitles_seen < 2 then demo.Fail("the clip's subtitles were not shown") end
         if not public.video_ended then demo.Fail("the clip did not end") end
-        demo.Click(70, 30) return 1
+        return 0.1
       end,
-    })
+    }
+    -- Twelve pictures a quarter of a second apart: demo_autoplay looks for
+    -- smoke below the waving figure's feet.
+    for i = 1, 12 do
+      steps[#steps + 1] = function() zr.dbg.Screenshot("save/autoplay_smoke_" .. i) return 0.25 end
+    end
+    steps[#steps + 1] = function() demo.Click(70, 30) return 1 end
+    demo.Autoplay(steps)
   end
 end
 

@@ -460,6 +460,16 @@ function public.StartAutoplay()
         local edit = zr.obj.Get("menu_edit")
         if not (edit.visible and edit.active and edit.input) then demo.Fail("a click on the name field gave it no keys") end
         if demo.cursor ~= 1 then demo.Fail("the pointer over the name field is not the hand") end
+        -- The widest letters, as many as the field takes.
+        demo.Type(string.rep("W", 16)) return 0.3
+      end,
+      function()
+        local typed = zr.obj.Get("menu_edit")
+        -- Inside the frame's border of 2 on either side.
+        if typed.draw_width > zr.obj.Get("menu_edit_back").draw_width - 4 then
+          demo.Fail("a 16-letter name runs past the name field (" .. typed.draw_width .. " wide)")
+        end
+        for _ = 1, 16 do demo.Key(8) end
         C(780, 330) return 0.5
       end,
       -- Typed while the settings are open: not the field's.

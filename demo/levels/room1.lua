@@ -59,10 +59,20 @@ function public.OnKey()
   if demo.IsDone("key") then return end
   demo.Done("key")
   PlaySfx("assets/sounds/sfx/pickup", false)
-  zr.obj.Set("room1_key", {input = false})
-  -- To a spot over the slot: the slot itself stays drawn while the key flies.
-  zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room1_key", toobj_name = "hud_slot_0_spot",
-      type = Trans_SceneToInventory, end_trig = "room1.PutKeyInSlot()"})
+  -- A copy flies and fades out as it reaches the slot, where the key itself
+  -- grows into view (the flight's end does that to its target), so the key
+  -- is never out of sight.
+  zr.obj.Clone("room1_key", "_flying", 0, "room1_scene")
+  zr.obj.Set("room1_key_flying", {input = false})
+  public.PutKeyInSlot()
+  zr.obj.Set("room1_key", {input = false, drag = false, alp = 0, scale_x = 0, scale_y = 0})
+  zr.msg.Send("Command_Transporter_MoveObject", {obj_name = "room1_key_flying", toobj_name = "room1_key",
+      type = Trans_SceneToInventory, end_trig = "room1.OnKeyArrived()"})
+end
+
+function public.OnKeyArrived()
+  zr.obj.Delete("room1_key_flying")
+  public.PutKeyInSlot()
 end
 
 function public.PutKeyInSlot()
@@ -149,28 +159,75 @@ function public.OnGemArrived()
   demo.ShowTasks()
 end
 
+-- Where a piece lies now.
+local function PieceAt(index)
+  local piece = zr.obj.Get("room1_piece_" .. index)
+  return piece.pos_x, piece.pos_y
+end
+
+-- The key, or what flies in its place, is seen: not faded out.
+local function KeyInSight()
+  for _, name in ipairs({"room1_key", "room1_key_flying"}) do
+    local key = zr.obj.Get(name)
+    if key and key.visible and (key.alp or 0) >= 0.15 then return true end
+  end
+  return false
+end
+
 -- Unattended runs: the first plays the room through; coming back from the
 -- garden, and in the second run, it checks the door and goes to the menu.
 function public.StartAutoplay()
   local C = demo.Click
   if not demo.IsAutoplay() then return end
   if demo_run == "first" and not demo.IsDone("door") then
-    local steps = {
-      function() C(260, 480) return 1.6 end,
-      function() C(960, 600) return 2.4 end,
+    local steps = {function() C(260, 480) return 0.05 end}
+    local function Add(list)
+      for _, step in ipairs(list) do steps[#steps + 1] = step end
+    end
+    -- Every frame (an unattended run's is 1/20 s) until the key rests in its slot.
+    local key_lost = false
+    for _ = 1, 30 do
+      steps[#steps + 1] = function()
+        if not KeyInSight() and not key_lost then
+          key_lost = true
+          demo.Fail("the key is out of sight for a moment on its way into the inventory")
+        end
+        return 0.05
+      end
+    end
+    Add({
+      function()
+        if zr.obj.GetRelations("room1_key").parent ~= "hud_slot_0" then demo.Fail("the key is not in its slot") end
+        C(960, 600) return 2.4
+      end,
       function() C(440, 230) return 0.4 end,
-      function() zr.dbg.Screenshot("save/autoplay_puzzle") return 0.1 end,
+      function()
+        for i = 0, 3 do
+          if zr.obj.Intersect("room1_piece_" .. i, "room1_window") then
+            demo.Fail("the loose jigsaw piece " .. i .. " lies over the window")
+          end
+        end
+        zr.dbg.Screenshot("save/autoplay_puzzle") return 0.1
+      end,
       -- Lifted, the second piece is drawn above the first (dragged over it).
-      function() demo.Drag(260, 200, 140, 200) return 0.3 end,
+      function()
+        local x0, y0 = PieceAt(0)
+        local x1, y1 = PieceAt(1)
+        demo.Drag(x1, y1, x0 + 20, y0) return 0.3
+      end,
       function()
         local lifted = zr.obj.Get("room1_piece_1")
         if (lifted.pos_z or 0) <= (zr.obj.Get("room1_piece_0").pos_z or 0) then
           demo.Fail("the dragged piece was not raised above the others")
         end
         -- Into the first piece's cell, which is not its own.
-        demo.Drag(140, 200, PIECE_HOME[1][1], PIECE_HOME[1][2]) return 0.3
+        local x1, y1 = PieceAt(1)
+        demo.Drag(x1, y1, PIECE_HOME[1][1], PIECE_HOME[1][2]) return 0.3
       end,
-      function() demo.Drag(120, 200, PIECE_HOME[1][1], PIECE_HOME[1][2]) return 0.3 end,
+      function()
+        local x0, y0 = PieceAt(0)
+        demo.Drag(x0, y0, PIECE_HOME[1][1], PIECE_HOME[1][2]) return 0.3
+      end,
       function()
         -- Placed over it, the first piece leaves the loose one in sight.
         if not (zr.obj.Get("room1_piece_1").pos_z > zr.obj.Get("room1_piece_0").pos_z) then
@@ -178,11 +235,11 @@ function public.StartAutoplay()
         end
         demo.Drag(PIECE_HOME[1][1], PIECE_HOME[1][2], PIECE_HOME[2][1], PIECE_HOME[2][2]) return 0.3
       end,
-    }
+    })
     for i = 3, 4 do
       steps[#steps + 1] = function()
-        local piece = zr.obj.Get("room1_piece_" .. (i - 1))
-        demo.Drag(piece.pos_x, piece.pos_y, PIECE_HOME[i][1], PIECE_HOME[i][2]) return 0.3
+        local x, y = PieceAt(i - 1)
+        demo.Drag(x, y, PIECE_HOME[i][1], PIECE_HOME[i][2]) return 0.3
       end
     end
     -- The mended jigsaw, still on its board: demo_autoplay looks for holes.
@@ -204,6 +261,7 @@ function public.StartAutoplay()
     end
     steps[#steps + 1] = function()
       if not demo.IsDone("door") then demo.Fail("the door did not open") end
+      if zr.obj.Intersect("hud_message", "room1_table") then demo.Fail("the status line crosses the table") end
       zr.dbg.Screenshot("save/autoplay_hall")
       C(640, 400) return 1
     end
