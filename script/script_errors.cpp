@@ -11,6 +11,7 @@
 #include "core/messages/mediator.h"
 #include "core/messages/message_names.h"
 #include "script/script_hub.h"
+#include "script/script_values.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void AddCallStack(lua_State* L, int nLevel, zR_DataTable& report)
             if (!szName)
                 break;
             const std::string sName = EscapeLocalName(szName);
-            pLocals->Set(sName, zR_ScriptHub::PopData(L));
+            pLocals->Set(sName, PopDataWithoutWarnings(L));
         }
     }
 }

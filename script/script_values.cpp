@@ -690,6 +690,14 @@ zR_Data* zR_ScriptHub::PopData(lua_State* L)
     return PopValue(L, context).release();
 }
 
+zR_Data* PopDataWithoutWarnings(lua_State* L)
+{
+    PopContext context;
+    // As if each warning of the conversion had been given already.
+    context.bWarned = context.bDepthWarned = context.bCopyWarned = true;
+    return PopValue(L, context).release();
+}
+
 void zR_ScriptHub::SetGlobal(const zR_Data* pValue, const std::string& sName, lua_State* L)
 {
     PushData(pValue, L);

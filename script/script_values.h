@@ -31,6 +31,11 @@ double FloatToLuaNumber(float fValue);
 // a value of any other type.
 bool PushScalarAsData(lua_State* L, int nIndex);
 
+// PopData without its warnings about a table's shape: for the copy of a
+// stack's locals in an error report, which no script handed over and whose
+// library tables (_G, the loaded modules) contain themselves.
+zR_Data* PopDataWithoutWarnings(lua_State* L);
+
 // Converts the value on top into a node that an earlier conversion made, in
 // place, so that the node becomes what PopData would make of the value; pops
 // the value. False when the shapes differ, the value needs the full

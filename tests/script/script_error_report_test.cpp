@@ -131,6 +131,30 @@ TEST_F(ScriptErrorReportTest, ALocalThatContainsItselfIsReportedWithoutEndlessRe
     EXPECT_EQ(m_log.Lines().back().rfind("Error: you try to execute code - lua error: ", 0), 0u);
 }
 
+// The report's copy of the locals is no value a script handed over: what the
+// conversion makes of it is no news to the maker, whose error is the one line.
+TEST_F(ScriptErrorReportTest, TheReportsCopyOfTheLocalsLogsNoWarning)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        // require's own temporaries hold the loaded table, which holds _G.
+        {"require('no_such_module_here')", "module 'no_such_module_here' not found"},
+        {"local G = _G\nerror('stop')", "stop"},
+        {"local t = {}\nfor i = 1, 1100 do t = {t} end\nerror('deep')", "deep"},
+        {"local t = {}\nfor i = 1, 20 do t = {t, t} end\nerror('shared')", "shared"},
+    };
+    for (const auto& [szCode, szMessage] : cases) {
+        SCOPED_TRACE(szCode);
+        m_log.Clear();
+        EXPECT_FALSE(Run(szCode));
+        ASSERT_FALSE(m_log.Lines().empty());
+        EXPECT_EQ(m_log.Lines().size(), 1u) << m_log.Lines().front();
+        const std::string& sLine = m_log.Lines().back();
+        EXPECT_EQ(sLine.rfind("Error: you try to execute code - lua error: ", 0), 0u) << sLine;
+        EXPECT_NE(sLine.find(szMessage), std::string::npos) << sLine;
+    }
+    EXPECT_EQ(m_listener.m_vReports.size(), cases.size());
+}
+
 TEST_F(ScriptErrorReportTest, AnErrorObjectThatIsNoTextIsNamedInTheLogLine)
 {
     EXPECT_FALSE(Run("error({code = 1})"));
