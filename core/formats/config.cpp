@@ -195,8 +195,9 @@ std::unique_ptr<zR_Config> zR_Config::Read(const std::string& sName)
     const zR_LogKeeper keeper;
     bool bUnparsable = false;
     auto pConfig = std::make_unique<zR_Config>(LoadJsonTable(sName, &bUnparsable));
+    pConfig->m_sFile = sName + ".json";
     if (bUnparsable)
-        pConfig->m_sUnparsedFile = sName + ".json";
+        pConfig->m_sUnparsedFile = pConfig->m_sFile;
     pConfig->m_vLoadLines = keeper.GetLines();
     return pConfig;
 }
@@ -234,6 +235,23 @@ std::string zR_Config::GetRequiredString(const std::string& sKey) const
     if (!m_sUnparsedFile.empty())
         throw zR_Exception("Error: The option '%s' can not be read: %s does not parse.", sKey.c_str(),
                            m_sUnparsedFile.c_str());
+    // An option that is there with another kind, or under a value that holds
+    // no options, is not missing: the maker looks at that value.
+    const std::string sIn = m_sFile.empty() ? std::string() : " in " + m_sFile;
+    if (node)
+        throw zR_Exception("Error: The option '%s'%s is a %s, not a Data_String.", sKey.c_str(), sIn.c_str(),
+                           node->GetTypeName());
+    const std::vector<std::string> vSegments = SplitDataPath(sKey);
+    std::string sOuter;
+    for (size_t i = 0; i + 1 < vSegments.size(); ++i) {
+        sOuter += (i > 0 ? "." : "") + vSegments[i];
+        const zR_Data* pOuter = FindDataByPath(m_pRoot.get(), sOuter);
+        if (!pOuter)
+            break;
+        if (pOuter->GetType() != Data_Table && pOuter->GetType() != Data_Array)
+            throw zR_Exception("Error: The option '%s' can not be read: '%s'%s is a %s, not a Data_Table.",
+                               sKey.c_str(), sOuter.c_str(), sIn.c_str(), pOuter->GetTypeName());
+    }
     throw zR_Exception("Error: The option '%s' is not found.", sKey.c_str());
 }
 

@@ -50,7 +50,8 @@ public:
     bool GetBool(const std::string& sKey, bool bDefault) const;
     // Logs and throws zR_Exception when there is no text at the path and the
     // value there is not a string; an empty string is returned as it is. The
-    // message names the file when it was there but did not parse.
+    // message names the file when it was there but did not parse, and says
+    // so when the value, or one on its path, is there with another kind.
     std::string GetRequiredString(const std::string& sKey) const;
 
     static constexpr const char* kEnvironmentKey = "environment";
@@ -69,4 +70,6 @@ private:
     std::vector<std::string> m_vLoadLines;
     // The file that should have held the configuration, when it did not parse.
     std::string m_sUnparsedFile;
+    // The file the configuration was read from (Read), empty for a tree handed in.
+    std::string m_sFile;
 };

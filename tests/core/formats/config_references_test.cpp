@@ -161,9 +161,22 @@ TEST(ConfigGettersTest, StringsByPath)
 
 TEST(ConfigGettersTest, MissingRequiredValueLogsAndThrows)
 {
-    zR_Config config(Table("{\"Zerova\":{\"strings\":[\"a\"]},\"n\":null}"));
-    for (const std::string key : {"Zerova.start", "Zerova", "Zerova.strings", "n", "100% sure"}) {
-        const std::string message = "Error: The option '" + key + "' is not found.";
+    zR_Config config(Table("{\"Zerova\":{\"strings\":[\"a\"]},\"n\":null,\"ratio\":-1.5}"));
+    // A value that is there with another kind is named as such, not as missing.
+    const std::vector<std::pair<std::string, std::string>> vCases = {
+        {"Zerova.start", "Error: The option 'Zerova.start' is not found."},
+        {"Zerova", "Error: The option 'Zerova' is a Data_Table, not a Data_String."},
+        {"Zerova.strings", "Error: The option 'Zerova.strings' is a Data_Array, not a Data_String."},
+        {"n", "Error: The option 'n' is a Data_Null, not a Data_String."},
+        {"ratio", "Error: The option 'ratio' is a Data_Double, not a Data_String."},
+        {"n.folder", "Error: The option 'n.folder' can not be read: 'n' is a Data_Null, not a Data_Table."},
+        {"Zerova.strings.0.x",
+         "Error: The option 'Zerova.strings.0.x' can not be read: 'Zerova.strings.0' is a Data_String, not a "
+         "Data_Table."},
+        {"Zerova.strings.1", "Error: The option 'Zerova.strings.1' is not found."},
+        {"100% sure", "Error: The option '100% sure' is not found."},
+    };
+    for (const auto& [key, message] : vCases) {
         LogCapture log;
         try {
             config.GetRequiredString(key);
@@ -216,6 +229,8 @@ TEST(ConfigLoadTest, ReadKeepsItsLinesAndNamesAFileThatDoesNotParse)
     files.Init();
     file_test::WriteHostFile(sandbox.Assets() / "broken.json", "{\"save_settings\": {\"folder\" \"Game\"}}");
     file_test::WriteHostFile(sandbox.Assets() / "looped.json", "{\"a\": {\"b\": \"@a\"}}");
+    file_test::WriteHostFile(sandbox.Assets() / "text.json", "{\"save_settings\": \"Lamps\"}");
+    file_test::WriteHostFile(sandbox.Assets() / "list.json", "{\"save_settings\": {\"folder\": [\"Lamps\"]}}");
     struct Row {
         const char* szName;
         std::vector<std::string> vLines;
@@ -232,6 +247,14 @@ TEST(ConfigLoadTest, ReadKeepsItsLinesAndNamesAFileThatDoesNotParse)
         {"assets/looped",
          {"Error: Config reference '@a' contains itself."},
          "Error: The option 'save_settings.folder' is not found."},
+        // There, but of another kind: the file and the kind are named.
+        {"assets/text",
+         {},
+         "Error: The option 'save_settings.folder' can not be read: 'save_settings' in assets/text.json is a "
+         "Data_String, not a Data_Table."},
+        {"assets/list",
+         {},
+         "Error: The option 'save_settings.folder' in assets/list.json is a Data_Array, not a Data_String."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.szName);
