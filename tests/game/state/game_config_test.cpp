@@ -104,7 +104,8 @@ TEST(GameConfigTest, AMissingOrUnusableSaveFolderStopsTheStart)
          "Error: The option 'save_settings.folder' is not a folder name: '..'."},
         {R"({"save_settings":{"folder":"a/b"}})",
          "Error: The option 'save_settings.folder' is not a folder name: 'a/b'."},
-        {R"({"save_settings":{"folder":[1]}})", "Error: The option 'save_settings.folder' is not found."},
+        {R"({"save_settings":{"folder":[1]}})",
+         "Error: The option 'save_settings.folder' is a Data_Array, not a Data_String."},
     };
     for (const auto& [json, line] : cases) {
         GameStateWorld world(json);
