@@ -1,12 +1,15 @@
 #include "app/bootstrap/game_main.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/bootstrap/engine_bootstrap.h"
 #include "app/bootstrap/working_directory.h"
 #include "core/engine/application_listener.h"
 #include "core/engine/zerova.h"
 #include "core/exception.h"
+#include "core/files/file_manager.h"
 #include "core/formats/config.h"
 #include "core/log.h"
 #include "game/app/application.h"
@@ -43,7 +46,8 @@ private:
     zA_SaveReport& m_saves;
 };
 
-int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
+int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock,
+                   const std::vector<std::string>& vLookedIn)
 {
     // Made first: the application polls it until it is gone.
     const std::unique_ptr<zR_InstanceChannel> pChannel = platform.CreateInstanceChannel();
@@ -58,9 +62,15 @@ int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
         pApplication = std::make_unique<zA_Application>(kWidth, kHeight);
     } catch (const zR_Exception&) {
         // Without its configuration (or a save folder named in it) the game
-        // has nowhere to save: the player hears it like a missing file.
-        LogPrintf("Error: %s", zA_StartTexts::kConfigMissing);
-        platform.GetMessageBox().ShowError(zA_StartTexts::kCaption, zA_StartTexts::kConfigMissing);
+        // has nowhere to save: the player hears it like a missing file. No
+        // configuration at all names the folders the game was looked for in.
+        std::string sText = zA_StartTexts::kConfigMissing;
+        zR_FileManager* pFiles = zR_FileManager::GetInstance();
+        if (!pFiles || pFiles->FindFile("assets/config.json") != 0)
+            sText += "\n" + LookedInText(vLookedIn);
+        // The box says it on stderr too: once there.
+        LogFilePrintf("Error: %s", sText.c_str());
+        platform.GetMessageBox().ShowError(zA_StartTexts::kCaption, sText);
         return 1;
     }
     pApplication->SetMessageBox(&platform.GetMessageBox());
@@ -81,13 +91,13 @@ int RunApplication(Zerova& engine, zR_Platform& platform, zR_InstanceLock& lock)
 
 int RunGame(zR_Platform& platform, zR_InstanceLock& lock)
 {
-    FixWorkingDirectory(platform);
+    const std::vector<std::string> vLookedIn = FixWorkingDirectory(platform);
     // Before the engine: a start without a display writes nothing, no log,
     // no settings, no lock.
     if (!zA_CheckDisplay(platform.GetDesktop().GetDesktopMode(), platform.GetMessageBox()))
         return 1;
     Zerova* pEngine = CreateEngine(platform, "assets/config");
-    const int nStatus = RunApplication(*pEngine, platform, lock);
+    const int nStatus = RunApplication(*pEngine, platform, lock, vLookedIn);
     DestroyEngine();
     return nStatus;
 }

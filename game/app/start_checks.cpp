@@ -17,7 +17,8 @@ namespace {
 
 bool Refuse(zR_MessageBox& messageBox, const char* szText)
 {
-    LogPrintf("Error: %s", szText);
+    // The box says it on stderr too: once there.
+    LogFilePrintf("Error: %s", szText);
     messageBox.ShowError(zA_StartTexts::kCaption, szText);
     return false;
 }

@@ -219,18 +219,24 @@ TEST(WorkingDirectory, TheGamesFolderIsTheFirstThatHoldsTheAssets)
         const char* szGameRoot; // below root; null when unset
         int nError;
         std::vector<std::string> vEntered;
+        // Every folder looked at for "assets", the one taken last.
+        std::vector<std::string> vLookedIn;
     };
     const std::string game = (root / "game").string();
     const std::string program = (root / "program").string();
+    const std::string elsewhere = (root / "elsewhere").string();
+    const std::string bare = (root / "bare").string();
     const std::vector<Row> rows = {
-        {"a working folder with assets is kept", root / "game", "program", nullptr, 0, {}},
-        {"the root folder is left", "/", "program", nullptr, 0, {program}},
-        {"a folder without assets is left", root / "elsewhere", "program", nullptr, 0, {program}},
-        {"the game root comes first", root / "elsewhere", "program", "game", 0, {game}},
-        {"a game root without assets is passed over", root / "elsewhere", "program", "bare", 0, {program}},
-        {"a program folder without assets is not entered", root / "elsewhere", "bare", nullptr, 0, {}},
-        {"no program folder", "/", "", nullptr, 0, {}},
-        {"a failed change is shown", root / "elsewhere", "program", nullptr, 13, {program}},
+        {"a working folder with assets is kept", root / "game", "program", nullptr, 0, {}, {game}},
+        {"the root folder is left", "/", "program", nullptr, 0, {program}, {program}},
+        {"a folder without assets is left", root / "elsewhere", "program", nullptr, 0, {program}, {elsewhere, program}},
+        {"the game root comes first", root / "elsewhere", "program", "game", 0, {game}, {elsewhere, game}},
+        {"a game root without assets is passed over", root / "elsewhere", "program", "bare", 0, {program},
+         {elsewhere, bare, program}},
+        {"a program folder without assets is not entered", root / "elsewhere", "bare", nullptr, 0, {},
+         {elsewhere, bare}},
+        {"no program folder", "/", "", nullptr, 0, {}, {}},
+        {"a failed change is shown", root / "elsewhere", "program", nullptr, 13, {program}, {elsewhere, program}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.szName);
@@ -244,7 +250,7 @@ TEST(WorkingDirectory, TheGamesFolderIsTheFirstThatHoldsTheAssets)
         if (*row.szProgram != 0)
             platform.sProgramFolder = (root / row.szProgram).string();
         platform.nError = row.nError;
-        FixWorkingDirectory(platform);
+        EXPECT_EQ(FixWorkingDirectory(platform), row.vLookedIn);
         EXPECT_EQ(platform.vEntered, row.vEntered);
         if (row.nError == 0) {
             EXPECT_TRUE(platform.boxes.vShown.empty());

@@ -22,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using game_app_test::GamePlatform;
 
+size_t CountOf(const std::string& sText, const std::string& sPart);
+
 // Every file under the folder with its contents.
 std::map<std::string, std::string> FilesUnder(const fs::path& folder)
 {
@@ -99,10 +101,13 @@ TEST_F(GameMainTest, TheChecksRefuseWithTheirBoxes)
         const char* szName;
         const char* szConfig; // null: no configuration file
         int32_t nWidth, nHeight;
-        const char* szText;
+        std::string sText;
     };
+    // The test's working folder holds the game: it is the one looked in.
+    const std::string sLookedIn = "The game was looked for in \"" + m_sandbox.Install().string() +
+                                  "\", which does not hold \"assets/config.json\".";
     const std::vector<Row> rows = {
-        {"no configuration", nullptr, 1920, 1080, zA_StartTexts::kConfigMissing},
+        {"no configuration", nullptr, 1920, 1080, std::string(zA_StartTexts::kConfigMissing) + "\n" + sLookedIn},
         {"no save folder", R"({"start_point": {"module": "assets/levels/first"}})", 1920, 1080,
          zA_StartTexts::kConfigMissing},
         {"portrait desktop", game_app_test::kDefaultConfig, 1080, 1920, zA_StartTexts::kPortrait},
@@ -116,8 +121,14 @@ TEST_F(GameMainTest, TheChecksRefuseWithTheirBoxes)
         m_platform.SetDesktop(row.nWidth, row.nHeight);
         m_platform.m_boxes.vShown.clear();
         game_app_test::ResetProcessState();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(Run(), 1);
-        EXPECT_EQ(Texts(), std::vector<std::string>{row.szText});
+        const std::string sErr = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Texts(), std::vector<std::string>{row.sText});
+        // The box says it on stderr (this one records it instead): the log
+        // adds no second time there.
+        EXPECT_EQ(CountOf(sErr, zA_StartTexts::kCaption), 0u) << sErr;
+        EXPECT_EQ(CountOf(sErr, row.sText.substr(0, row.sText.find('\n'))), 0u) << sErr;
     }
 }
 
@@ -233,6 +244,8 @@ TEST_F(GameMainTest, AConfigurationThatDoesNotParseIsToldWithItsPlace)
     // Without a configuration the log is in the engine's default folder.
     const std::string log = file_test::ReadHostFile(m_sandbox.DataHome() / "Hollisk" / "Game" / "logfile.txt");
     EXPECT_EQ(CountOf(log, "Error. zR_JsonParser : Missing ':' after object member name"), 1u) << log;
+    // The refusal, which the box says on stderr, is in the log once.
+    EXPECT_EQ(CountOf(log, std::string("Error: ") + zA_StartTexts::kConfigMissing), 1u) << log;
     EXPECT_EQ(CountOf(log, sParse), 1u) << log;
     EXPECT_EQ(CountOf(log, sOption), 1u) << log;
     EXPECT_EQ(CountOf(log, "not found"), 0u) << log;
