@@ -37,7 +37,7 @@ zR_Module::zR_Module(const std::string& sPath) : zR_Module(sPath, std::string())
 zR_Module::zR_Module(const std::string& sPath, const std::string& sPrefix)
     : m_sName(kDefaultModuleName), m_sPath(sPath), m_sPrefix(sPrefix)
 {
-    Load();
+    m_bLoaded = Load();
 }
 
 zR_Module::~zR_Module() = default;
@@ -132,12 +132,23 @@ void zR_Module::MoveObjectsToStorage()
     pHub->GetStorage()->AttachChildren(m_pRoot->DetachChildren());
 }
 
+namespace {
+
+// A module whose XML file failed did not read its script: what runs then is
+// no file's text.
+std::string CompiledFile(const zR_Module& module)
+{
+    return module.IsLoaded() ? module.GetScriptFile() : std::string();
+}
+
+} // namespace
+
 void LoadModule(const std::string& sPath)
 {
     zR_Module module(sPath);
     module.MoveObjectsToStorage();
     if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance())
-        pScripts->LoadModuleScript(module.GetScriptToCompile(), module.GetName(), module.GetScriptFile());
+        pScripts->LoadModuleScript(module.GetScriptToCompile(), module.GetName(), CompiledFile(module));
 }
 
 zR_DataScriptFunction LoadModuleInstance(const std::string& sPath, bool bAttachObjects, const std::string& sPrefix)
@@ -147,6 +158,6 @@ zR_DataScriptFunction LoadModuleInstance(const std::string& sPath, bool bAttachO
         module.MoveObjectsToStorage();
     zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance();
     return pScripts ? pScripts->LoadModuleInstanceScript(module.GetScriptToCompile(), module.GetName(),
-                                                         module.GetScriptFile())
+                                                         CompiledFile(module))
                     : zR_DataScriptFunction();
 }

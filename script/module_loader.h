@@ -27,6 +27,8 @@ public:
     // False when the XML file does not parse or holds no "module" element;
     // a missing file is no failure.
     bool Load();
+    // What the constructor's Load answered.
+    bool IsLoaded() const { return m_bLoaded; }
     // Null for an unregistered kind, whose subtree is then left out.
     zR_Object* CreateObject(const tinyxml2::XMLElement* pElement);
 
@@ -57,6 +59,7 @@ private:
     std::string m_sScript;
     std::string m_sPrefix;
     bool m_bNameLine = false;
+    bool m_bLoaded = false;
 };
 
 // The module's objects go to "zr_storage" and its script becomes the global

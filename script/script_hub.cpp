@@ -316,6 +316,8 @@ void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string&
         DisarmStepHook(L, &zR_ScriptHub::StepHook);
         if (nStatus != LUA_OK)
             LogModuleRunError(sModuleName);
+        else if (!sFile.empty())
+            NoteModuleGlobal(sModuleName, sFile);
     }
     lua_settop(L, nTop);
 }
@@ -343,6 +345,14 @@ zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& 
     return result;
 }
 
+void zR_ScriptHub::NoteModuleGlobal(const std::string& sModuleName, const std::string& sFile)
+{
+    const std::string& sOwner = m_mGlobalModuleFiles.emplace(sModuleName, sFile).first->second;
+    if (sOwner != sFile && m_warnedModuleFiles.emplace(sModuleName, sFile).second)
+        LogPrintf("Warning: %s takes the module name %s, which %s has; the global %s now holds the table of %s",
+                  sFile.c_str(), sModuleName.c_str(), sOwner.c_str(), sModuleName.c_str(), sFile.c_str());
+}
+
 void zR_ScriptHub::LogModuleRunError(const std::string& sModuleName)
 {
     LogPrintf("Error: module %s try to run - lua error: %s", sModuleName.c_str(),
@@ -353,13 +363,21 @@ bool zR_ScriptHub::LoadModuleChunk(const std::string& sText, const std::string& 
                                    const std::string& sModuleName, const std::string& sFile)
 {
     lua_State* L = m_pState;
-    const std::string sChunkId = sFile.empty() ? std::string() : ChunkId(L, sModuleName);
+    std::string sChunkName = sModuleName;
+    std::string sChunkId = sFile.empty() ? std::string() : ChunkId(L, sModuleName);
+    const auto itTaken = m_mModuleFiles.find(sChunkId);
+    if (itTaken != m_mModuleFiles.end() && itTaken->second != sFile) {
+        // Another file's lines go by that chunk name already: this file's go
+        // by the file, which Lua's messages then name themselves.
+        sChunkName = "@" + sFile;
+        sChunkId.clear();
+    }
     // The text on its own first: a block it leaves open would otherwise be
     // placed on the wrapper's lines (opened on line 1, closed after the text).
-    int nStatus = luaL_loadbufferx(L, sText.data(), sText.size(), sModuleName.c_str(), "t");
+    int nStatus = luaL_loadbufferx(L, sText.data(), sText.size(), sChunkName.c_str(), "t");
     if (nStatus == LUA_OK) {
         lua_pop(L, 1);
-        nStatus = luaL_loadbufferx(L, sSource.data(), sSource.size(), sModuleName.c_str(), "t");
+        nStatus = luaL_loadbufferx(L, sSource.data(), sSource.size(), sChunkName.c_str(), "t");
     }
     if (nStatus != LUA_OK) {
         LogPrintf("Error: module %s try to compile - lua error: %s", sModuleName.c_str(),

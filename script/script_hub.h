@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data/data_script_function.h"
@@ -133,6 +135,9 @@ private:
     // answers false.
     bool LoadModuleChunk(const std::string& sText, const std::string& sSource, const std::string& sModuleName,
                          const std::string& sFile);
+    // The first file whose table became the global of its module name keeps
+    // the name; another file that replaces that table is warned about once.
+    void NoteModuleGlobal(const std::string& sModuleName, const std::string& sFile);
     // The error on top of the stack, which stopped a module's top level.
     void LogModuleRunError(const std::string& sModuleName);
     // The message with the module file and line beside its place, when it
@@ -149,6 +154,10 @@ private:
     // The file of each module script, under its chunk's name as Lua's
     // messages show it.
     std::map<std::string, std::string> m_mModuleFiles;
+    // The first file of each module name loaded as a global table, and the
+    // other files warned about, as pairs of name and file.
+    std::map<std::string, std::string> m_mGlobalModuleFiles;
+    std::set<std::pair<std::string, std::string>> m_warnedModuleFiles;
     std::shared_ptr<const char> m_pLifeToken;
     zR_ScriptInterface::Host* m_pPreviousHost;
     zR_ScriptEventQueue* m_pPreviousEventQueue;

@@ -399,6 +399,49 @@ TEST_F(ModuleLoaderTest, OtherErrorsNameNoFile)
                                "error('x') end)\"]:1: x"}));
 }
 
+// A copied module that keeps its name line: each file's errors still name
+// that file, and only a second global table of the name is warned about.
+TEST_F(ModuleLoaderTest, TwoFilesOfOneModuleNameKeepTheirOwnErrorLines)
+{
+    WriteModule("assets/levels/room", ModuleXml("room", ""),
+                "-- name=room\nfunction public.Fail()\n  local x = nil\n  return x.y\nend\n");
+    WriteModule("assets/levels/copy", ModuleXml("copy", ""),
+                "-- name=room\n-- line 2\nfunction public.Fail()\n  local y = nil\n  return y.z\nend\n");
+    const std::string sFirstError = "Error: you try to execute code - lua error: [string \"room\"]:4: attempt to "
+                                    "index a nil value (local 'x') (assets/levels/room.lua:4)";
+    const std::string sCopyError =
+        "Error: you try to execute code - lua error: assets/levels/copy.lua:5: attempt to index a nil value (local 'y')";
+    const std::string sWarning = "Warning: assets/levels/copy.lua takes the module name room, which "
+                                 "assets/levels/room.lua has; the global room now holds the table of "
+                                 "assets/levels/copy.lua";
+    const std::vector<std::pair<ModuleForm, std::vector<std::string>>> cases = {
+        {ModuleForm::Global, {sWarning, sFirstError, sCopyError}},
+        {ModuleForm::Instance, {sFirstError, sCopyError}},
+    };
+    for (const auto& [form, vLines] : cases) {
+        SCOPED_TRACE(form == ModuleForm::Global ? "global" : "instance");
+        // A fresh host for each case: no file has the name yet.
+        m_pHub.reset();
+        m_pHub = std::make_unique<zR_ScriptHub>();
+        LogCapture log;
+        // Each file is loaded twice: the warning is said once.
+        for (int nPass = 0; nPass < 2; ++nPass) {
+            for (const auto& [szPath, szKeptAs] : {std::pair{"assets/levels/room", "first"},
+                                                   std::pair{"assets/levels/copy", "second"}}) {
+                if (form == ModuleForm::Global) {
+                    LoadModule(szPath);
+                    ASSERT_TRUE(Run(std::string(szKeptAs) + " = room"));
+                } else {
+                    m_pHub->SetGlobal(szKeptAs, LoadModuleInstance(szPath, false, ""));
+                }
+            }
+        }
+        EXPECT_FALSE(Run("first.Fail()"));
+        EXPECT_FALSE(Run("second.Fail()"));
+        EXPECT_EQ(log.Lines(), vLines);
+    }
+}
+
 TEST_F(ModuleLoaderTest, AnInstanceAnswersItsTableAndMakesNoGlobal)
 {
     WriteModule("assets/widget", ModuleXml("widget", "<obj _name=\"door\"/><obj _name=\"panel\"/>"),
