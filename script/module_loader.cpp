@@ -54,6 +54,12 @@ bool zR_Module::Load()
         const tinyxml2::XMLElement* pModule = document.FirstChildElement("module");
         if (!pModule) {
             LogPrintf("[zR][Module] Error: %s file not valid module file", m_sPath.c_str());
+            // That line goes to the log only; this one reaches the terminal too.
+            if (const tinyxml2::XMLElement* pRoot = document.RootElement())
+                LogPrintf("Error: %s.xml is not a module file: line %d, its root element is <%s>, not <module>.",
+                          m_sPath.c_str(), pRoot->GetLineNum(), pRoot->Name());
+            else
+                LogPrintf("Error: %s.xml is not a module file: it holds no element.", m_sPath.c_str());
             return false;
         }
         const char* szName = pModule->Attribute("name");
@@ -143,12 +149,13 @@ std::string CompiledFile(const zR_Module& module)
 
 } // namespace
 
-void LoadModule(const std::string& sPath)
+bool LoadModule(const std::string& sPath)
 {
     zR_Module module(sPath);
     module.MoveObjectsToStorage();
     if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance())
         pScripts->LoadModuleScript(module.GetScriptToCompile(), module.GetName(), CompiledFile(module));
+    return module.IsLoaded();
 }
 
 zR_DataScriptFunction LoadModuleInstance(const std::string& sPath, bool bAttachObjects, const std::string& sPrefix)

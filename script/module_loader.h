@@ -63,8 +63,9 @@ private:
 };
 
 // The module's objects go to "zr_storage" and its script becomes the global
-// table named after the module.
-void LoadModule(const std::string& sPath);
+// table named after the module. False when the XML file does not parse or
+// holds no "module" element (the script is then not read).
+bool LoadModule(const std::string& sPath);
 // The script's table is answered instead of becoming a global (empty on any
 // script error). Without bAttachObjects the objects are made and deleted again.
 zR_DataScriptFunction LoadModuleInstance(const std::string& sPath, bool bAttachObjects, const std::string& sPrefix);

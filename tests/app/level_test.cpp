@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "script/script_hub.h"
 #include "support/file_support.h"
 #include "support/game_app_support.h"
+#include "support/log_support.h"
 
 namespace {
 
@@ -274,6 +276,46 @@ TEST(LevelLoadingTest, CanShowLoadingLetsTheNextLevelShowItsScreen)
         hide.SetBool("visible", false);
         world.Send(zA_Msg::Command_Level_CanShowLoading, &hide);
         EXPECT_FALSE(zA_Level::GetShowLoading());
+    }
+}
+
+// A level whose module file failed says that file's lines only: its start,
+// which could only fail on the module's missing table, is not run.
+TEST(LevelLoadingTest, AStartLevelWhoseModuleFileFailedSaysOnlyThat)
+{
+    struct Case {
+        std::optional<std::string> xml;
+        std::vector<std::string> vLines;
+        std::string sStarted;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, {}, "first;"},
+        {"<module name=\"first\"><objs><obj _name=\"a\"></objs></module>",
+         {"Error: assets/levels/first.xml does not parse: line 1, XML_ERROR_MISMATCHED_ELEMENT."},
+         ""},
+        {"<?xml version=\"1.0\"?>\n<modul name=\"first\"><objs/></modul>\n",
+         {"Error: assets/levels/first.xml is not a module file: line 2, its root element is <modul>, not <module>."},
+         ""},
+        {"<?xml version=\"1.0\"?>\n<!-- nothing yet -->\n",
+         {"Error: assets/levels/first.xml is not a module file: it holds no element."},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml.value_or("the standard module"));
+        GameWorld world;
+        if (c.xml)
+            file_test::WriteHostFile(world.m_sandbox.Install() / "assets/levels/first.xml", *c.xml);
+        world.Start();
+        // The start level is made in the first frame.
+        LogCapture log;
+        world.Frames(30);
+        std::vector<std::string> vLines;
+        for (const std::string& sLine : log.Lines()) {
+            if (sLine.rfind("Error", 0) == 0 || sLine.rfind("Warning", 0) == 0)
+                vLines.push_back(sLine);
+        }
+        EXPECT_EQ(vLines, c.vLines);
+        EXPECT_EQ(world.Global("started"), c.sStarted);
     }
 }
 

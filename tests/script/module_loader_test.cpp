@@ -242,7 +242,9 @@ TEST_F(ModuleLoaderTest, ABrokenOrForeignXmlFileEndsTheLoadBeforeTheScript)
     LoadModule("assets/foreign");
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error: assets/broken.xml does not parse: line 1, "
                                                      "XML_ERROR_MISMATCHED_ELEMENT.",
-                                                     "[zR][Module] Error: assets/foreign file not valid module file"}));
+                                                     "[zR][Module] Error: assets/foreign file not valid module file",
+                                                     "Error: assets/foreign.xml is not a module file: line 1, its "
+                                                     "root element is <level>, not <module>."}));
     EXPECT_TRUE(Captured().empty());
     EXPECT_TRUE(m_objects.GetStorage()->GetChildren().empty());
     EXPECT_EQ(Global("broken"), "null");
@@ -268,6 +270,27 @@ TEST_F(ModuleLoaderTest, AnXmlSyntaxErrorNamesTheFileTheLineAndTheError)
         LogCapture log;
         LoadModule("assets/levels/room");
         EXPECT_EQ(log.Lines(), std::vector<std::string>{sLine});
+        EXPECT_EQ(Global("lvl"), "null");
+    }
+}
+
+// The module loader's own line stays in the log; the one that reaches the
+// terminal names the file and, where there is one, the root element's line.
+TEST_F(ModuleLoaderTest, AWellFormedFileWithoutAModuleElementSaysSo)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<?xml version=\"1.0\"?>\n<modul name=\"lvl\">\n  <objs/>\n</modul>\n",
+         "Error: assets/levels/room.xml is not a module file: line 2, its root element is <modul>, not <module>."},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- objects to come -->\n",
+         "Error: assets/levels/room.xml is not a module file: it holds no element."},
+    };
+    for (const auto& [sXml, sLine] : cases) {
+        SCOPED_TRACE(sXml);
+        WriteModule("assets/levels/room", sXml, "public.ran = true\n");
+        LogCapture log;
+        LoadModule("assets/levels/room");
+        EXPECT_EQ(log.Lines(),
+                  (std::vector<std::string>{"[zR][Module] Error: assets/levels/room file not valid module file", sLine}));
         EXPECT_EQ(Global("lvl"), "null");
     }
 }
