@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "script/script_errors.h"
 #include "script/script_hub.h"
 
 namespace {
@@ -36,7 +37,7 @@ zR_LuaScript::zR_LuaScript(int nReference, lua_State* pState)
     m_bHostState = IsHostState(m_pState, m_pHostLife);
 }
 
-zR_LuaScript::zR_LuaScript(const std::string& sSource, lua_State* pState)
+zR_LuaScript::zR_LuaScript(const std::string& sSource, lua_State* pState, std::string* pError)
     : m_nReference(LUA_REFNIL)
     , m_pState(GetMainLuaState(pState))
     , m_sSource(sSource)
@@ -52,6 +53,8 @@ zR_LuaScript::zR_LuaScript(const std::string& sSource, lua_State* pState)
 
     lua_State* L = m_pState;
     if (luaL_loadbufferx(L, sCode.data(), sCode.size(), m_sSource.c_str(), "t") != LUA_OK) {
+        if (pError)
+            *pError = ErrorText(L, -1);
         lua_pop(L, 1);
         return;
     }

@@ -15,7 +15,8 @@ public:
     zR_LuaScript(int nReference, lua_State* pState);
     // Compiles a snippet; the object stays empty when the text is empty or
     // does not compile (nothing is logged).
-    zR_LuaScript(const std::string& sSource, lua_State* pState);
+    // Lua's message of a failed compile goes to *pError when it is given.
+    zR_LuaScript(const std::string& sSource, lua_State* pState, std::string* pError = nullptr);
     ~zR_LuaScript() override;
 
     zR_LuaScript(const zR_LuaScript&) = delete;

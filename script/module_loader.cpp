@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/data/data_table.h"
@@ -118,7 +119,10 @@ zR_Object* zR_Module::CreateObject(const tinyxml2::XMLElement* pElement)
     for (const tinyxml2::XMLAttribute* pAttribute = pElement->FirstAttribute(); pAttribute;
          pAttribute = pAttribute->Next())
         properties.SetString(pAttribute->Name(), pAttribute->Value());
-    pObject->Load(properties);
+    {
+        const zR_ScriptTextOwner owner(pObject->GetName(), m_sPath + ".xml:" + std::to_string(pElement->GetLineNum()));
+        pObject->Load(properties);
+    }
 
     std::vector<zR_Object*> vChildren;
     for (const tinyxml2::XMLElement* pChild = pElement->FirstChildElement(); pChild;

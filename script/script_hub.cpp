@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
@@ -300,7 +301,7 @@ zR_ScriptHub* zR_ScriptHub::GetInstance()
 
 zR_DataScriptFunction zR_ScriptHub::CompileFunction(const std::string& sSource)
 {
-    return zR_DataScriptFunction(CompileScript(sSource));
+    return zR_DataScriptFunction(std::make_shared<zR_LuaScript>(sSource, m_pState));
 }
 
 void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string& sModuleName,
@@ -584,7 +585,31 @@ void zR_ScriptHub::RunDeferredCalls()
 
 std::shared_ptr<zR_ScriptInterface> zR_ScriptHub::CompileScript(const std::string& sSource)
 {
-    return std::make_shared<zR_LuaScript>(sSource, m_pState);
+    std::string sError;
+    auto pScript = std::make_shared<zR_LuaScript>(sSource, m_pState, m_pTextOwner ? &sError : nullptr);
+    if (!sError.empty() && m_reportedTexts.insert(sSource).second) {
+        const std::string sPlace = m_pTextOwner->m_sPlace.empty() ? "" : " (" + m_pTextOwner->m_sPlace + ")";
+        LogPrintf("Error: the script \"%s\" of object %s does not compile: %s%s", sSource.c_str(),
+                  m_pTextOwner->m_sObject.c_str(), sError.c_str(), sPlace.c_str());
+    }
+    return pScript;
+}
+
+zR_ScriptTextOwner::zR_ScriptTextOwner(std::string sObject, std::string sPlace)
+    : m_pHub(zR_ScriptHub::GetInstance())
+    , m_sObject(std::move(sObject))
+    , m_sPlace(std::move(sPlace))
+{
+    if (m_pHub) {
+        m_pPrevious = m_pHub->m_pTextOwner;
+        m_pHub->m_pTextOwner = this;
+    }
+}
+
+zR_ScriptTextOwner::~zR_ScriptTextOwner()
+{
+    if (m_pHub && zR_ScriptHub::GetInstance() == m_pHub)
+        m_pHub->m_pTextOwner = m_pPrevious;
 }
 
 bool zR_ScriptHub::CallScript(const zR_DataScriptFunction& function, const zR_DataArray* pArgs)

@@ -19,6 +19,7 @@
 
 class zR_Data;
 class zR_DataArray;
+class zR_ScriptTextOwner;
 struct lua_Debug;
 struct lua_State;
 
@@ -106,7 +107,8 @@ public:
     // next line the same call reaches, and switches its line hook off again.
     static int ReportScriptError(lua_State* L);
 
-    // zR_ScriptInterface::Host
+    // zR_ScriptInterface::Host; the texts of objects' properties come this
+    // way, and a zR_ScriptTextOwner logs theirs.
     std::shared_ptr<zR_ScriptInterface> CompileScript(const std::string& sSource) override;
     bool CallScript(const zR_DataScriptFunction& function, const zR_DataArray* pArgs) override;
     bool IsSameScript(const zR_ScriptInterface& first, const zR_ScriptInterface& second) override;
@@ -126,6 +128,7 @@ public:
     struct NativeFunction;
 
 private:
+    friend class zR_ScriptTextOwner;
     static int InvokeNative(lua_State* L);
     void RegisterNative(const std::string& sNames, zR_ScriptHandler handler, zR_ScriptWriterHandler writer,
                         zR_ScriptShortcut shortcut, void* pUserValue, const char* szDoc);
@@ -158,9 +161,31 @@ private:
     // other files warned about, as pairs of name and file.
     std::map<std::string, std::string> m_mGlobalModuleFiles;
     std::set<std::pair<std::string, std::string>> m_warnedModuleFiles;
+    // The innermost zR_ScriptTextOwner, and the texts said not to compile.
+    const zR_ScriptTextOwner* m_pTextOwner = nullptr;
+    std::set<std::string> m_reportedTexts;
     std::shared_ptr<const char> m_pLifeToken;
     zR_ScriptInterface::Host* m_pPreviousHost;
     zR_ScriptEventQueue* m_pPreviousEventQueue;
+};
+
+// While one lives, a script text of an object's properties (an event, a
+// trigger) that does not compile is logged, once per text, with the object's
+// name and, when given, the place it was written at ("file:line"); the
+// object's event is dead otherwise, and nothing would say why.
+class zR_ScriptTextOwner {
+public:
+    explicit zR_ScriptTextOwner(std::string sObject, std::string sPlace = std::string());
+    ~zR_ScriptTextOwner();
+    zR_ScriptTextOwner(const zR_ScriptTextOwner&) = delete;
+    zR_ScriptTextOwner& operator=(const zR_ScriptTextOwner&) = delete;
+
+private:
+    friend class zR_ScriptHub;
+    zR_ScriptHub* m_pHub;
+    const zR_ScriptTextOwner* m_pPrevious = nullptr;
+    std::string m_sObject;
+    std::string m_sPlace;
 };
 
 // RegisterFunction on the instance; does nothing without one.

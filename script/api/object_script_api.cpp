@@ -49,8 +49,10 @@ void ObjSet(zR_DataArray& args, void*, zR_DataArray&)
 {
     zR_Object* pObject = Object(args, 0);
     const zR_DataTable* pProperties = Table(args, 1);
-    if (pObject && pProperties)
+    if (pObject && pProperties) {
+        const zR_ScriptTextOwner owner(pObject->GetName());
         pObject->Load(*pProperties);
+    }
 }
 
 void ObjMultiSet(zR_DataArray& args, void*, zR_DataArray&)
@@ -68,8 +70,10 @@ void ObjMultiSet(zR_DataArray& args, void*, zR_DataArray&)
             continue;
         zR_Object* pObject = Object(*pPair, 0);
         const zR_DataTable* pProperties = Table(*pPair, 1);
-        if (pObject && pProperties)
+        if (pObject && pProperties) {
+            const zR_ScriptTextOwner owner(pObject->GetName());
             pObject->Load(*pProperties);
+        }
     }
 }
 

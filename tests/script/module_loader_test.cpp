@@ -295,6 +295,28 @@ TEST_F(ModuleLoaderTest, AWellFormedFileWithoutAModuleElementSaysSo)
     }
 }
 
+// An object's script text that does not compile leaves a dead event: it is
+// said once per text, with the object, the file and the element's line.
+TEST_F(ModuleLoaderTest, AnObjectsScriptTextThatDoesNotCompileIsSaidOnce)
+{
+    WriteModule("assets/levels/room",
+                "<?xml version=\"1.0\"?>\n<module name=\"room\">\n  <objs>\n    <obj _name=\"room_root\">\n"
+                "      <obj _name=\"button\" event_mdown=\"room.Click(\"/>\n"
+                "      <timer _name=\"later\" endtrig=\"room.Later(\"/>\n"
+                "      <obj _name=\"twin\" event_mup=\"room.Click(\"/>\n"
+                "      <obj _name=\"fine\" event_mdown=\"room.Click()\"/>\n"
+                "    </obj>\n  </objs>\n</module>\n",
+                "function public.Click() end\n");
+    LogCapture log;
+    LoadModule("assets/levels/room");
+    LoadModule("assets/levels/room");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "Error: the script \"room.Click(\" of object button does not compile: [string "
+                               "\"room.Click(\"]:1: unexpected symbol near <eof> (assets/levels/room.xml:5)",
+                               "Error: the script \"room.Later(\" of object later does not compile: [string "
+                               "\"room.Later(\"]:1: unexpected symbol near <eof> (assets/levels/room.xml:6)"}));
+}
+
 TEST_F(ModuleLoaderTest, ACompileErrorIsLoggedWithTheModuleName)
 {
     WriteModule("assets/bad_lua", ModuleXml("bad", ""), "public.x = = 1\n");

@@ -48,6 +48,24 @@ TEST_F(ScriptApiTest, SetGetAndMultiSet)
     EXPECT_EQ(log.Lines(), Texts{"Error: empty table in ObjMultiSet"});
 }
 
+// A text set as an object's script that does not compile is said once, with
+// the object; a function value or a text that compiles says nothing.
+TEST_F(ScriptApiTest, SetSaysOnceWhichObjectsScriptTextDoesNotCompile)
+{
+    Run("ObjCreate('a', 'obj') ObjCreate('b', 'obj')");
+    LogCapture log;
+    Run("ObjSet('a', {event_mdown = 'Open('}) ObjSet('a', {event_mdown = 'Open('}) "
+        "ObjSet('a', {event_mup = 'Open()', event_menter = function() end}) "
+        "ObjMultiSet({{'b', {event_mleave = 'Close(1,'}}, {'a', {event_mleave = 'Close(1,'}}})");
+    EXPECT_EQ(log.Lines(),
+              (Texts{"Error: the script \"Open(\" of object a does not compile: [string \"Open(\"]:1: unexpected "
+                     "symbol near <eof>",
+                     "Error: the script \"Close(1,\" of object b does not compile: [string \"Close(1,\"]:1: "
+                     "unexpected symbol near <eof>"}));
+    EXPECT_TRUE(Run("ObjSet('a', {event_mdown = 'Open('})"));
+    EXPECT_EQ(log.Lines().size(), 2u);
+}
+
 // ObjGet writes the plain kind's table straight from its fields; every kind
 // must still get the table its saved data tree converts to, key for key, value
 // for value and in the same traversal order.
