@@ -9,6 +9,7 @@
 
 #include "core/data/data_table.h"
 #include "core/files/file_manager.h"
+#include "core/formats/utf8_string.h"
 #include "core/formats/xml_file.h"
 #include "core/log.h"
 #include "scene/objects/object.h"
@@ -79,11 +80,9 @@ bool zR_Module::Load()
 
 void zR_Module::TakeScript(std::string sText)
 {
-    // Editors may start a UTF-8 file with a byte-order mark, which Lua's own
-    // file loader skips but a chunk from memory does not; it ends no line.
-    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
-    if (sText.compare(0, sizeof(kByteOrderMark) - 1, kByteOrderMark) == 0)
-        sText.erase(0, sizeof(kByteOrderMark) - 1);
+    // Lua's own file loader skips a byte-order mark, a chunk from memory
+    // does not; it ends no line.
+    sText.erase(0, sText.size() - SkipUtf8ByteOrderMark(sText).size());
     // A blank in the pattern matches any run of white space, none included,
     // and %s skips white space before its word, even across a line break.
     char szWord[64];
