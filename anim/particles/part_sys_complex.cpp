@@ -180,6 +180,7 @@ int zR_PartSysImpl_Complex::SetUpState(lua_State* L)
     auto* pSelf = static_cast<zR_PartSysImpl_Complex*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     OpenLuaLibraries(L);
+    pSelf->m_budget.GuardLibraries(L);
     // Scripts may read "pointer"; the natives never do: they find this
     // player through their upvalue, a userdata of the player's own type that
     // the registry holds too, so that a replaced upvalue is noticed.

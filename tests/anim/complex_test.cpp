@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/messages/mediator.h"
 #include "core/res_hub.h"
 #include "script/script_hub.h"
+#include "support/call_watch_support.h"
 #include "support/log_support.h"
 #include "support/particle_support.h"
 
@@ -429,6 +431,35 @@ TEST(ComplexPlayer, AScriptPastItsBudgetStopsTheSystemWithOneLine)
         // A later start begins again from a fresh state.
         pPlayer->Start();
         EXPECT_TRUE(pPlayer->IsPlaying()) << c.szName;
+    }
+}
+
+// The count hook is armed only for a call still running after the watch's
+// delay: a call that ends in time runs without it, in every coroutine.
+TEST(ComplexPlayer, ACallThatEndsInTimeRunsWithoutTheHook)
+{
+    struct Case {
+        std::chrono::microseconds delay;
+        bool bHooked;
+    };
+    const std::vector<Case> vCases = {{std::chrono::hours(1), false}, {std::chrono::microseconds(0), true}};
+    for (const Case& c : vCases) {
+        ScopedWatchDelay delay(c.delay);
+        auto pPlayer = LoadComplex(Spark(
+            "hooked = debug.gethook() ~= nil coroutine.wrap(function() co_hooked = debug.gethook() ~= nil end)()", "",
+            ""));
+        RunFrames(*pPlayer, 1);
+        lua_State* L = pPlayer->GetLuaState();
+        ASSERT_TRUE(L);
+        for (const char* szName : {"hooked", "co_hooked"}) {
+            lua_getglobal(L, szName);
+            EXPECT_TRUE(lua_isboolean(L, -1)) << szName;
+            EXPECT_EQ(lua_toboolean(L, -1) != 0, c.bHooked) << szName << " with a delay of " << c.delay.count();
+            lua_pop(L, 1);
+        }
+        if (!c.bHooked) {
+            EXPECT_EQ(lua_gethook(L), nullptr) << "no hook between calls";
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 // What the particle fuzz targets share: a renderer that batches and drops
 // what it is given, a small solid texture, a Lua sandbox for script-driven
-// players (no files, no processes, the engine's script budget made small, and
-// a bounded instruction count for the whole input) and the run every player
-// read gets: frames, draws, a restart and a copy.
+// players (no files, no processes, the engine's script budget made small and
+// counted from the start of every call, and a bounded instruction count for
+// the whole input) and the run every player read gets: frames, draws, a
+// restart and a copy.
 #pragma once
 
 #include <lua.hpp>
@@ -14,6 +15,7 @@
 #include "anim/particles/particle_random.h"
 #include "scene/render/render.h"
 #include "scene/textures/texture.h"
+#include "platform/call_watch.h"
 #include "script/lua_budget.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -69,8 +71,8 @@ inline long& Budget()
     return s_nBudget;
 }
 
-// The engine's count first, so that a call past its own allowance stops the
-// system as it would in the game.
+// The hook the engine's budget arms: its count first, so that a call past its
+// own allowance stops the system as it would in the game.
 inline void CountHook(lua_State* L, lua_Debug* pInfo)
 {
     zR_LuaBudget::CountHook(L, pInfo);
@@ -85,7 +87,6 @@ inline void Sandbox(zR_PartSysImpl_Complex& player)
     lua_State* L = player.GetLuaState();
     if (!L)
         return;
-    lua_sethook(L, &CountHook, LUA_MASKCOUNT, zR_LuaBudget::kHookStep);
     for (const char* szName : {"os", "io", "package", "require", "load", "loadfile", "dofile", "print"}) {
         lua_pushnil(L);
         lua_setglobal(L, szName);
@@ -138,12 +139,15 @@ inline void RunRnd(zR_PartSysImpl_Rnd& system)
     Run(copy, [] {});
 }
 
-// The same random sequence and budget for every input, so a finding repeats.
-// One call may run a quarter of what the input may.
+// The same random sequence and budget for every input, so a finding repeats:
+// every call is counted from its start, whatever the time it takes. One call
+// may run a quarter of what the input may.
 inline void BeginInput()
 {
     FuzzFiles::Get();
     zR_ParticleRandom::Seed(1);
+    zR_CallWatch::SetDelay(std::chrono::microseconds(0));
+    zR_LuaBudget::SetCountHook(&CountHook);
     Budget() = 2000;
     zR_PartSysImpl_Complex::SScriptLimits limits;
     limits.nInstructions = 500LL * zR_LuaBudget::kHookStep;

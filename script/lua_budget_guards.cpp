@@ -1,0 +1,129 @@
+// The standard library functions a budgeted state gets in place of Lua's own:
+// where Lua runs code out of the count hook's reach (a coroutine made before
+// the hook was armed). Each calls the library's own function for the work, so what
+// a script sees stays the same. The library's functions are kept here, not
+// as upvalues or in the registry, where the debug library would reach them,
+// and run in the guard's own call, so their errors name the guard's name.
+#include <lua.hpp>
+
+#include "script/lua_budget.h"
+
+namespace {
+
+enum EOriginal {
+    Original_Resume,
+    Original_Create,
+    Original_Count,
+};
+
+// Every state has the same library functions, so one set serves all.
+std::atomic<lua_CFunction> g_apfnOriginal[Original_Count] = {};
+
+int CallOriginal(lua_State* L, EOriginal original)
+{
+    return g_apfnOriginal[original].load()(L);
+}
+
+// Keeps the library's function in the field of the table at the top; false
+// when the field holds no plain native (or a guard already).
+bool Keep(lua_State* L, const char* szField, EOriginal original, lua_CFunction pfnGuard)
+{
+    lua_getfield(L, -1, szField);
+    const lua_CFunction pfnOwn = lua_tocfunction(L, -1);
+    const bool bUpvalues = lua_getupvalue(L, -1, 1) != nullptr;
+    lua_pop(L, bUpvalues ? 2 : 1);
+    if (!pfnOwn || pfnOwn == pfnGuard || bUpvalues)
+        return false;
+    g_apfnOriginal[original].store(pfnOwn);
+    return true;
+}
+
+// The field becomes the guard, the library's function kept.
+bool Replace(lua_State* L, const char* szField, EOriginal original, lua_CFunction pfnGuard)
+{
+    if (!Keep(L, szField, original, pfnGuard))
+        return false;
+    lua_pushcfunction(L, pfnGuard);
+    lua_setfield(L, -2, szField);
+    return true;
+}
+
+} // namespace
+
+// The thread being resumed is listed (and given the hook the others have)
+// until its resume returns, also by an error.
+class zR_LuaBudget::SResumed {
+public:
+    SResumed(lua_State* L, lua_State* pThread) : m_pBudget(Of(L))
+    {
+        if (!m_pBudget || !pThread)
+            return;
+        const int nResumed = m_pBudget->m_nResumed.load();
+        if (nResumed >= kMaxResumeDepth)
+            luaL_error(L, "coroutines resume one another too deeply");
+        m_pBudget->m_apResumed[nResumed].store(pThread);
+        m_pBudget->m_nResumed.store(nResumed + 1);
+        m_pBudget->MatchHook(pThread);
+        m_bListed = true;
+    }
+    ~SResumed()
+    {
+        if (m_bListed)
+            m_pBudget->m_nResumed.store(m_pBudget->m_nResumed.load() - 1);
+    }
+    SResumed(const SResumed&) = delete;
+    SResumed& operator=(const SResumed&) = delete;
+
+private:
+    zR_LuaBudget* m_pBudget;
+    bool m_bListed = false;
+};
+
+int zR_LuaBudget::Resume(lua_State* L)
+{
+    SResumed resumed(L, lua_tothread(L, 1));
+    return CallOriginal(L, Original_Resume);
+}
+
+int zR_LuaBudget::Wrap(lua_State* L)
+{
+    lua_settop(L, 1);
+    CallOriginal(L, Original_Create);
+    lua_pushcclosure(L, &ResumeWrapped, 1);
+    return 1;
+}
+
+// As the library's wrapped coroutine: its results, or its error raised
+// again, a text with the caller's place in front.
+int zR_LuaBudget::ResumeWrapped(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    int nResults = 0;
+    {
+        SResumed resumed(L, lua_tothread(L, 1));
+        nResults = CallOriginal(L, Original_Resume);
+    }
+    if (lua_toboolean(L, -nResults))
+        return nResults - 1;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        luaL_where(L, 1);
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
+    return lua_error(L);
+}
+
+void zR_LuaBudget::GuardLibraries(lua_State* L)
+{
+    lua_getglobal(L, LUA_COLIBNAME);
+    if (lua_istable(L, -1)) {
+        // A wrapped coroutine is resumed by the guard too.
+        const bool bCreate = Keep(L, "create", Original_Create, nullptr);
+        if (Replace(L, "resume", Original_Resume, &Resume) && bCreate) {
+            lua_pushcfunction(L, &Wrap);
+            lua_setfield(L, -2, "wrap");
+        }
+    }
+    lua_pop(L, 1);
+}
