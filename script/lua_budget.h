@@ -37,7 +37,9 @@ public:
     void Attach(lua_State* L, long long nInstructions, std::size_t nBytes);
     // Once the state's standard libraries are open: replaces what in them
     // would escape the budget (lua_budget_guards.cpp). Coroutines are resumed
-    // through the budget, so that it can arm the threads scripts make.
+    // through the budget, so that it can arm the threads scripts make;
+    // setmetatable refuses __gc, since Lua runs finalizers with hooks off;
+    // debug.sethook is taken out.
     void GuardLibraries(lua_State* L);
 
     // Around every call from the host. Calls nest (a native that runs

@@ -1,6 +1,6 @@
 // The standard library functions a budgeted state gets in place of Lua's own:
-// where Lua runs code out of the count hook's reach (a coroutine made before
-// the hook was armed). Each calls the library's own function for the work, so what
+// where Lua runs code out of the count hook's reach (finalizers, a coroutine
+// made before the hook was armed) or lets a script take the hook away. Each calls the library's own function for the work, so what
 // a script sees stays the same. The library's functions are kept here, not
 // as upvalues or in the registry, where the debug library would reach them,
 // and run in the guard's own call, so their errors name the guard's name.
@@ -13,6 +13,8 @@ namespace {
 enum EOriginal {
     Original_Resume,
     Original_Create,
+    Original_SetMetatable,
+    Original_DebugSetMetatable,
     Original_Count,
 };
 
@@ -46,6 +48,30 @@ bool Replace(lua_State* L, const char* szField, EOriginal original, lua_CFunctio
     lua_pushcfunction(L, pfnGuard);
     lua_setfield(L, -2, szField);
     return true;
+}
+
+// Lua marks an object for finalizing when its metatable has __gc as it is
+// set; a field added later never is.
+int RefuseFinalizer(lua_State* L, EOriginal original)
+{
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        const bool bFinalizer = lua_rawget(L, 2) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (bFinalizer)
+            return luaL_error(L, "a metatable with __gc is refused here: finalizers run outside the script budget");
+    }
+    return CallOriginal(L, original);
+}
+
+int SetMetatable(lua_State* L)
+{
+    return RefuseFinalizer(L, Original_SetMetatable);
+}
+
+int DebugSetMetatable(lua_State* L)
+{
+    return RefuseFinalizer(L, Original_DebugSetMetatable);
 }
 
 } // namespace
@@ -124,6 +150,16 @@ void zR_LuaBudget::GuardLibraries(lua_State* L)
             lua_pushcfunction(L, &Wrap);
             lua_setfield(L, -2, "wrap");
         }
+    }
+    lua_pop(L, 1);
+    lua_pushglobaltable(L);
+    Replace(L, "setmetatable", Original_SetMetatable, &SetMetatable);
+    lua_pop(L, 1);
+    lua_getglobal(L, LUA_DBLIBNAME);
+    if (lua_istable(L, -1)) {
+        Replace(L, "setmetatable", Original_DebugSetMetatable, &DebugSetMetatable);
+        lua_pushnil(L);
+        lua_setfield(L, -2, "sethook");
     }
     lua_pop(L, 1);
 }

@@ -434,6 +434,58 @@ TEST(ComplexPlayer, AScriptPastItsBudgetStopsTheSystemWithOneLine)
     }
 }
 
+// Lua runs finalizers with hooks off, so no budget could stop one: a
+// metatable that carries __gc is refused where it is set.
+TEST(ComplexPlayer, AMetatableWithAFinalizerIsRefused)
+{
+    const char* const kSetters[] = {
+        "setmetatable({}, mt)",
+        "debug.setmetatable({}, mt)",
+        "debug.setmetatable(io.tmpfile(), mt)",
+    };
+    for (const char* szSetter : kSetters) {
+        LogCapture log;
+        auto pPlayer = LoadComplex(Spark(std::string("mt = {__gc = function() finalized = true end} "
+                                                     "ok, err = pcall(function() return ") +
+                                             szSetter + " end) err = tostring(err) mt = nil collectgarbage() "
+                                                        "collectgarbage()",
+                                         "", ""));
+        RunFrames(*pPlayer, 1);
+        lua_State* L = pPlayer->GetLuaState();
+        ASSERT_TRUE(L) << szSetter;
+        lua_getglobal(L, "ok");
+        EXPECT_TRUE(lua_isboolean(L, -1) && !lua_toboolean(L, -1)) << szSetter;
+        lua_getglobal(L, "err");
+        EXPECT_NE(std::string(lua_tostring(L, -1)).find("a metatable with __gc is refused"), std::string::npos)
+            << szSetter << ": " << lua_tostring(L, -1);
+        lua_getglobal(L, "finalized");
+        EXPECT_TRUE(lua_isnil(L, -1)) << szSetter;
+        lua_pop(L, 3);
+        EXPECT_TRUE(log.Lines().empty()) << szSetter;
+    }
+}
+
+// A script cannot take the engine's hook away: a loop after any call of
+// debug.sethook still stops with its line.
+TEST(ComplexPlayer, AScriptCannotTakeTheHookAway)
+{
+    ScopedScriptLimits limits(1000000);
+    const char* const kScripts[] = {
+        "for i = 1, 1e8 do if i % 1000 == 0 then pcall(debug.sethook) end end",
+        "for i = 1, 1e8 do if i % 1000 == 0 then pcall(debug.sethook, function() end, '', 0) end end",
+        "coroutine.wrap(function() for i = 1, 1e8 do if i % 1000 == 0 then pcall(debug.sethook) end end end)()",
+    };
+    for (const char* szScript : kScripts) {
+        LogCapture log;
+        zR_ParticleSystem owner("hooked");
+        auto pPlayer = LoadComplex(Spark(szScript, "", ""), &owner);
+        RunFrames(*pPlayer, 1);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: particle system 'hooked' stopped - a script ran past "
+                                                        "its limit of 1000000 instructions"})
+            << szScript;
+    }
+}
+
 // The count hook is armed only for a call still running after the watch's
 // delay: a call that ends in time runs without it, in every coroutine.
 TEST(ComplexPlayer, ACallThatEndsInTimeRunsWithoutTheHook)

@@ -80,8 +80,9 @@ inline void CountHook(lua_State* L, lua_Debug* pInfo)
         luaL_error(L, "instruction budget spent");
 }
 
-// The player's current state loses what reaches outside the process or
-// around the budget; the engine's allocator already bounds its heap.
+// The player's current state loses what reaches outside the process; the
+// engine's allocator already bounds its heap, and its own guards keep the
+// hook.
 inline void Sandbox(zR_PartSysImpl_Complex& player)
 {
     lua_State* L = player.GetLuaState();
@@ -91,12 +92,6 @@ inline void Sandbox(zR_PartSysImpl_Complex& player)
         lua_pushnil(L);
         lua_setglobal(L, szName);
     }
-    lua_getglobal(L, "debug");
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, "sethook");
-    }
-    lua_pop(L, 1);
 }
 
 // Frames, draws, a stop with and without clear, a restart and pauses.

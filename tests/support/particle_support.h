@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "anim/particles/part_sys_complex.h"
 #include "anim/particles/part_sys_rnd.h"
 #include "anim/particles/particle_random.h"
 #include "platform/recording/recording_device.h"
@@ -101,6 +102,20 @@ inline std::string Constant(const std::string& sName, float fValue)
 {
     return "<" + sName + "><p t=\"0\" v=\"" + std::to_string(fValue) + "\"/></" + sName + ">";
 }
+
+// What the scripts of script-driven players started meanwhile may spend.
+class ScopedScriptLimits {
+public:
+    explicit ScopedScriptLimits(long long nInstructions)
+    {
+        zR_PartSysImpl_Complex::SScriptLimits limits;
+        limits.nInstructions = nInstructions;
+        zR_PartSysImpl_Complex::SetScriptLimits(limits);
+    }
+    ~ScopedScriptLimits() { zR_PartSysImpl_Complex::SetScriptLimits({}); }
+    ScopedScriptLimits(const ScopedScriptLimits&) = delete;
+    ScopedScriptLimits& operator=(const ScopedScriptLimits&) = delete;
+};
 
 inline void RunFrames(zR_PartSysImpl& system, int nFrames, float dt = 1.0f / 60.0f)
 {
