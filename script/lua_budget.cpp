@@ -148,6 +148,17 @@ void zR_LuaBudget::CountHook(lua_State* L, lua_Debug*)
         pBudget->CutOff(L);
 }
 
+void zR_LuaBudget::Spend(lua_State* L, long long nSteps, EOverrun overrun)
+{
+    if (m_nInstructionLimit <= 0)
+        return;
+    m_nLeft = nSteps > m_nLeft ? -1 : m_nLeft - nSteps;
+    if (m_nLeft < 0 && m_overrun == EOverrun::None)
+        m_overrun = overrun;
+    if (m_overrun != EOverrun::None)
+        CutOff(L);
+}
+
 void* zR_LuaBudget::Allocate(void* pUser, void* pBlock, std::size_t nOld, std::size_t nNew)
 {
     auto* pBudget = static_cast<zR_LuaBudget*>(pUser);

@@ -18,7 +18,7 @@ struct lua_State;
 
 class zR_LuaBudget {
 public:
-    enum class EOverrun { None, Instructions, Memory };
+    enum class EOverrun { None, Instructions, Memory, Patterns };
 
     // Instructions between two calls of the count hook.
     static constexpr int kHookStep = 1000;
@@ -39,7 +39,7 @@ public:
     // would escape the budget (lua_budget_guards.cpp). Coroutines are resumed
     // through the budget, so that it can arm the threads scripts make;
     // setmetatable refuses __gc, since Lua runs finalizers with hooks off;
-    // debug.sethook is taken out.
+    // debug.sethook is taken out; pattern matching is charged its worst case.
     void GuardLibraries(lua_State* L);
 
     // Around every call from the host. Calls nest (a native that runs
@@ -47,6 +47,11 @@ public:
     // answers whether the outermost one ended.
     void Enter();
     bool Leave();
+
+    // Charges work Lua does not count as instructions (the bound of a
+    // pattern match) to the running call; past its allowance the state is
+    // cut off as past its instructions.
+    void Spend(lua_State* L, long long nSteps, EOverrun overrun);
 
     // Arms the count hook on the state's main thread and on the coroutines
     // running now: what the call watch runs for a late call, so it is

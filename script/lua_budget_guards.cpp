@@ -1,12 +1,14 @@
 // The standard library functions a budgeted state gets in place of Lua's own:
-// where Lua runs code out of the count hook's reach (finalizers, a coroutine
-// made before the hook was armed) or lets a script take the hook away. Each calls the library's own function for the work, so what
+// where Lua runs code out of the count hook's reach (finalizers, the pattern
+// matcher, a coroutine made before the hook was armed) or lets a script take
+// the hook away. Each calls the library's own function for the work, so what
 // a script sees stays the same. The library's functions are kept here, not
 // as upvalues or in the registry, where the debug library would reach them,
 // and run in the guard's own call, so their errors name the guard's name.
 #include <lua.hpp>
 
 #include "script/lua_budget.h"
+#include "script/lua_pattern_cost.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ enum EOriginal {
     Original_Create,
     Original_SetMetatable,
     Original_DebugSetMetatable,
+    Original_Find,
+    Original_Match,
+    Original_GMatch,
+    Original_GSub,
     Original_Count,
 };
 
@@ -72,6 +78,49 @@ int SetMetatable(lua_State* L)
 int DebugSetMetatable(lua_State* L)
 {
     return RefuseFinalizer(L, Original_DebugSetMetatable);
+}
+
+// The matcher's bound is charged before it runs; arguments that are no
+// string or number are the library's to refuse.
+int ChargedMatch(lua_State* L, EOriginal original)
+{
+    std::size_t nSubject = 0;
+    std::size_t nPattern = 0;
+    const int nSubjectType = lua_type(L, 1);
+    const int nPatternType = lua_type(L, 2);
+    if ((nSubjectType == LUA_TSTRING || nSubjectType == LUA_TNUMBER) &&
+        (nPatternType == LUA_TSTRING || nPatternType == LUA_TNUMBER)) {
+        lua_tolstring(L, 1, &nSubject);
+        const char* pPattern = lua_tolstring(L, 2, &nPattern);
+        const bool bPlain = original == Original_Find && lua_toboolean(L, 4);
+        if (zR_LuaBudget* pBudget = zR_LuaBudget::Of(L)) {
+            pBudget->Spend(L, LuaPatternSteps(nSubject, pPattern, nPattern, bPlain),
+                           zR_LuaBudget::EOverrun::Patterns);
+        }
+    }
+    return CallOriginal(L, original);
+}
+
+int Find(lua_State* L)
+{
+    return ChargedMatch(L, Original_Find);
+}
+
+int Match(lua_State* L)
+{
+    return ChargedMatch(L, Original_Match);
+}
+
+// The iterator's calls go on from where the last ended, so the bound of all
+// of them is charged here.
+int GMatch(lua_State* L)
+{
+    return ChargedMatch(L, Original_GMatch);
+}
+
+int GSub(lua_State* L)
+{
+    return ChargedMatch(L, Original_GSub);
 }
 
 } // namespace
@@ -160,6 +209,14 @@ void zR_LuaBudget::GuardLibraries(lua_State* L)
         Replace(L, "setmetatable", Original_DebugSetMetatable, &DebugSetMetatable);
         lua_pushnil(L);
         lua_setfield(L, -2, "sethook");
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, LUA_STRLIBNAME);
+    if (lua_istable(L, -1)) {
+        Replace(L, "find", Original_Find, &Find);
+        Replace(L, "match", Original_Match, &Match);
+        Replace(L, "gmatch", Original_GMatch, &GMatch);
+        Replace(L, "gsub", Original_GSub, &GSub);
     }
     lua_pop(L, 1);
 }

@@ -252,7 +252,7 @@ void zR_PartSysImpl_Complex::FailState(const std::string& sReason)
 
 void zR_PartSysImpl_Complex::StopIfOverrun()
 {
-    char szReason[96];
+    char szReason[128];
     switch (m_budget.GetOverrun()) {
     case zR_LuaBudget::EOverrun::None:
         return;
@@ -263,6 +263,11 @@ void zR_PartSysImpl_Complex::StopIfOverrun()
     case zR_LuaBudget::EOverrun::Memory:
         std::snprintf(szReason, sizeof(szReason), "its scripts reached their memory limit of %zu bytes",
                       m_budget.GetByteLimit());
+        break;
+    case zR_LuaBudget::EOverrun::Patterns:
+        std::snprintf(szReason, sizeof(szReason),
+                      "a script's pattern match could run past its limit of %lld instructions",
+                      m_budget.GetInstructionLimit());
         break;
     }
     FailState(szReason);

@@ -486,6 +486,29 @@ TEST(ComplexPlayer, AScriptCannotTakeTheHookAway)
     }
 }
 
+// The pattern matcher runs without the interpreter's hook: its worst case is
+// charged to the budget before it runs, also when the error is caught.
+TEST(ComplexPlayer, APatternMatchPastTheBudgetStopsTheSystem)
+{
+    const char* const kScripts[] = {
+        "string.find(string.rep('a', 20000), '.-b')",
+        "string.match(string.rep('a', 20), string.rep('a?', 20) .. string.rep('a', 20))",
+        "for w in string.rep('a', 200):gmatch(string.rep('.-', 3) .. 'b') do end",
+        "local s = string.rep('a', 1000) for i = 1, 300 do s:gsub('.-b', '') end",
+        "pcall(string.find, string.rep('a', 20000), '.-b') while true do end",
+    };
+    for (const char* szScript : kScripts) {
+        LogCapture log;
+        zR_ParticleSystem owner("matcher");
+        auto pPlayer = LoadComplex(Spark(szScript, "", ""), &owner);
+        RunFrames(*pPlayer, 1);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: particle system 'matcher' stopped - a script's pattern "
+                                                        "match could run past its limit of 100000000 instructions"})
+            << szScript;
+        EXPECT_FALSE(pPlayer->GetLuaState()) << szScript;
+    }
+}
+
 // The count hook is armed only for a call still running after the watch's
 // delay: a call that ends in time runs without it, in every coroutine.
 TEST(ComplexPlayer, ACallThatEndsInTimeRunsWithoutTheHook)
@@ -523,7 +546,11 @@ TEST(ComplexPlayer, ScriptsWithinTheirBudgetRunOn)
     const char* const kGarbage =
         "local k = string.rep('x', 65536) for i = 1, 3 do local s = string.rep(k, 384) end n = (n or 0) + 1";
     const char* const kMany = "for i = 1, 40000000 do end n = (n or 0) + 1";
-    for (const char* szScript : {kGarbage, kMany}) {
+    // Patterns as scripts use them, on short texts.
+    const char* const kMatching =
+        "for i = 1, 500 do local k, v = ('name=value'):match('^(%w+)=(%w+)$') local s = ('a  b   c'):gsub('%s+', ' ') "
+        "for w in ('one two three'):gmatch('%a+') do end end n = (n or 0) + 1";
+    for (const char* szScript : {kGarbage, kMany, kMatching}) {
         LogCapture log;
         auto pPlayer = LoadComplex(Spark(szScript, "", ""));
         RunFrames(*pPlayer, 3);

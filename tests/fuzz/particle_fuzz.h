@@ -82,7 +82,7 @@ inline void CountHook(lua_State* L, lua_Debug* pInfo)
 
 // The player's current state loses what reaches outside the process; the
 // engine's allocator already bounds its heap, and its own guards keep the
-// hook.
+// hook and count the pattern matcher.
 inline void Sandbox(zR_PartSysImpl_Complex& player)
 {
     lua_State* L = player.GetLuaState();
