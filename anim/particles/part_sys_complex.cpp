@@ -72,6 +72,23 @@ int CopyErrorText(lua_State* L)
     return 0;
 }
 
+// Pops the error at the top and answers its text.
+std::string PopErrorText(lua_State* L)
+{
+    std::string sError;
+    lua_pushcfunction(L, &CopyErrorText);
+    lua_insert(L, -2);
+    lua_pushlightuserdata(L, &sError);
+    if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+        sError = ErrorText(L, -1);
+        lua_pop(L, 1);
+    }
+    return sError;
+}
+
+// The script elements of an emitter kind, in the order of EScript.
+const char* const kEmitterScripts[] = {"bornpart", "diepart", "process", "processpart"};
+
 } // namespace
 
 void zR_PartSysImpl_Complex::SetStateMaker(StateMaker maker)
@@ -136,6 +153,7 @@ void zR_PartSysImpl_Complex::LoadXml(const tinyxml2::XMLElement* pRoot)
             luaL_unref(m_pState, LUA_REGISTRYINDEX, nRef);
     }
     m_vScriptRefs.assign(m_vDefinitions.size() * Script_Count + 1, LUA_NOREF);
+    m_vScriptReported.assign(m_vScriptRefs.size(), false);
 }
 
 void zR_PartSysImpl_Complex::LoadResources()
@@ -223,16 +241,7 @@ bool zR_PartSysImpl_Complex::ProtectedCall(int (*fn)(lua_State*), void* pArgumen
     lua_pushcfunction(L, fn);
     lua_pushlightuserdata(L, pArgument);
     const bool bDone = lua_pcall(L, 1, 0, 0) == LUA_OK;
-    std::string sError;
-    if (!bDone) {
-        lua_pushcfunction(L, &CopyErrorText);
-        lua_insert(L, -2);
-        lua_pushlightuserdata(L, &sError);
-        if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
-            sError = ErrorText(L, -1);
-            lua_pop(L, 1);
-        }
-    }
+    const std::string sError = bDone ? std::string() : PopErrorText(L);
     if (m_budget.Leave() && m_budget.GetOverrun() != zR_LuaBudget::EOverrun::None) {
         StopIfOverrun();
         return false;
@@ -303,35 +312,58 @@ int zR_PartSysImpl_Complex::GetParticleCount() const
     return static_cast<int>(m_vParticles.size());
 }
 
-void zR_PartSysImpl_Complex::RunScript(const std::string& sText, int& nRef)
+void zR_PartSysImpl_Complex::RunScript(const std::string& sText, std::size_t nSlot)
 {
-    if (sText.empty() || !m_pState || nRef == LUA_REFNIL || m_budget.GetOverrun() != zR_LuaBudget::EOverrun::None)
+    if (sText.empty() || !m_pState || nSlot >= m_vScriptRefs.size() || m_vScriptRefs[nSlot] == LUA_REFNIL ||
+        m_budget.GetOverrun() != zR_LuaBudget::EOverrun::None)
         return;
     lua_State* L = m_pState;
     m_budget.Enter();
-    if (nRef == LUA_NOREF) {
+    if (m_vScriptRefs[nSlot] == LUA_NOREF) {
         if (luaL_loadbufferx(L, sText.data(), sText.size(), sText.c_str(), "t") != LUA_OK) {
-            lua_pop(L, 1);
-            nRef = LUA_REFNIL;
+            ReportScriptError(nSlot, "does not compile");
+            m_vScriptRefs[nSlot] = LUA_REFNIL;
         } else {
             lua_pushcfunction(L, &RefChunk);
             lua_insert(L, -2);
-            lua_pushlightuserdata(L, &nRef);
+            lua_pushlightuserdata(L, &m_vScriptRefs[nSlot]);
             if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
                 lua_pop(L, 1);
-                nRef = LUA_REFNIL;
+                m_vScriptRefs[nSlot] = LUA_REFNIL;
             }
         }
     }
-    if (nRef >= 0) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, nRef);
+    if (m_vScriptRefs[nSlot] >= 0) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_vScriptRefs[nSlot]);
         if (lua_pcall(L, 0, 0, 0) != LUA_OK)
-            lua_pop(L, 1);
+            ReportScriptError(nSlot, "failed");
     }
     // A script run from a native waits for the outermost call to end: the
     // state cannot close under a running script.
     if (m_budget.Leave())
         StopIfOverrun();
+}
+
+void zR_PartSysImpl_Complex::ReportScriptError(std::size_t nSlot, const char* szWhat)
+{
+    const std::string sError = PopErrorText(m_pState);
+    // Past the budget the stop line says why.
+    if (m_budget.GetOverrun() != zR_LuaBudget::EOverrun::None)
+        return;
+    if (m_vScriptReported.size() <= nSlot)
+        m_vScriptReported.resize(nSlot + 1, false);
+    if (m_vScriptReported[nSlot])
+        return;
+    m_vScriptReported[nSlot] = true;
+    const std::size_t nDefinition = nSlot / Script_Count;
+    const std::string sElement =
+        nDefinition < m_vDefinitions.size()
+            ? "<emit><" + m_vDefinitions[nDefinition].sName + "><" + kEmitterScripts[nSlot % Script_Count] + ">"
+            : std::string("<ps><process>");
+    const std::string sRes = m_pOwner ? m_pOwner->GetRes() : std::string();
+    const std::string sFile = sRes.empty() ? std::string() : " (" + sRes + ".xml)";
+    LogPrintf("Error: particle system '%s'%s: the script in %s %s: %s", LimitName().c_str(), sFile.c_str(),
+              sElement.c_str(), szWhat, sError.c_str());
 }
 
 void zR_PartSysImpl_Complex::RunDefinitionScript(int nDefinition, EScript nScript)
@@ -346,7 +378,7 @@ void zR_PartSysImpl_Complex::RunDefinitionScript(int nDefinition, EScript nScrip
     if (nSlot >= m_vScriptRefs.size())
         m_vScriptRefs.resize(m_vDefinitions.size() * Script_Count + 1, LUA_NOREF);
     // The texts are owned by the definition, which a script cannot change.
-    RunScript(*apTexts[nScript], m_vScriptRefs[nSlot]);
+    RunScript(*apTexts[nScript], nSlot);
 }
 
 int zR_PartSysImpl_Complex::PushFrameGlobals(lua_State* L)
@@ -385,7 +417,7 @@ void zR_PartSysImpl_Complex::Update(const zR_FrameTime& frameTime)
     if (m_bPlaying) {
         if (m_vScriptRefs.size() < m_vDefinitions.size() * Script_Count + 1)
             m_vScriptRefs.resize(m_vDefinitions.size() * Script_Count + 1, LUA_NOREF);
-        RunScript(m_sSystemScript, m_vScriptRefs.back());
+        RunScript(m_sSystemScript, m_vDefinitions.size() * Script_Count);
         if (!m_pState || !ProtectedCall(&ReadScriptState, this))
             return;
         for (std::size_t i = 0; i < m_vInstances.size();) {

@@ -124,9 +124,12 @@ private:
     // The player of the running native; raises a script error when the
     // native's upvalue is not the userdata this player registered.
     static zR_PartSysImpl_Complex* Self(lua_State* L);
-    // Compiled once per Lua state; a text that does not compile is not tried
-    // again. Errors are silent and skip the rest of the script.
-    void RunScript(const std::string& sText, int& nRef);
+    // Compiled once per Lua state into the ref of its slot; a text that does
+    // not compile is not tried again. An error skips the rest of the script.
+    void RunScript(const std::string& sText, std::size_t nSlot);
+    // Pops the error of the script in that slot and logs it, the first time
+    // the script fails.
+    void ReportScriptError(std::size_t nSlot, const char* szWhat);
     void RunDefinitionScript(int nDefinition, EScript nScript);
     // Runs fn with pArgument under a protected call; on an error or past the
     // budget the player logs it and stops with clear, and the answer is false.
@@ -154,6 +157,8 @@ private:
     // Registry refs of the compiled scripts: Script_Count per definition,
     // then the system script. LUA_NOREF before the first run.
     std::vector<int> m_vScriptRefs;
+    // By slot: the script's failure was logged; kept over restarts.
+    std::vector<bool> m_vScriptReported;
     float m_fFrameDt = 0.0f;
     std::vector<SInstance> m_vInstances;
     std::vector<std::unique_ptr<SParticle>> m_vParticles;

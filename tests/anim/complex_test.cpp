@@ -145,7 +145,56 @@ TEST(ComplexPlayer, AScriptErrorSkipsOnlyTheRestOfThatScript)
     RunFrames(*pBroken, 1);
     EXPECT_EQ(pBroken->GetInstances().size(), 2u) << "the system keeps running its scripts";
     EXPECT_EQ(pHealthy->GetParticleCount(), 1);
-    EXPECT_TRUE(log.Lines().empty()) << "script errors are silent";
+    // One line for each script the first time it fails, the healthy one none.
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0].rfind("Error: particle system '': the script in <ps><process> failed: ", 0), 0u)
+        << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("boom"), std::string::npos) << log.Lines()[0];
+    EXPECT_EQ(log.Lines()[1].rfind("Error: particle system '': the script in <emit><spark><process> does not compile: ",
+                                   0),
+              0u)
+        << log.Lines()[1];
+}
+
+// A script that fails says so once, with the system's file, the script's
+// element and Lua's message, and the system runs on.
+TEST(ComplexPlayer, AFailingScriptSaysSoOnceWithItsFileAndElement)
+{
+    struct Case {
+        std::string sXml;
+        const char* szElement;
+        const char* szWhat;
+        const char* szMessage;
+    };
+    const std::vector<Case> vCases = {
+        {Spark(kOnce, "CreateParticles(1)", "DieAftr(1)"), "<emit><spark><bornpart>", "failed", "DieAftr"},
+        {Spark(kOnce, "CreateParticles(1)", "DieAfter(1"), "<emit><spark><bornpart>", "does not compile", "expected"},
+        {Spark(kOnce, "CreateParticles(1)", "DieAfter(5)", "SetPropety(zr_alpha, 0)"), "<emit><spark><processpart>",
+         "failed", "SetPropety"},
+        {Spark(kOnce, "CreateParticles(1)", "", "", "CreateEmiter('spark', 0, 0)"), "<emit><spark><diepart>", "failed",
+         "CreateEmiter"},
+        {Spark(kOnce, "CreateParticle(1)", ""), "<emit><spark><process>", "failed", "CreateParticle"},
+        {Spark("if ps_state == 0 then CreateEmiter('spark', 0, 0) end", "", ""), "<ps><process>", "failed",
+         "CreateEmiter"},
+        {Spark("if ps_state == 0 then", "", ""), "<ps><process>", "does not compile", "'end' expected"},
+    };
+    for (const Case& c : vCases) {
+        LogCapture log;
+        zR_ParticleSystem owner("sparks");
+        owner.SetRes("fx/sparks");
+        auto pPlayer = LoadComplex(c.sXml, &owner);
+        RunFrames(*pPlayer, 3);
+        // Once for the script, also after a restart.
+        pPlayer->Stop(true);
+        pPlayer->Start();
+        RunFrames(*pPlayer, 3);
+        EXPECT_TRUE(pPlayer->IsPlaying()) << c.szElement;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.szElement;
+        const std::string sStart = std::string("Error: particle system 'sparks' (fx/sparks.xml): the script in ") +
+                                   c.szElement + " " + c.szWhat + ": ";
+        EXPECT_EQ(log.Lines()[0].rfind(sStart, 0), 0u) << log.Lines()[0];
+        EXPECT_NE(log.Lines()[0].find(c.szMessage), std::string::npos) << log.Lines()[0];
+    }
 }
 
 TEST(ComplexPlayer, TheBlendModeComesFromTheLeadingComment)
