@@ -11,8 +11,12 @@
 // listed name that is not registered, on a row without a doc or with a doc
 // out of form, and where the doc lists fewer arguments than the handler's own
 // source reads, or disagrees with it on whether it answers anything: the page
-// can not drift from the code.
+// can not drift from the code. The particle scripts' own functions and
+// globals, which run in each particle system's state of their own, follow:
+// what such a state has beyond the standard libraries, each with the doc its
+// table gives, checked against the natives' sources the same way.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -24,9 +28,13 @@
 
 #include <lua.hpp>
 
+#include "anim/particles/part_sys_complex.h"
+#include "anim/particles/particle_limits.h"
 #include "anim/script_api/anim_script_api.h"
 #include "game/script/game_script_api.h"
+#include "platform/call_watch.h"
 #include "script/api/engine_script_api.h"
+#include "script/lua_libraries.h"
 #include "script/script_function_doc.h"
 #include "script/script_hub.h"
 
@@ -207,6 +215,182 @@ void WriteEntry(std::ostream& out, const SourceRow& row)
     out << "\n\nSource: " << ShortFile(row.sFile) << "\n";
 }
 
+// The rows of the particle natives' table: a name and its native.
+void ReadParticleRows(const std::string& sText, const std::string& sFile, std::vector<SourceRow>& vRows)
+{
+    const std::regex table("SScriptFunction>\\s+\\w+\\s*=\\s*\\{");
+    const std::regex row("\\{\\s*\"(\\w+)\"\\s*,\\s*&(?:\\w+::)?(\\w+)");
+    for (auto it = std::sregex_iterator(sText.begin(), sText.end(), table); it != std::sregex_iterator(); ++it) {
+        const size_t nBegin = static_cast<size_t>(it->position(0) + it->length(0));
+        const size_t nEnd = sText.find("\n    };", nBegin);
+        const std::string sTable = sText.substr(nBegin, nEnd == std::string::npos ? std::string::npos : nEnd - nBegin);
+        for (auto r = std::sregex_iterator(sTable.begin(), sTable.end(), row); r != std::sregex_iterator(); ++r)
+            vRows.push_back({{(*r)[1].str()}, (*r)[2].str(), sFile, {}, {}});
+    }
+}
+
+// What a particle native's source shows: the highest stack index it reads
+// its arguments from and whether it returns values.
+HandlerReads ParticleReadsOf(const std::string& sText, const std::string& sHandler)
+{
+    HandlerReads reads;
+    const std::regex definition("\\bint\\s+\\w+::" + sHandler + "\\s*\\(\\s*lua_State\\s*\\*\\s*L\\s*\\)\\s*\\{");
+    std::smatch match;
+    if (!std::regex_search(sText, match, definition))
+        return reads;
+    reads.bFound = true;
+    const size_t nOpen = static_cast<size_t>(match.position(0) + match.length(0)) - 1;
+    size_t nClose = nOpen;
+    for (int nDepth = 0; nClose < sText.size(); ++nClose) {
+        if (sText[nClose] == '{')
+            ++nDepth;
+        else if (sText[nClose] == '}' && --nDepth == 0)
+            break;
+    }
+    const std::string sBody = sText.substr(nOpen, nClose - nOpen + 1);
+    const std::regex read(
+        "\\b(?:NumberArg|IndexArg|lua_type|lua_istable|lua_tostring|lua_rawgeti)\\(\\s*L\\s*,\\s*(\\d+)");
+    for (auto it = std::sregex_iterator(sBody.begin(), sBody.end(), read); it != std::sregex_iterator(); ++it)
+        reads.nLastArgument = std::max(reads.nLastArgument, std::stoi((*it)[1].str()) - 1);
+    reads.bAnswers = std::regex_search(sBody, std::regex("\\breturn\\s+[1-9]\\d*\\s*;"));
+    return reads;
+}
+
+// What the particle state has beyond the standard libraries, kept so that
+// the page can list it.
+struct ParticleScripts {
+    std::vector<SourceRow> vRows;
+    std::vector<const zR_PartSysImpl_Complex::SScriptGlobal*> vGlobals;
+};
+
+std::set<std::string> GlobalNames(lua_State* L)
+{
+    std::set<std::string> names;
+    lua_pushglobaltable(L);
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING)
+            names.insert(lua_tostring(L, -2));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return names;
+}
+
+// Checks the particle state's own names against its tables and the
+// natives' sources; the number of problems, each on stderr.
+int CheckParticleScripts(const std::map<std::string, std::string>& mTexts, ParticleScripts& scripts)
+{
+    int nErrors = 0;
+    auto fail = [&nErrors](const std::string& sLine) {
+        std::fprintf(stderr, "script_reference: %s\n", sLine.c_str());
+        ++nErrors;
+    };
+    std::vector<SourceRow> vSourceRows;
+    for (const auto& [sPath, sText] : mTexts)
+        ReadParticleRows(sText, sPath, vSourceRows);
+
+    // A player's state after a frame: the frame's globals are set by then.
+    zR_PartSysImpl_Complex player;
+    player.Update(zR_FrameTime(1.0f / 60.0f, 1.0f / 60.0f, 0.0f));
+    lua_State* L = player.GetLuaState();
+    lua_State* pBare = luaL_newstate();
+    OpenLuaLibraries(pBare);
+    const std::set<std::string> bare = GlobalNames(pBare);
+    lua_close(pBare);
+    if (!L) {
+        fail("no particle state could be made");
+        return nErrors;
+    }
+
+    std::map<std::string, const zR_PartSysImpl_Complex::SScriptFunction*> mFunctions;
+    for (const auto& function : zR_PartSysImpl_Complex::GetScriptFunctions())
+        mFunctions[function.szName] = &function;
+    std::map<std::string, const zR_PartSysImpl_Complex::SScriptGlobal*> mGlobals;
+    for (const auto& global : zR_PartSysImpl_Complex::GetScriptGlobals())
+        mGlobals[global.szName] = &global;
+    std::set<std::string> own;
+    for (const std::string& sName : GlobalNames(L)) {
+        if (bare.count(sName))
+            continue;
+        own.insert(sName);
+        lua_getglobal(L, sName.c_str());
+        const lua_CFunction pfnNative = lua_tocfunction(L, -1);
+        const bool bFunction = lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        if (bFunction) {
+            const auto it = mFunctions.find(sName);
+            if (it == mFunctions.end() || it->second->pfnNative != pfnNative)
+                fail(sName + " is a function of particle scripts that no table with docs lists");
+        } else if (!mGlobals.count(sName)) {
+            fail(sName + " is a global of particle scripts that no table with docs lists");
+        }
+    }
+    for (const auto& global : zR_PartSysImpl_Complex::GetScriptGlobals()) {
+        const std::string sName = global.szName;
+        const auto* pGlobal = &global;
+        if (!own.count(sName))
+            fail(sName + " is documented as a global of particle scripts but not set");
+        zR_ScriptFunctionDoc doc;
+        const std::string sDoc = std::string("A global.|-> ") + pGlobal->szType + ", " + pGlobal->szDoc;
+        if (const std::string sProblem = ParseScriptFunctionDoc(sDoc.c_str(), doc); !sProblem.empty())
+            fail(sName + " (a global of particle scripts): " + sProblem);
+        scripts.vGlobals.push_back(pGlobal);
+    }
+
+    std::set<std::string> listed;
+    for (SourceRow& row : vSourceRows) {
+        const std::string& sName = row.vNames.front();
+        const std::string sFile = ShortFile(row.sFile);
+        listed.insert(sName);
+        const auto it = mFunctions.find(sName);
+        if (it == mFunctions.end() || !own.count(sName)) {
+            fail(sName + " (" + sFile + ") is in a table but not registered");
+            continue;
+        }
+        std::string sProblem = ParseScriptFunctionDoc(it->second->szDoc, row.doc);
+        if (sProblem.empty()) {
+            const auto text = mTexts.find(row.sFile);
+            sProblem = CompareWithHandler(row.doc, ParticleReadsOf(text->second, row.sHandler), row.sHandler);
+        }
+        if (!sProblem.empty())
+            fail(sName + " (" + sFile + "): " + sProblem);
+        scripts.vRows.push_back(row);
+    }
+    for (const auto& [sName, pFunction] : mFunctions) {
+        if (own.count(sName) && !listed.count(sName))
+            fail(sName + " is registered in particle scripts but no table in the sources lists it");
+    }
+    std::sort(scripts.vRows.begin(), scripts.vRows.end(),
+              [](const SourceRow& a, const SourceRow& b) { return a.vNames.front() < b.vNames.front(); });
+    return nErrors;
+}
+
+void WriteParticleScripts(std::ostream& out, const ParticleScripts& scripts)
+{
+    out << "\n## Particle scripts\n\n"
+        << "A particle system whose file has no \"type\", or \"complex\", is driven by scripts in its XML file. They "
+        << "run in the system's own Lua state, which has the standard libraries and the functions and globals "
+        << "below, not the ones above. There setmetatable and debug.setmetatable refuse a metatable with __gc, "
+        << "there is no debug.sethook, a call from the engine that runs longer than "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(zR_CallWatch::kDefaultDelay).count()
+        << " ms may run " << zR_ParticleLimits::kMaxScriptInstructions << " instructions from then on, string.find, "
+        << "match, gmatch and gsub count the most their pattern could take on their text as instructions, and the "
+        << "system's scripts may hold " << (zR_ParticleLimits::kMaxScriptBytes >> 20) << " MB. Past a limit the "
+        << "system stops with an \"Error:\" line; a script that fails says so once, and the system runs on.\n\n"
+        << "### Elements\n\n";
+    for (const auto& element : zR_PartSysImpl_Complex::GetScriptElements())
+        out << "- `" << element.sPath << "`: " << element.szDoc << ".\n";
+    out << "\n### Globals\n\n";
+    for (const auto* pGlobal : scripts.vGlobals)
+        out << "- `" << pGlobal->szName << "` (" << pGlobal->szType << "): " << pGlobal->szDoc << ".\n";
+    out << "\n### Functions\n\n"
+        << "The current particle is the one whose bornpart or processpart script runs; functions that act on it "
+        << "do nothing (GetProperty answers 0) in other scripts.\n";
+    for (const SourceRow& row : scripts.vRows)
+        WriteEntry(out, row);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -280,6 +464,8 @@ int main(int argc, char** argv)
             ++nErrors;
         }
     }
+    ParticleScripts particles;
+    nErrors += CheckParticleScripts(mTexts, particles);
     if (nErrors != 0)
         return 1;
 
@@ -297,8 +483,10 @@ int main(int argc, char** argv)
     std::ofstream out(argv[1], std::ios::binary);
     out << "# Script functions\n\n"
         << "Generated at build time from the registration tables (" << vRows.size() << " functions, "
-        << mFound.size() << " names). Each entry: the name, the other names of the same function, what it does, "
-        << "a call with its arguments in order, what each argument means and what the function answers.\n\n"
+        << mFound.size() << " names, and the " << particles.vRows.size()
+        << " functions of particle scripts at the end). Each entry: the name, the other names of the same function, "
+        << "what it does, a call with its arguments in order, what each argument means and what the function "
+        << "answers.\n\n"
         << "Arguments are read by position. A missing or nil argument reads as its default (0, false or an empty "
         << "text) unless the entry says otherwise, and values convert where they can: a number given as text "
         << "counts as that number, and a number counts as a boolean that is true unless it is 0. An object name "
@@ -313,11 +501,16 @@ int main(int argc, char** argv)
         }
         out << "\n";
     }
+    out << "- particle scripts:";
+    for (size_t i = 0; i < particles.vRows.size(); ++i)
+        out << (i == 0 ? " " : ", ") << particles.vRows[i].vNames.front();
+    out << "\n";
     for (const auto& [sGroup, vGroup] : mGroups) {
         out << "\n## " << sGroup << "\n";
         for (const SourceRow* pRow : vGroup)
             WriteEntry(out, *pRow);
     }
+    WriteParticleScripts(out, particles);
     if (!out) {
         std::fprintf(stderr, "script_reference: could not write %s\n", argv[1]);
         return 1;

@@ -86,8 +86,20 @@ std::string PopErrorText(lua_State* L)
     return sError;
 }
 
-// The script elements of an emitter kind, in the order of EScript.
-const char* const kEmitterScripts[] = {"bornpart", "diepart", "process", "processpart"};
+// The script elements of an emitter kind, in the order of EScript, and when
+// each runs (the script reference prints them).
+const struct {
+    const char* szName;
+    const char* szDoc;
+} kEmitterScripts[] = {
+    {"bornpart", "runs for each particle as it is born, before it joins the others; DieAfter, Animate, SetProperty, "
+                 "GetProperty and SetIndependent act on that particle"},
+    {"diepart", "runs when a particle's life is over, before it goes; no particle is current"},
+    {"process", "runs once a frame for each emitter of the kind, after the system script; CreateParticles and "
+                "DeleteMe act on that emitter"},
+    {"processpart", "runs once a frame for each living particle of the kind, after its animations moved it; the "
+                    "particle functions act on that particle"},
+};
 
 } // namespace
 
@@ -139,10 +151,8 @@ void zR_PartSysImpl_Complex::LoadXml(const tinyxml2::XMLElement* pRoot)
             definition.sName = pKind->Name();
             const char* szRes = pKind->Attribute("res");
             definition.sRes = szRes ? szRes : "";
-            definition.sBornPart = ElementText(pKind, "bornpart");
-            definition.sDiePart = ElementText(pKind, "diepart");
-            definition.sProcessPart = ElementText(pKind, "processpart");
-            definition.sProcess = ElementText(pKind, "process");
+            for (int i = 0; i < Script_Count; ++i)
+                ScriptText(definition, static_cast<EScript>(i)) = ElementText(pKind, kEmitterScripts[i].szName);
             m_vDefinitions.push_back(std::move(definition));
         }
     }
@@ -204,29 +214,21 @@ int zR_PartSysImpl_Complex::SetUpState(lua_State* L)
     // the registry holds too, so that a replaced upvalue is noticed.
     lua_pushlightuserdata(L, pSelf);
     lua_setglobal(L, "pointer");
-    static const char* const kPropertyNames[Prop_Count] = {
-        "zr_pos_x", "zr_pos_y", "zr_pos_z", "zr_scale_x", "zr_scale_y",
-        "zr_angle", "zr_alpha", "zr_color_r", "zr_color_g", "zr_color_b",
-    };
+    // The property indices lead the documented globals, in their order.
+    const std::vector<SScriptGlobal>& vGlobals = GetScriptGlobals();
     for (int i = 0; i < Prop_Count; ++i) {
         lua_pushinteger(L, i);
-        lua_setglobal(L, kPropertyNames[i]);
+        lua_setglobal(L, vGlobals[static_cast<std::size_t>(i)].szName);
     }
     *static_cast<zR_PartSysImpl_Complex**>(lua_newuserdata(L, sizeof(zR_PartSysImpl_Complex*))) = pSelf;
     luaL_newmetatable(L, kSelfTypeName);
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &g_cParticleSelfKey);
-    static const luaL_Reg kNatives[] = {
-        {"CreateEmitter", &CreateEmitter},   {"CreateParticles", &CreateParticles}, {"DieAfter", &DieAfter},
-        {"Random", &Random},                 {"Animate", &Animate},                 {"DeleteMe", &DeleteMe},
-        {"ObjGet", &ObjGet},                 {"GetPosFromMask", &GetPosFromMask},   {"SetProperty", &SetProperty},
-        {"GetProperty", &GetProperty},       {"SetIndependent", &SetIndependent},
-    };
-    for (const luaL_Reg& native : kNatives) {
+    for (const SScriptFunction& native : GetScriptFunctions()) {
         lua_pushvalue(L, -1);
-        lua_pushcclosure(L, native.func, 1);
-        lua_setglobal(L, native.name);
+        lua_pushcclosure(L, native.pfnNative, 1);
+        lua_setglobal(L, native.szName);
     }
     lua_settop(L, 0);
     return 0;
@@ -358,7 +360,7 @@ void zR_PartSysImpl_Complex::ReportScriptError(std::size_t nSlot, const char* sz
     const std::size_t nDefinition = nSlot / Script_Count;
     const std::string sElement =
         nDefinition < m_vDefinitions.size()
-            ? "<emit><" + m_vDefinitions[nDefinition].sName + "><" + kEmitterScripts[nSlot % Script_Count] + ">"
+            ? "<emit><" + m_vDefinitions[nDefinition].sName + "><" + kEmitterScripts[nSlot % Script_Count].szName + ">"
             : std::string("<ps><process>");
     const std::string sRes = m_pOwner ? m_pOwner->GetRes() : std::string();
     const std::string sFile = sRes.empty() ? std::string() : " (" + sRes + ".xml)";
@@ -371,14 +373,36 @@ void zR_PartSysImpl_Complex::RunDefinitionScript(int nDefinition, EScript nScrip
     const std::size_t nIndex = static_cast<std::size_t>(nDefinition);
     if (nDefinition < 0 || nIndex >= m_vDefinitions.size())
         return;
-    const SDefinition& definition = m_vDefinitions[nIndex];
-    const std::string* apTexts[Script_Count] = {&definition.sBornPart, &definition.sDiePart, &definition.sProcess,
-                                                &definition.sProcessPart};
     const std::size_t nSlot = nIndex * Script_Count + static_cast<std::size_t>(nScript);
     if (nSlot >= m_vScriptRefs.size())
         m_vScriptRefs.resize(m_vDefinitions.size() * Script_Count + 1, LUA_NOREF);
     // The texts are owned by the definition, which a script cannot change.
-    RunScript(*apTexts[nScript], nSlot);
+    RunScript(ScriptText(m_vDefinitions[nIndex], nScript), nSlot);
+}
+
+std::string& zR_PartSysImpl_Complex::ScriptText(SDefinition& definition, EScript nScript)
+{
+    std::string* const apTexts[Script_Count] = {&definition.sBornPart, &definition.sDiePart, &definition.sProcess,
+                                                &definition.sProcessPart};
+    return *apTexts[nScript];
+}
+
+const std::vector<zR_PartSysImpl_Complex::SScriptElement>& zR_PartSysImpl_Complex::GetScriptElements()
+{
+    static const std::vector<SScriptElement> s_vElements = [] {
+        std::vector<SScriptElement> vElements = {
+            {"<ps>", "the file's root; its \"type\" attribute is absent or \"complex\" for a scripted system. A "
+                     "comment first in the file, \" Blend: N\", gives the object its blend mode"},
+            {"<ps><emit>", "one element per emitter kind: its name is the kind's name (CreateEmitter's first "
+                           "argument) and its \"res\" attribute its picture; every particle is drawn with the first "
+                           "kind's picture"},
+            {"<ps><process>", "the system script: runs once a frame, before the emitters' scripts"},
+        };
+        for (const auto& script : kEmitterScripts)
+            vElements.push_back({std::string("<ps><emit><KIND><") + script.szName + ">", script.szDoc});
+        return vElements;
+    }();
+    return s_vElements;
 }
 
 int zR_PartSysImpl_Complex::PushFrameGlobals(lua_State* L)

@@ -117,6 +117,28 @@ public:
     // The metatable name of the natives' upvalue.
     static const char* const kSelfTypeName;
 
+    // A native as each state registers it, with its doc in the form of the
+    // script reference's rows (script/script_function_doc.h).
+    struct SScriptFunction {
+        const char* szName;
+        int (*pfnNative)(lua_State*);
+        const char* szDoc;
+    };
+    static const std::vector<SScriptFunction>& GetScriptFunctions();
+    // A global the scripts read, what it holds and what it means.
+    struct SScriptGlobal {
+        const char* szName;
+        const char* szType;
+        const char* szDoc;
+    };
+    static const std::vector<SScriptGlobal>& GetScriptGlobals();
+    // The file's elements that hold scripts, and when each runs.
+    struct SScriptElement {
+        std::string sPath;
+        const char* szDoc;
+    };
+    static const std::vector<SScriptElement>& GetScriptElements();
+
 private:
     // Script texts of a definition, by their place in its compiled refs.
     enum EScript : int { Script_BornPart = 0, Script_DiePart, Script_Process, Script_ProcessPart, Script_Count };
@@ -131,6 +153,7 @@ private:
     // the script fails.
     void ReportScriptError(std::size_t nSlot, const char* szWhat);
     void RunDefinitionScript(int nDefinition, EScript nScript);
+    static std::string& ScriptText(SDefinition& definition, EScript nScript);
     // Runs fn with pArgument under a protected call; on an error or past the
     // budget the player logs it and stops with clear, and the answer is false.
     bool ProtectedCall(int (*fn)(lua_State*), void* pArgument);

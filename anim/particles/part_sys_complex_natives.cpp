@@ -222,3 +222,73 @@ int zR_PartSysImpl_Complex::SetIndependent(lua_State* L)
         pSelf->m_pCurrentParticle->bIndependent = true;
     return 0;
 }
+
+// What each state registers, with its doc; the script reference is made from
+// this table and refuses a native without one. The natives that act on "the
+// current particle" do nothing (GetProperty answers 0) in the system's, an
+// emitter's or a diepart script.
+const std::vector<zR_PartSysImpl_Complex::SScriptFunction>& zR_PartSysImpl_Complex::GetScriptFunctions()
+{
+    static const std::vector<SScriptFunction> s_vFunctions = {
+        {"CreateEmitter", &zR_PartSysImpl_Complex::CreateEmitter,
+         "Adds an emitter of a kind at a point relative to the system (and to the current particle's position, in a "
+         "particle's script); its process script runs from this frame on.|name: string or number, the kind: the name "
+         "of an element under `<emit>`; the first kind when no kind has it|x: number, horizontal position|y: number, "
+         "vertical position|-> nothing"},
+        {"CreateParticles", &zR_PartSysImpl_Complex::CreateParticles,
+         "Gives birth to particles from the emitter whose process script runs; each runs its bornpart script at "
+         "once. A fraction carries over to the emitter's next call.|count: number, how many; 2.5 makes two now and "
+         "keeps a half|-> nothing"},
+        {"DieAfter", &zR_PartSysImpl_Complex::DieAfter,
+         "Sets the current particle's lifetime; a particle born without one dies at its next update.|seconds: "
+         "number, how long it lives from its birth|-> nothing"},
+        {"Random", &zR_PartSysImpl_Complex::Random,
+         "A random number from one number towards another.|a: number, where the range starts|b: number, where it "
+         "ends; the answer never reaches it|-> number, a plus a random number of ten-thousandths of the way to b"},
+        {"Animate", &zR_PartSysImpl_Complex::Animate,
+         "Moves a property of the current particle along keys over its life, from its next update on.|property: "
+         "integer, one of the zr_ property globals|keys: list, numbers in pairs: a percent of the particle's life, "
+         "then the property's value at that percent|-> nothing"},
+        {"DeleteMe", &zR_PartSysImpl_Complex::DeleteMe,
+         "Removes the emitter whose process script runs, once that script has ended.|-> nothing"},
+        {"ObjGet", &zR_PartSysImpl_Complex::ObjGet,
+         "The properties of the system's object: its name, position, scale and the rest.|-> table, the properties "
+         "by name, as zr.obj.Get gives them, without the object's event scripts"},
+        {"GetPosFromMask", &zR_PartSysImpl_Complex::GetPosFromMask,
+         "A random solid point of the system's mask object, placed by that object's position, scale and "
+         "rotation.|-> table, the point as x and y; 0 and 0 without a mask object or without its picture"},
+        {"SetProperty", &zR_PartSysImpl_Complex::SetProperty,
+         "Sets a property of the current particle.|property: integer or string, a zr_ property global, or a name "
+         "of the script's own|value: number, the value; alpha and the colours are kept within 0 to 1|-> nothing"},
+        {"GetProperty", &zR_PartSysImpl_Complex::GetProperty,
+         "A property of the current particle.|property: integer or string, a zr_ property global, or a name given "
+         "to SetProperty|-> number, its value; 0 for zr_pos_z and for a name never set on this particle"},
+        {"SetIndependent", &zR_PartSysImpl_Complex::SetIndependent,
+         "Makes the particle being born independent: the system object's position at its birth is added to its "
+         "origin.|-> nothing"},
+    };
+    return s_vFunctions;
+}
+
+// The property indices first, in the order of EProperty: the state sets
+// them from these names.
+const std::vector<zR_PartSysImpl_Complex::SScriptGlobal>& zR_PartSysImpl_Complex::GetScriptGlobals()
+{
+    static const std::vector<SScriptGlobal> s_vGlobals = {
+        {"zr_pos_x", "integer", "the property of the particle's horizontal position, relative to its origin"},
+        {"zr_pos_y", "integer", "the property of its vertical position, relative to its origin"},
+        {"zr_pos_z", "integer", "kept for older effects: setting it does nothing, reading it gives 0"},
+        {"zr_scale_x", "integer", "the property of its horizontal scale, 1 at birth"},
+        {"zr_scale_y", "integer", "the property of its vertical scale, 1 at birth"},
+        {"zr_angle", "integer", "the property of its rotation, in radians"},
+        {"zr_alpha", "integer", "the property of its opacity, 0 to 1, 1 at birth"},
+        {"zr_color_r", "integer", "the property of its red factor, 0 to 1, 1 at birth"},
+        {"zr_color_g", "integer", "the property of its green factor, 0 to 1, 1 at birth"},
+        {"zr_color_b", "integer", "the property of its blue factor, 0 to 1, 1 at birth"},
+        {"ps_state", "integer", "the system script's state: 0 when the system starts; the whole number a script "
+                                "leaves in it is there the next frame"},
+        {"ps_dt", "number", "the frame's time step, in seconds"},
+        {"pointer", "value", "names the system; no function takes it"},
+    };
+    return s_vGlobals;
+}
