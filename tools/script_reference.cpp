@@ -91,20 +91,39 @@ std::string ShortFile(const std::string& sPath)
     return nAt == std::string::npos ? sPath : sPath.substr(nAt + 1);
 }
 
-// The rows of every registration table of a source: a row begins with its
-// name list and its handler; what follows (a shortcut, the doc) is the
-// compiler's to read.
-void ReadRows(const std::string& sText, const std::string& sFile, std::vector<SourceRow>& vRows)
+// The rows of every table of a source that the table pattern opens, up to
+// szEnd: a row begins with its name list and its handler; what follows (a
+// shortcut, the doc) is the compiler's to read.
+void ReadTableRows(const std::string& sText, const std::string& sFile, const std::regex& table, const std::regex& row,
+                   const char* szEnd, std::vector<SourceRow>& vRows)
 {
-    const std::regex table("zR_ScriptFunctionRow\\s+\\w+\\s*\\[\\s*\\]\\s*=\\s*\\{");
-    const std::regex row("\\{\\s*\"([A-Za-z0-9_.; ]+)\"\\s*,\\s*&?([A-Za-z_][A-Za-z0-9_:]*)");
     for (auto it = std::sregex_iterator(sText.begin(), sText.end(), table); it != std::sregex_iterator(); ++it) {
         const size_t nBegin = static_cast<size_t>(it->position(0) + it->length(0));
-        const size_t nEnd = sText.find("\n};", nBegin);
+        const size_t nEnd = sText.find(szEnd, nBegin);
         const std::string sTable = sText.substr(nBegin, nEnd == std::string::npos ? std::string::npos : nEnd - nBegin);
         for (auto r = std::sregex_iterator(sTable.begin(), sTable.end(), row); r != std::sregex_iterator(); ++r)
             vRows.push_back({SplitNames((*r)[1].str()), (*r)[2].str(), sFile, {}, {}});
     }
+}
+
+// The registration tables of a source.
+void ReadRows(const std::string& sText, const std::string& sFile, std::vector<SourceRow>& vRows)
+{
+    ReadTableRows(sText, sFile, std::regex("zR_ScriptFunctionRow\\s+\\w+\\s*\\[\\s*\\]\\s*=\\s*\\{"),
+                  std::regex("\\{\\s*\"([A-Za-z0-9_.; ]+)\"\\s*,\\s*&?([A-Za-z_][A-Za-z0-9_:]*)"), "\n};", vRows);
+}
+
+// The body of the function whose opening brace is at nOpen, braces matched.
+std::string BodyAt(const std::string& sText, size_t nOpen)
+{
+    size_t nClose = nOpen;
+    for (int nDepth = 0; nClose < sText.size(); ++nClose) {
+        if (sText[nClose] == '{')
+            ++nDepth;
+        else if (sText[nClose] == '}' && --nDepth == 0)
+            break;
+    }
+    return sText.substr(nOpen, nClose - nOpen + 1);
 }
 
 // What a handler's own source shows: the highest argument position it reads
@@ -127,16 +146,7 @@ HandlerReads ReadsOf(const std::string& sText, const std::string& sHandler)
         return reads;
     reads.bFound = true;
     reads.bAnswers = match[1].length() > 0;
-    // The body, braces matched.
-    const size_t nOpen = static_cast<size_t>(match.position(0) + match.length(0)) - 1;
-    size_t nClose = nOpen;
-    for (int nDepth = 0; nClose < sText.size(); ++nClose) {
-        if (sText[nClose] == '{')
-            ++nDepth;
-        else if (sText[nClose] == '}' && --nDepth == 0)
-            break;
-    }
-    const std::string sBody = sText.substr(nOpen, nClose - nOpen + 1);
+    const std::string sBody = BodyAt(sText, static_cast<size_t>(match.position(0) + match.length(0)) - 1);
     const std::regex call("\\b(?:Int|Float|Bool|String|Table|Array|Object|Function|IsIntOrFloat|At|Has)\\(\\s*args\\s*,"
                           "\\s*(\\d+)");
     for (auto it = std::sregex_iterator(sBody.begin(), sBody.end(), call); it != std::sregex_iterator(); ++it)
@@ -218,15 +228,8 @@ void WriteEntry(std::ostream& out, const SourceRow& row)
 // The rows of the particle natives' table: a name and its native.
 void ReadParticleRows(const std::string& sText, const std::string& sFile, std::vector<SourceRow>& vRows)
 {
-    const std::regex table("SScriptFunction>\\s+\\w+\\s*=\\s*\\{");
-    const std::regex row("\\{\\s*\"(\\w+)\"\\s*,\\s*&(?:\\w+::)?(\\w+)");
-    for (auto it = std::sregex_iterator(sText.begin(), sText.end(), table); it != std::sregex_iterator(); ++it) {
-        const size_t nBegin = static_cast<size_t>(it->position(0) + it->length(0));
-        const size_t nEnd = sText.find("\n    };", nBegin);
-        const std::string sTable = sText.substr(nBegin, nEnd == std::string::npos ? std::string::npos : nEnd - nBegin);
-        for (auto r = std::sregex_iterator(sTable.begin(), sTable.end(), row); r != std::sregex_iterator(); ++r)
-            vRows.push_back({{(*r)[1].str()}, (*r)[2].str(), sFile, {}, {}});
-    }
+    ReadTableRows(sText, sFile, std::regex("SScriptFunction>\\s+\\w+\\s*=\\s*\\{"),
+                  std::regex("\\{\\s*\"(\\w+)\"\\s*,\\s*&(?:\\w+::)?(\\w+)"), "\n    };", vRows);
 }
 
 // What a particle native's source shows: the highest stack index it reads
@@ -239,15 +242,7 @@ HandlerReads ParticleReadsOf(const std::string& sText, const std::string& sHandl
     if (!std::regex_search(sText, match, definition))
         return reads;
     reads.bFound = true;
-    const size_t nOpen = static_cast<size_t>(match.position(0) + match.length(0)) - 1;
-    size_t nClose = nOpen;
-    for (int nDepth = 0; nClose < sText.size(); ++nClose) {
-        if (sText[nClose] == '{')
-            ++nDepth;
-        else if (sText[nClose] == '}' && --nDepth == 0)
-            break;
-    }
-    const std::string sBody = sText.substr(nOpen, nClose - nOpen + 1);
+    const std::string sBody = BodyAt(sText, static_cast<size_t>(match.position(0) + match.length(0)) - 1);
     const std::regex read(
         "\\b(?:NumberArg|IndexArg|lua_type|lua_istable|lua_tostring|lua_rawgeti)\\(\\s*L\\s*,\\s*(\\d+)");
     for (auto it = std::sregex_iterator(sBody.begin(), sBody.end(), read); it != std::sregex_iterator(); ++it)

@@ -514,6 +514,22 @@ TEST(ComplexPlayer, AMetatableWithAFinalizerIsRefused)
     }
 }
 
+// What a system script logs in its system's first frame, and whether the
+// system's state is gone after it.
+struct FirstFrame {
+    std::vector<std::string> vLines;
+    bool bStopped = false;
+};
+
+FirstFrame RunSystemScript(const std::string& sScript)
+{
+    LogCapture log;
+    zR_ParticleSystem owner("runaway");
+    auto pPlayer = LoadComplex(Spark(sScript, "", ""), &owner);
+    RunFrames(*pPlayer, 1);
+    return {log.Lines(), !pPlayer->GetLuaState()};
+}
+
 // A script cannot take the engine's hook away: a loop after any call of
 // debug.sethook still stops with its line.
 TEST(ComplexPlayer, AScriptCannotTakeTheHookAway)
@@ -525,13 +541,11 @@ TEST(ComplexPlayer, AScriptCannotTakeTheHookAway)
         "coroutine.wrap(function() for i = 1, 1e8 do if i % 1000 == 0 then pcall(debug.sethook) end end end)()",
     };
     for (const char* szScript : kScripts) {
-        LogCapture log;
-        zR_ParticleSystem owner("hooked");
-        auto pPlayer = LoadComplex(Spark(szScript, "", ""), &owner);
-        RunFrames(*pPlayer, 1);
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: particle system 'hooked' stopped - a script ran past "
-                                                        "its limit of 1000000 instructions"})
+        const FirstFrame frame = RunSystemScript(szScript);
+        EXPECT_EQ(frame.vLines, std::vector<std::string>{"Error: particle system 'runaway' stopped - a script ran "
+                                                         "past its limit of 1000000 instructions"})
             << szScript;
+        EXPECT_TRUE(frame.bStopped) << szScript;
     }
 }
 
@@ -547,14 +561,12 @@ TEST(ComplexPlayer, APatternMatchPastTheBudgetStopsTheSystem)
         "pcall(string.find, string.rep('a', 20000), '.-b') while true do end",
     };
     for (const char* szScript : kScripts) {
-        LogCapture log;
-        zR_ParticleSystem owner("matcher");
-        auto pPlayer = LoadComplex(Spark(szScript, "", ""), &owner);
-        RunFrames(*pPlayer, 1);
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error: particle system 'matcher' stopped - a script's pattern "
-                                                        "match could run past its limit of 100000000 instructions"})
+        const FirstFrame frame = RunSystemScript(szScript);
+        EXPECT_EQ(frame.vLines, std::vector<std::string>{"Error: particle system 'runaway' stopped - a script's "
+                                                         "pattern match could run past its limit of 100000000 "
+                                                         "instructions"})
             << szScript;
-        EXPECT_FALSE(pPlayer->GetLuaState()) << szScript;
+        EXPECT_TRUE(frame.bStopped) << szScript;
     }
 }
 
