@@ -21,16 +21,16 @@ public:
         std::uint64_t nOuterCall = 0;
         LateFunction pfnOuterLate = nullptr;
         void* pOuterUser = nullptr;
-        bool bClaimed = false;
         // The call was not watched: its late function ran at once.
         bool bLateAtOnce = false;
     };
 
     static constexpr std::chrono::milliseconds kDefaultDelay{10};
 
-    // Watches the calling thread's call until End. A call that cannot be
-    // watched (the delay is zero, or another thread's call is being watched)
-    // has its late function run at once, before Begin returns.
+    // Watches the calling thread's call until End. Calls are watched on the
+    // first thread that begins one (the main loop's); a call that cannot be
+    // watched (on another thread, or with a delay of zero) has its late
+    // function run at once, before Begin returns.
     static SToken Begin(LateFunction pfnLate, void* pUser);
     static void End(const SToken& token);
 

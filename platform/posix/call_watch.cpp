@@ -25,37 +25,38 @@ namespace {
 // Ignored by default, so a stray one ends nothing; nothing else here uses it.
 constexpr int kLateSignal = SIGURG;
 // Quiet ticks (no call began, none runs) before the watchdog sleeps until
-// the next call begins.
+// the next call begins, or a second at most: a call that begins just as it
+// goes to sleep is seen by then.
 constexpr int kQuietTicks = 100;
+constexpr std::chrono::seconds kLongestSleep{1};
 
-// The watched call. Only its owner thread writes it; the owner's signal
-// handler and the watchdog read it. While it changes, the call number is 0,
-// so a handler that interrupts the change does nothing.
+// The watched call. Only its owner thread, the first that watches a call,
+// writes it, so no call takes a lock or a read-modify-write; the owner's
+// signal handler and the watchdog read it. While it changes, the call number
+// is 0, so a handler that interrupts the change does nothing.
 std::atomic<pid_t> g_nOwner{0};
 std::atomic<std::uint64_t> g_nCall{0};
 std::atomic<zR_CallWatch::LateFunction> g_pfnLate{nullptr};
 std::atomic<void*> g_pUser{nullptr};
 // The call the watchdog found late and signalled about.
 std::atomic<std::uint64_t> g_nLateCall{0};
-// Calls begun so far: call numbers, and what tells the watchdog it is needed.
+// Calls begun so far: the call numbers, and what tells the watchdog whether
+// it is needed.
 std::atomic<std::uint64_t> g_nCalls{0};
 std::atomic<std::int64_t> g_nDelayUs{
     std::chrono::duration_cast<std::chrono::microseconds>(zR_CallWatch::kDefaultDelay).count()};
 
-thread_local pid_t t_nThread = 0;
+// Whether the watchdog sleeps until the next call begins, and whether it runs.
+std::atomic<bool> g_bParked{false};
+std::atomic<bool> g_bStarted{false};
 
-pid_t ThisThread()
-{
-    if (t_nThread == 0)
-        t_nThread = static_cast<pid_t>(syscall(SYS_gettid));
-    return t_nThread;
-}
+// Set on the owner thread once it has claimed the watch.
+thread_local bool t_bOwner = false;
 
 void OnLateSignal(int)
 {
     const int nErrno = errno;
-    const pid_t nThread = t_nThread;
-    if (nThread != 0 && g_nOwner.load() == nThread) {
+    if (t_bOwner) {
         const std::uint64_t nCall = g_nCall.load();
         if (nCall != 0 && nCall == g_nLateCall.load()) {
             if (const zR_CallWatch::LateFunction pfnLate = g_pfnLate.load())
@@ -73,14 +74,12 @@ public:
         return s_watchdog;
     }
 
-    bool IsParked() const { return m_bParked.load(); }
-
     // From a thread whose call began: the watchdog looks again.
     void Wake()
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_bParked.store(false);
+            g_bParked.store(false);
         }
         m_cv.notify_one();
     }
@@ -107,6 +106,7 @@ private:
         action.sa_flags = SA_RESTART;
         sigaction(kLateSignal, &action, nullptr);
         m_thread = std::thread([this] { Run(); });
+        g_bStarted.store(true);
     }
 
     void Run()
@@ -138,12 +138,10 @@ private:
             nCallsSeen = nCalls;
             if (nQuiet < kQuietTicks)
                 continue;
-            // Parked, then the count looked at again: a Begin either counts
-            // before that look or sees the watchdog parked and wakes it.
-            m_bParked.store(true);
-            if (g_nCalls.load() == nCallsSeen && g_nCall.load() == 0)
-                m_cv.wait(lock, [this] { return !m_bParked.load() || m_bStop; });
-            m_bParked.store(false);
+            g_bParked.store(true);
+            while (!m_bStop && g_bParked.load() && g_nCalls.load() == nCallsSeen && g_nCall.load() == 0)
+                m_cv.wait_for(lock, kLongestSleep);
+            g_bParked.store(false);
             nQuiet = 0;
             nSeen = 0;
             nCallsSeen = g_nCalls.load();
@@ -152,7 +150,6 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    std::atomic<bool> m_bParked{false};
     bool m_bStop = false;
     std::thread m_thread;
 };
@@ -162,34 +159,30 @@ private:
 zR_CallWatch::SToken zR_CallWatch::Begin(LateFunction pfnLate, void* pUser)
 {
     SToken token;
-    if (g_nDelayUs.load(std::memory_order_relaxed) <= 0) {
+    if (!t_bOwner) {
+        pid_t nFree = 0;
+        if (g_nOwner.load(std::memory_order_relaxed) == 0 &&
+            g_nOwner.compare_exchange_strong(nFree, static_cast<pid_t>(syscall(SYS_gettid))))
+            t_bOwner = true;
+    }
+    if (!t_bOwner || g_nDelayUs.load(std::memory_order_relaxed) <= 0) {
         token.bLateAtOnce = true;
         pfnLate(pUser);
         return token;
     }
-    const pid_t nThread = ThisThread();
-    if (g_nOwner.load(std::memory_order_relaxed) != nThread) {
-        pid_t nFree = 0;
-        if (!g_nOwner.compare_exchange_strong(nFree, nThread)) {
-            token.bLateAtOnce = true;
-            pfnLate(pUser);
-            return token;
-        }
-        token.bClaimed = true;
-    }
     token.nOuterCall = g_nCall.load(std::memory_order_relaxed);
     token.pfnOuterLate = g_pfnLate.load(std::memory_order_relaxed);
     token.pOuterUser = g_pUser.load(std::memory_order_relaxed);
-    token.nCall = g_nCalls.fetch_add(1) + 1;
+    token.nCall = g_nCalls.load(std::memory_order_relaxed) + 1;
+    g_nCalls.store(token.nCall, std::memory_order_relaxed);
     g_nCall.store(0, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_pfnLate.store(pfnLate, std::memory_order_relaxed);
     g_pUser.store(pUser, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_nCall.store(token.nCall, std::memory_order_release);
-    Watchdog& watchdog = Watchdog::Get();
-    if (watchdog.IsParked())
-        watchdog.Wake();
+    if (!g_bStarted.load(std::memory_order_relaxed) || g_bParked.load(std::memory_order_relaxed))
+        Watchdog::Get().Wake();
     return token;
 }
 
@@ -203,8 +196,6 @@ void zR_CallWatch::End(const SToken& token)
     g_pUser.store(token.pOuterUser, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     g_nCall.store(token.nOuterCall, std::memory_order_release);
-    if (token.bClaimed)
-        g_nOwner.store(0, std::memory_order_release);
 }
 
 void zR_CallWatch::SetDelay(std::chrono::microseconds delay)

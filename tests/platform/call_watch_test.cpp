@@ -1,6 +1,6 @@
 // The call watch: a call still running after the delay gets its late
-// function run on its own thread; with no delay, or when another thread's
-// call is watched, at once; nested calls are watched in turn.
+// function run on its own thread; with no delay, or on a thread other than
+// the watched one, at once; nested calls are watched in turn.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -78,8 +78,8 @@ TEST(CallWatch, AnOuterCallIsWatchedAgainOnceTheInnerEnds)
     EXPECT_EQ(inner.nRuns.load(), 0);
 }
 
-// One thread's calls are watched at a time; another thread's call is
-// counted from its start instead.
+// Calls are watched on the first thread that begins one; another thread's
+// call is late at once (its count runs from its start).
 TEST(CallWatch, AnotherThreadsCallIsLateAtOnceWhileOneIsWatched)
 {
     ScopedWatchDelay delay(1h);
