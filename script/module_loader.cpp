@@ -156,9 +156,10 @@ bool LoadModule(const std::string& sPath)
 {
     zR_Module module(sPath);
     module.MoveObjectsToStorage();
-    if (zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance())
-        pScripts->LoadModuleScript(module.GetScriptToCompile(), module.GetName(), CompiledFile(module));
-    return module.IsLoaded();
+    zR_ScriptHub* pScripts = zR_ScriptHub::GetInstance();
+    const bool bCompiled =
+        !pScripts || pScripts->LoadModuleScript(module.GetScriptToCompile(), module.GetName(), CompiledFile(module));
+    return module.IsLoaded() && bCompiled;
 }
 
 zR_DataScriptFunction LoadModuleInstance(const std::string& sPath, bool bAttachObjects, const std::string& sPrefix)

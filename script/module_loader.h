@@ -64,7 +64,8 @@ private:
 
 // The module's objects go to "zr_storage" and its script becomes the global
 // table named after the module. False when the XML file does not parse or
-// holds no "module" element (the script is then not read).
+// holds no "module" element (the script is then not read), or when the
+// script does not compile (none of it ran).
 bool LoadModule(const std::string& sPath);
 // The script's table is answered instead of becoming a global (empty on any
 // script error). Without bAttachObjects the objects are made and deleted again.

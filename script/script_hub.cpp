@@ -304,7 +304,7 @@ zR_DataScriptFunction zR_ScriptHub::CompileFunction(const std::string& sSource)
     return zR_DataScriptFunction(std::make_shared<zR_LuaScript>(sSource, m_pState));
 }
 
-void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string& sModuleName,
+bool zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string& sModuleName,
                                     const std::string& sFile)
 {
     lua_State* L = m_pState;
@@ -312,7 +312,8 @@ void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string&
     const std::string sInit = QuoteLuaString("__" + sModuleName + "_init");
     const std::string sSource = WrapModule("_ENV[" + sInit + "] = function ()", sText,
                                            "_ENV[" + QuoteLuaString(sModuleName) + "] = _ENV[" + sInit + "] ()\n");
-    if (LoadModuleChunk(sText, sSource, sModuleName, sFile)) {
+    const bool bCompiled = LoadModuleChunk(sText, sSource, sModuleName, sFile);
+    if (bCompiled) {
         const int nStatus = lua_pcall(L, 0, 0, 0);
         DisarmStepHook(L, &zR_ScriptHub::StepHook);
         if (nStatus != LUA_OK)
@@ -321,6 +322,7 @@ void zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string&
             NoteModuleGlobal(sModuleName, sFile);
     }
     lua_settop(L, nTop);
+    return bCompiled;
 }
 
 zR_DataScriptFunction zR_ScriptHub::LoadModuleInstanceScript(const std::string& sText,

@@ -63,8 +63,9 @@ public:
     // private are in scope; the global named after the module gets public.
     // The error lines of a compile or a call that stops in the script's lines
     // name sFile, the script's file, with the line (when it is given). An
-    // error that stops the top level is logged as compile errors are.
-    void LoadModuleScript(const std::string& sText, const std::string& sModuleName,
+    // error that stops the top level is logged as compile errors are. False
+    // when the script does not compile: none of its lines ran.
+    bool LoadModuleScript(const std::string& sText, const std::string& sModuleName,
                           const std::string& sFile = std::string());
     // The same without the global: answers public as a reference (empty on
     // any error).

@@ -65,9 +65,9 @@ zA_Level::zA_Level(const std::string& sModule, const std::string& sTrigger)
     // free, move or rename it.
     SetHeld(true);
     Init();
-    // After a module file that failed, the trigger would fail on the
-    // module's missing table, a line that reads as a fault of the script:
-    // the file's own error line is the one to read.
+    // After a module file that failed, or a script that did not compile, the
+    // trigger would fail on the module's missing table, a line that reads as
+    // a fault of the trigger: the file's own error line is the one to read.
     const bool bLoaded = LoadModule(sModule);
     if (zR_ScriptHub* pScripts = bLoaded ? zR_ScriptHub::GetInstance() : nullptr) {
         const zR_DataScriptFunction trigger = pScripts->CompileFunction(sTrigger);

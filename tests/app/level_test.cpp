@@ -279,17 +279,24 @@ TEST(LevelLoadingTest, CanShowLoadingLetsTheNextLevelShowItsScreen)
     }
 }
 
-// A level whose module file failed says that file's lines only: its start,
-// which could only fail on the module's missing table, is not run.
+// A level whose module file failed, or whose script did not compile, says
+// that file's lines only: its start, which could only fail on the module's
+// missing table, is not run.
 TEST(LevelLoadingTest, AStartLevelWhoseModuleFileFailedSaysOnlyThat)
 {
     struct Case {
         std::optional<std::string> xml;
         std::vector<std::string> vLines;
         std::string sStarted;
+        std::optional<std::string> lua = std::nullopt;
     };
     const std::vector<Case> cases = {
         {std::nullopt, {}, "first;"},
+        {std::nullopt,
+         {"Error: module first try to compile - lua error: [string \"first\"]:2: 'end' expected (to close "
+          "'function' at line 1) near <eof> (assets/levels/first.lua:2)"},
+         "",
+         "function public.Start() started = 'first;'\n"},
         {"<module name=\"first\"><objs><obj _name=\"a\"></objs></module>",
          {"Error: assets/levels/first.xml does not parse: line 1, XML_ERROR_MISMATCHED_ELEMENT."},
          ""},
@@ -301,10 +308,12 @@ TEST(LevelLoadingTest, AStartLevelWhoseModuleFileFailedSaysOnlyThat)
          ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.xml.value_or("the standard module"));
+        SCOPED_TRACE(c.xml.value_or(c.lua.value_or("the standard module")));
         GameWorld world;
         if (c.xml)
             file_test::WriteHostFile(world.m_sandbox.Install() / "assets/levels/first.xml", *c.xml);
+        if (c.lua)
+            file_test::WriteHostFile(world.m_sandbox.Install() / "assets/levels/first.lua", *c.lua);
         world.Start();
         // The start level is made in the first frame.
         LogCapture log;
