@@ -301,7 +301,7 @@ zR_ScriptHub* zR_ScriptHub::GetInstance()
 
 zR_DataScriptFunction zR_ScriptHub::CompileFunction(const std::string& sSource)
 {
-    return zR_DataScriptFunction(std::make_shared<zR_LuaScript>(sSource, m_pState));
+    return zR_DataScriptFunction(CompileScript(sSource));
 }
 
 bool zR_ScriptHub::LoadModuleScript(const std::string& sText, const std::string& sModuleName,

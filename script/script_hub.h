@@ -52,7 +52,8 @@ public:
     // A new node; of the null kind when the global is absent.
     static zR_Data* GetGlobal(const std::string& sName, lua_State* L);
 
-    // Empty when the text is empty or does not compile.
+    // Empty when the text is empty or does not compile (said in a line while
+    // a zR_ScriptTextOwner lives).
     zR_DataScriptFunction CompileFunction(const std::string& sSource);
 
     // One line per stack level of L (the main state when null), innermost

@@ -70,6 +70,9 @@ zA_Level::zA_Level(const std::string& sModule, const std::string& sTrigger)
     // a fault of the trigger: the file's own error line is the one to read.
     const bool bLoaded = LoadModule(sModule);
     if (zR_ScriptHub* pScripts = bLoaded ? zR_ScriptHub::GetInstance() : nullptr) {
+        // A start that does not compile (config.json's or a SwitchLevel's)
+        // is said, or the level would just sit there.
+        const zR_ScriptTextOwner owner(GetName());
         const zR_DataScriptFunction trigger = pScripts->CompileFunction(sTrigger);
         if (!trigger.IsEmpty())
             pScripts->CallEvent(trigger, GetName(), true);

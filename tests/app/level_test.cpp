@@ -328,6 +328,26 @@ TEST(LevelLoadingTest, AStartLevelWhoseModuleFileFailedSaysOnlyThat)
     }
 }
 
+// A start text that does not compile is said once, with the level's name:
+// the level would otherwise start with nothing run and nothing said.
+TEST(LevelLoadingTest, AStartThatDoesNotCompileIsSaid)
+{
+    GameWorld world;
+    world.Start();
+    world.Frames(30);
+    LogCapture log;
+    world.SwitchTo("assets/levels/second", "second.Start(");
+    world.Frames(30);
+    std::vector<std::string> vLines;
+    for (const std::string& sLine : log.Lines()) {
+        if (sLine.rfind("Error", 0) == 0 || sLine.rfind("Warning", 0) == 0)
+            vLines.push_back(sLine);
+    }
+    EXPECT_EQ(vLines, std::vector<std::string>{"Error: the script \"second.Start(\" of object za_level does not "
+                                               "compile: [string \"second.Start(\"]:1: unexpected symbol near <eof>"});
+    EXPECT_EQ(world.Global("started"), "first;");
+}
+
 TEST(LevelLoadingTest, WithoutALoadingScreenTheStatesStillAdvance)
 {
     GameWorld world;
