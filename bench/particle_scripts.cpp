@@ -126,37 +126,12 @@ void Frames(benchmark::State& state, EBudget budget, const std::vector<std::stri
     SetBudget(EBudget::Watched);
 }
 
-void Systems_NoHook(benchmark::State& state)
-{
-    Frames(state, EBudget::NoHook, GeneratedSystems());
-}
-void Systems_Watched(benchmark::State& state)
-{
-    Frames(state, EBudget::Watched, GeneratedSystems());
-}
-void Systems_Counted(benchmark::State& state)
-{
-    Frames(state, EBudget::Counted, GeneratedSystems());
-}
-void LuaLoop_NoHook(benchmark::State& state)
-{
-    Frames(state, EBudget::NoHook, LuaHeavySystem());
-}
-void LuaLoop_Watched(benchmark::State& state)
-{
-    Frames(state, EBudget::Watched, LuaHeavySystem());
-}
-void LuaLoop_Counted(benchmark::State& state)
-{
-    Frames(state, EBudget::Counted, LuaHeavySystem());
-}
-
-BENCHMARK(Systems_NoHook);
-BENCHMARK(Systems_Watched);
-BENCHMARK(Systems_Counted);
-BENCHMARK(LuaLoop_NoHook);
-BENCHMARK(LuaLoop_Watched);
-BENCHMARK(LuaLoop_Counted);
+BENCHMARK_CAPTURE(Frames, Systems_NoHook, EBudget::NoHook, GeneratedSystems());
+BENCHMARK_CAPTURE(Frames, Systems_Watched, EBudget::Watched, GeneratedSystems());
+BENCHMARK_CAPTURE(Frames, Systems_Counted, EBudget::Counted, GeneratedSystems());
+BENCHMARK_CAPTURE(Frames, LuaLoop_NoHook, EBudget::NoHook, LuaHeavySystem());
+BENCHMARK_CAPTURE(Frames, LuaLoop_Watched, EBudget::Watched, LuaHeavySystem());
+BENCHMARK_CAPTURE(Frames, LuaLoop_Counted, EBudget::Counted, LuaHeavySystem());
 
 } // namespace
 
@@ -165,10 +140,10 @@ int main(int argc, char** argv)
     RatioReporter reporter("budget", 1);
     RunInterleaved(argc, argv, 10, reporter);
     std::printf("per frame; \"bare\" is the same build with no hook\n");
-    reporter.PrintRatio("scripted systems", 18, "Systems_Watched", "Systems_NoHook");
-    reporter.PrintRatio("scripted systems", 18, "Systems_Counted", "Systems_NoHook", "counted");
-    reporter.PrintRatio("Lua loop", 18, "LuaLoop_Watched", "LuaLoop_NoHook");
-    reporter.PrintRatio("Lua loop", 18, "LuaLoop_Counted", "LuaLoop_NoHook", "counted");
+    reporter.PrintRatio("scripted systems", 18, "Frames/Systems_Watched", "Frames/Systems_NoHook");
+    reporter.PrintRatio("scripted systems", 18, "Frames/Systems_Counted", "Frames/Systems_NoHook", "counted");
+    reporter.PrintRatio("Lua loop", 18, "Frames/LuaLoop_Watched", "Frames/LuaLoop_NoHook");
+    reporter.PrintRatio("Lua loop", 18, "Frames/LuaLoop_Counted", "Frames/LuaLoop_NoHook", "counted");
     benchmark::Shutdown();
     return 0;
 }
