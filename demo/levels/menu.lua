@@ -74,37 +74,30 @@ local function Select(name)
   Refresh()
 end
 
--- The name field takes the keys, and shows its caret, from a click on it
--- until a player is made or another button of the list is used; while a
--- panel is open it takes none. Keys it takes are never a cheater's aids.
--- Empty and idle, it shows the hint in the player's language instead.
-local typing = false
-
-local function ShowField()
-  local empty = (zr.obj.Get("menu_edit").text or "") == ""
-  local keys = typing and not panel
-  zr.obj.Set("menu_edit", {input = keys, active = keys, visible = typing or not empty})
-  zr.obj.Set("menu_edit_hint", {visible = not typing and empty})
+-- The name field takes the keys, and shows its caret, whenever no panel is
+-- open, so a name typed as the menu shows is the field's; keys it takes are
+-- never a cheater's aids. It holds the hint in the player's language until
+-- the first key clears it.
+local function HintShown()
+  return (zr.obj.Get("menu_edit").text or "") == StringGet("menu_name_hint")
 end
 
-local function EndTyping()
-  typing = false
-  ShowField()
+local function ShowField(hint)
+  local keys = not panel
+  -- Every change of the field arms its clearing again: armed for the hint
+  -- only, so a name typed before a panel opened is kept.
+  zr.obj.Set("menu_edit", {input = keys, active = keys, clearonfirstinput = hint or HintShown()})
 end
 
-function public.OnField()
-  if panel then return end
-  typing = true
-  ShowField()
+local function ShowHint()
+  zr.obj.Set("menu_edit", {text = StringGet("menu_name_hint")})
+  -- A text set reads back only after the field's next update.
+  ShowField(true)
 end
 
-local function ClearField()
-  zr.obj.Set("menu_edit", {text = ""})
-  EndTyping()
-end
-
--- The typed name without the spaces around it; nil for nothing.
+-- The typed name without the spaces around it; nil for the hint or nothing.
 local function TypedName()
+  if HintShown() then return nil end
   local text = zr.obj.Get("menu_edit").text or ""
   local name = text:match("^%s*(.-)%s*$")
   if name == "" then return nil end
@@ -117,7 +110,7 @@ function public.Start()
   zr.mod.Load("assets/shared/demo")
   demo.BeginLevel(false)
   PlaySoundtrack("assets/sounds/music/theme", true, 1.0)
-  ShowField()
+  ShowHint()
   Refresh()
   if demo.IsAutoplay() then
     public.StartAutoplay()
@@ -128,7 +121,6 @@ function public.OnRow(index)
   local name = Names()[index + 1]
   if name then
     PlaySfx("assets/sounds/sfx/click", false)
-    EndTyping()
     Select(name)
   end
 end
@@ -146,7 +138,7 @@ function public.OnNew()
     return
   end
   SaveProfiles()
-  ClearField()
+  ShowHint()
   Select(name)
 end
 
@@ -155,7 +147,6 @@ function public.OnDelete()
   for _, name in ipairs(Names()) do
     if name == current then
       PlaySfx("assets/sounds/sfx/click", false)
-      EndTyping()
       DeleteProfile(name)
       local rest = Names()
       if rest[1] then
@@ -288,8 +279,8 @@ function public.OnPanelButton(step)
 end
 
 -- Unattended runs. The first makes a player, plays and comes back here;
--- then a cheater uses the cheat aids and is deleted. The second run
--- continues the saved player and checks the progress came back.
+-- then a cheater uses the cheat aids in the hall and is deleted. The second
+-- run continues the saved player and checks the progress came back.
 local RUN_NAME = "Ann"
 local CHEATER = "cheater"
 local SCREENSHOT_KEY = 83
@@ -314,7 +305,7 @@ end
 -- covers) runs nothing, and the pointer over one lights nothing. The first
 -- step clicks them all with the handlers standing in for recorders, the
 -- second checks and puts the handlers back.
-local MODAL_HANDLERS = {"OnRow", "OnField", "OnNew", "OnDelete", "OnPlay", "OnExtras", "OnPanel", "OnQuit"}
+local MODAL_HANDLERS = {"OnRow", "OnNew", "OnDelete", "OnPlay", "OnExtras", "OnPanel", "OnQuit"}
 local function ModalSteps(rows)
   local reached, saved = {}, {}
   return {
@@ -387,7 +378,6 @@ local function ManyPlayersSteps()
   end
   for _, name in ipairs(MORE_PLAYERS) do
     Append(steps, {
-      function() C(300, 520) return 0.2 end,
       function() demo.Type(name) return 0.2 end,
       function() C(170, 590) return 0.4 end,
     })
@@ -445,20 +435,29 @@ function public.StartAutoplay()
     local steps = {
       function()
         CheckField("at the start")
-        local hint = zr.obj.Get("menu_edit_hint")
-        if not (hint and hint.visible) then demo.Fail("the name field does not show the hint") end
         local edit = zr.obj.Get("menu_edit")
-        if edit.visible and edit.active then demo.Fail("the name field shows its caret before it is clicked") end
-        -- New without a typed name makes no player.
+        if edit.text ~= StringGet("menu_name_hint") then demo.Fail("the name field does not show the hint") end
+        if not (edit.visible and edit.active and edit.input) then demo.Fail("the name field has no keys as the menu opens") end
+        -- Typed at once, with no click first; the spaces around a name are
+        -- not part of it.
+        demo.Type(RUN_NAME .. " ") demo.Key(13) return 0.5
+      end,
+      function()
+        if GetCurrentProfile() ~= RUN_NAME then
+          demo.Fail("a name typed as the menu opens, and Enter, made no player: " .. table.concat(Names(), ", "))
+        end
+        CheckField("after New")
+        if zr.obj.Get("menu_edit").text ~= StringGet("menu_name_hint") then
+          demo.Fail("the name field does not show the hint again after New")
+        end
+        -- New with only the hint in the field makes no player.
         C(170, 590) return 0.3
       end,
       function()
-        if #Names() ~= 0 then demo.Fail("New without a typed name made a player") end
-        C(300, 520) return 0.3
+        if #Names() ~= 1 then demo.Fail("New without a typed name made a player") end
+        zr.dbg.FireInputEvent(300, 520, 5) return 0.3
       end,
       function()
-        local edit = zr.obj.Get("menu_edit")
-        if not (edit.visible and edit.active and edit.input) then demo.Fail("a click on the name field gave it no keys") end
         if demo.cursor ~= 1 then demo.Fail("the pointer over the name field is not the hand") end
         -- The widest letters, as many as the field takes.
         demo.Type(string.rep("W", 16)) return 0.3
@@ -501,46 +500,40 @@ function public.StartAutoplay()
       function() C(512, 594) return 0.3 end,
       function()
         if TypedName() then demo.Fail("keys typed with a panel open reached the name field") end
-        -- The spaces around a name are not part of it.
-        C(300, 520) return 0.3
+        zr.dbg.Screenshot("save/autoplay_menu") return 0.1
       end,
-      function() demo.Type(RUN_NAME .. " ") return 0.3 end,
-      function() C(170, 590) return 0.5 end,
-      function() zr.dbg.Screenshot("save/autoplay_menu") return 0.1 end,
       function()
-        CheckField("after New")
         if GetCurrentProfile() ~= RUN_NAME then demo.Fail("the new player is not current") end
         C(430, 590) return 1
       end,
     })
     demo.Autoplay(steps)
   elseif demo_run == "first" and demo_phase == "played" then
-    demo_phase = "done"
+    -- The hall sees the phase: there the cheater uses the aids.
+    demo_phase = "cheater"
     local shots = 0
     local function OnShot() shots = shots + 1 end
     zr.msg.Subscribe("Event_Level_ScreenshotSaved", OnShot)
-    local steps = {
-      function() C(300, 520) return 0.3 end,
+    demo.Autoplay({
       function() demo.Type(CHEATER) return 0.3 end,
       function() C(170, 590) return 0.5 end,
       function()
         if GetCurrentProfile() ~= CHEATER then demo.Fail("the cheater is not current") end
         if demo.CountDone() ~= 0 then demo.Fail("the new cheater has another player's progress") end
-        C(300, 520) return 0.3
+        -- Typed into the name field, S and Tab are letters of a name, not aids.
+        demo.Key(SCREENSHOT_KEY) demo.Type("s") demo.Key(9) demo.Type("\t") return 0.5
       end,
-      -- Typed into the name field, S and Tab are letters of a name, not aids.
-      function() demo.Key(SCREENSHOT_KEY) demo.Type("s") demo.Key(9) demo.Type("\t") return 0.5 end,
-      function()
-        if shots > 0 then demo.Fail("an S typed into the name field saved the cheater's screenshot") end
-        -- A click on the cheater's row ends the typing.
-        demo.Key(8) demo.Key(8) C(300, RowY(1, 2)) return 0.3
-      end,
-      function() demo.Key(9) return 0.3 end,
-      -- The highlight stays on: the screenshot shows it over the menu.
-      function() demo.Key(SCREENSHOT_KEY) return 0.5 end,
       function()
         zr.msg.Unsubscribe("Event_Level_ScreenshotSaved", OnShot)
-        if shots ~= 1 then demo.Fail("the cheater's S saved " .. shots .. " screenshots, not one") end
+        if shots > 0 then demo.Fail("an S typed into the name field saved the cheater's screenshot") end
+        demo.Key(8) demo.Key(8) C(430, 590) return 1
+      end,
+    })
+  elseif demo_run == "first" and demo_phase == "cheater" then
+    demo_phase = "done"
+    local steps = {
+      function()
+        if GetCurrentProfile() ~= CHEATER then demo.Fail("the cheater is not current back from the hall") end
         C(300, 590) return 0.5
       end,
       function()

@@ -174,12 +174,34 @@ local function KeyInSight()
   return false
 end
 
+-- The cheater's aids, here where no text field takes the keys: Tab tints
+-- what takes the mouse and S saves a screenshot of it (demo_autoplay reads
+-- its pixels); then back to the menu.
+local function CheaterSteps()
+  local shots = 0
+  local function OnShot() shots = shots + 1 end
+  zr.msg.Subscribe("Event_Level_ScreenshotSaved", OnShot)
+  return {
+    function() demo.Key(9) return 0.3 end,
+    -- The tint stays on for the screenshot.
+    function() demo.Key(demo.SCREENSHOT_KEY) return 0.5 end,
+    function()
+      zr.msg.Unsubscribe("Event_Level_ScreenshotSaved", OnShot)
+      if shots ~= 1 then demo.Fail("the cheater's S saved " .. shots .. " screenshots, not one") end
+      demo.Click(70, 30) return 1
+    end,
+  }
+end
+
 -- Unattended runs: the first plays the room through; coming back from the
 -- garden, and in the second run, it checks the door and goes to the menu.
+-- The first run's cheater only uses the aids here.
 function public.StartAutoplay()
   local C = demo.Click
   if not demo.IsAutoplay() then return end
-  if demo_run == "first" and not demo.IsDone("door") then
+  if demo_phase == "cheater" then
+    demo.Autoplay(CheaterSteps())
+  elseif demo_run == "first" and not demo.IsDone("door") then
     local steps = {function() C(260, 480) return 0.05 end}
     local function Add(list)
       for _, step in ipairs(list) do steps[#steps + 1] = step end
