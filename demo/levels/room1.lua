@@ -17,6 +17,9 @@ local placed = {}
 -- in its cell stays in sight.
 local top_z = 10
 local PLACED_Z = 1
+-- Where each piece was lifted from, for a drop where no drag could reach it.
+local lifted_from = {}
+local SCREEN = {w = 1024, h = 768}
 
 local function ShowState()
   local key_taken = demo.IsDone("key")
@@ -115,8 +118,24 @@ function public.OnPainting()
 end
 
 function public.OnPieceLift(index)
+  local piece = "room1_piece_" .. index
+  local at = zr.obj.Get(piece)
+  lifted_from[index] = {at.pos_x, at.pos_y}
   top_z = top_z + 1
-  zr.obj.Set("room1_piece_" .. index, {pos_z = top_z})
+  zr.obj.Set(piece, {pos_z = top_z})
+end
+
+-- Whether a piece let go at the point could be lifted there again: on the
+-- screen, and not under the interface, which takes the pointer above the
+-- level (a spot at the point against each of its objects that take input).
+local function Reachable(x, y)
+  if x < 0 or y < 0 or x >= SCREEN.w or y >= SCREEN.h then return false end
+  zr.obj.Set("room1_drop_spot", {pos_x = x, pos_y = y})
+  for _, name in ipairs(zr.obj.GetRelations("demo_hud").childs or {}) do
+    local shown = zr.obj.Get(name)
+    if shown.visible and shown.input and zr.obj.Intersect("room1_drop_spot", name) then return false end
+  end
+  return true
 end
 
 function public.OnPieceDrop(index)
@@ -128,8 +147,11 @@ function public.OnPieceDrop(index)
     zr.obj.Set(piece, {pos_x = home[1], pos_y = home[2], pos_z = PLACED_Z, drag = false, input = false})
     placed[index] = true
     PlaySfx("assets/sounds/sfx/click", false)
-  else
+  elseif Reachable(at[1], at[2]) then
     zr.obj.Set(piece, {pos_x = at[1], pos_y = at[2]})
+  else
+    local from = lifted_from[index]
+    zr.obj.Set(piece, {pos_x = from[1], pos_y = from[2]})
   end
   for i = 0, 3 do
     if not placed[i] then return end
@@ -208,6 +230,7 @@ function public.StartAutoplay()
     end
     -- Every frame (an unattended run's is 1/20 s) until the key rests in its slot.
     local key_lost = false
+    local lifted_at = nil
     for _ = 1, 30 do
       steps[#steps + 1] = function()
         if not KeyInSight() and not key_lost then
@@ -230,6 +253,22 @@ function public.StartAutoplay()
           end
         end
         zr.dbg.Screenshot("save/autoplay_puzzle") return 0.1
+      end,
+      -- Let go over the inventory bar, which takes the pointer above the
+      -- level, a piece goes back to where it was lifted (and is lifted
+      -- from there again below).
+      function()
+        local x, y = PieceAt(2)
+        lifted_at = {x, y}
+        demo.Drag(x, y, 700, 713) return 0.3
+      end,
+      function()
+        local x, y = PieceAt(2)
+        if x ~= lifted_at[1] or y ~= lifted_at[2] then
+          demo.Fail("a piece let go over the inventory bar lies under it at " .. x .. ", " .. y ..
+                    ", not back at " .. lifted_at[1] .. ", " .. lifted_at[2])
+        end
+        return 0.1
       end,
       -- Lifted, the second piece is drawn above the first (dragged over it).
       function()
