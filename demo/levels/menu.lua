@@ -137,9 +137,11 @@ function public.OnNew()
     zr.obj.Set("menu_status", {text = StringGet("menu_name_taken", name)})
     return
   end
-  SaveProfiles()
   ShowHint()
+  -- Current before the save, so that the list on disk has the new player
+  -- current even if the game ends right after.
   Select(name)
+  SaveProfiles()
 end
 
 function public.OnDelete()
@@ -292,6 +294,23 @@ local function HasName(name)
   return false
 end
 
+-- The player the profile list on disk has current, as the next start would
+-- read it: its "current" is an index into the list, whose order is
+-- GetProfileList's.
+local LIST_FILE = "save/profile_list.json"
+local function SavedCurrent()
+  local text = zr.file.IsExist(LIST_FILE) and zr.file.GetFileText(LIST_FILE)
+  local index = text and tonumber(text:match('"current"%s*:%s*(%-?%d+)'))
+  return index and Names()[index + 1]
+end
+
+local function CheckSavedCurrent(name)
+  local saved = SavedCurrent()
+  if saved ~= name then
+    demo.Fail("right after New the profile list on disk has " .. tostring(saved) .. " current, not " .. name)
+  end
+end
+
 -- Where the list shows a player's row: centred while all fit, else from
 -- the top of the list's view at its scroll position.
 local function RowY(index, count)
@@ -380,6 +399,7 @@ local function ManyPlayersSteps()
     Append(steps, {
       function() demo.Type(name) return 0.2 end,
       function() C(170, 590) return 0.4 end,
+      function() CheckSavedCurrent(name) return 0.1 end,
     })
   end
   return Append(steps, {
@@ -446,6 +466,7 @@ function public.StartAutoplay()
         if GetCurrentProfile() ~= RUN_NAME then
           demo.Fail("a name typed as the menu opens, and Enter, made no player: " .. table.concat(Names(), ", "))
         end
+        CheckSavedCurrent(RUN_NAME)
         CheckField("after New")
         if zr.obj.Get("menu_edit").text ~= StringGet("menu_name_hint") then
           demo.Fail("the name field does not show the hint again after New")
