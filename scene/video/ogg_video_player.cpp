@@ -3,7 +3,6 @@
 #include "scene/video/ycbcr_converter.h"
 
 #include <algorithm>
-#include <bitset>
 
 zR_OggVideoPlayer::zR_OggVideoPlayer()
 {
@@ -36,8 +35,7 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
     }
     m_nFrameCount = 0;
     m_bEnd = false;
-    m_nSlowSteps = 0;
-    m_bTooSlow = false;
+    ForgetCosts();
     return true;
 }
 
@@ -50,8 +48,22 @@ void zR_OggVideoPlayer::Close()
     m_pAlphaStream.reset();
     m_nFrameCount = 0;
     m_bEnd = false;
-    m_nSlowSteps = 0;
+    ForgetCosts();
+}
+
+void zR_OggVideoPlayer::ForgetCosts()
+{
+    m_fStretchTime = 0.0;
+    m_fStretchCpu = 0.0;
+    m_fUncharged = 0.0;
     m_bTooSlow = false;
+}
+
+template <typename Fn> double zR_OggVideoPlayer::CpuOf(Fn&& fn)
+{
+    const double fStart = m_cpuClock();
+    fn();
+    return m_cpuClock() - fStart;
 }
 
 zR_VideoWorkers* zR_OggVideoPlayer::Workers()
@@ -74,9 +86,11 @@ bool zR_OggVideoPlayer::DecodeBeside()
 {
     bool bColour = true;
     bool bAlpha = false;
+    double fSideCpu = 0.0;
     const int nBefore = m_pAlphaReader->GetInputPosition();
-    Workers()->RunBeside([&] { bAlpha = m_pAlphaReader->DecodeAhead(); },
+    Workers()->RunBeside([&] { fSideCpu = CpuOf([&] { bAlpha = m_pAlphaReader->DecodeAhead(); }); },
                          [&] { bColour = !m_pColourStream || m_pColourStream->DecodeNext(); });
+    m_fUncharged += fSideCpu;
     if (bColour)
         TakePicture(m_pColourStream->GetPicture());
     // A frame whose colour failed leaves the alpha as if it had not been read.
@@ -103,10 +117,12 @@ void zR_OggVideoPlayer::DecodeColourAhead(int nSlot, unsigned nJoinsBefore)
             std::unique_lock<std::mutex> lock(m_aheadMutex);
             m_aheadChanged.wait(lock, [&] { return m_nJoins != nJoinsBefore; });
         }
-        const bool bOk = m_pColourStream->DecodeNext();
+        bool bOk = false;
+        const double fCpu = CpuOf([&] { bOk = m_pColourStream->DecodeNext(); });
         std::lock_guard<std::mutex> lock(m_aheadMutex);
         AheadFrame& frame = m_aAhead[nSlot];
         frame.bOk = bOk;
+        frame.fCpu = fCpu;
         if (bOk)
             std::copy(m_pColourStream->GetPicture(), m_pColourStream->GetPicture() + 3, frame.picture);
         frame.bDone = true;
@@ -148,7 +164,9 @@ void zR_OggVideoPlayer::StartAhead()
     m_bAheadAlphaStarted = m_pAlphaReader != nullptr;
     if (m_pAlphaReader) {
         m_nAlphaBefore = m_pAlphaReader->GetInputPosition();
-        pWorkers->Start(1, [this] { m_bAheadAlpha = m_pAlphaReader->DecodeAhead(); });
+        pWorkers->Start(1, [this] {
+            m_fAheadAlphaCpu = CpuOf([this] { m_bAheadAlpha = m_pAlphaReader->DecodeAhead(); });
+        });
     }
 }
 
@@ -166,6 +184,7 @@ bool zR_OggVideoPlayer::JoinAhead(bool bWantNext, bool& bColour, bool& bAlpha, b
     if (m_bAheadAlphaStarted) {
         m_pWorkers->WaitFor(1);
         bAlpha = m_bAheadAlpha;
+        m_fUncharged += m_fAheadAlphaCpu;
     }
 
     {
@@ -175,6 +194,7 @@ bool zR_OggVideoPlayer::JoinAhead(bool bWantNext, bool& bColour, bool& bAlpha, b
         bFollows = m_bFollowed;
         m_bFollowed = false;
         bColour = m_aAhead[m_nAheadSlot].bOk;
+        m_fUncharged += m_aAhead[m_nAheadSlot].fCpu;
     }
 
     m_bAheadAlphaStarted = false;
@@ -203,9 +223,9 @@ bool zR_OggVideoPlayer::Step(bool bDecode)
         m_bEnd = true;
         return false;
     }
-    const double fStart = m_clock();
-    const bool bOk = StepFrame(bDecode);
-    NoteStepCost(m_clock() - fStart);
+    bool bOk = false;
+    const double fCpu = CpuOf([&] { bOk = StepFrame(bDecode); });
+    NoteStepCost(fCpu);
     return bOk;
 }
 
@@ -216,9 +236,22 @@ void zR_OggVideoPlayer::NoteStepCost(double fSeconds)
         return;
     // Open refuses a rate with a zero term.
     const double fPeriod = static_cast<double>(pInfo->fps_denominator) / static_cast<double>(pInfo->fps_numerator);
-    const bool bSlow = fSeconds > std::min(kSlowFramePeriods * fPeriod, kSlowStepSeconds);
-    m_nSlowSteps = ((m_nSlowSteps << 1) | (bSlow ? 1u : 0u)) & ((1u << kSlowWindow) - 1u);
-    m_bTooSlow = std::bitset<kSlowWindow>(m_nSlowSteps).count() >= kSlowWindow / 2;
+    const double fStretch = std::max(kStretchSeconds, kStretchFrames * fPeriod);
+    m_fStretchCpu += fSeconds + m_fUncharged;
+    m_fUncharged = 0.0;
+    m_fStretchTime += fPeriod;
+    // Past the budget of the whole stretch, no cheaper frames to come can
+    // bring it back.
+    if (m_fStretchCpu > kCpuMargin * fStretch) {
+        m_bTooSlow = true;
+        return;
+    }
+    // Half a period short, so that sums of periods that fall a hair short
+    // still end the stretch on its last frame.
+    if (m_fStretchTime >= fStretch - fPeriod / 2.0) {
+        m_fStretchTime = 0.0;
+        m_fStretchCpu = 0.0;
+    }
 }
 
 bool zR_OggVideoPlayer::StepFrame(bool bDecode)
@@ -313,9 +346,12 @@ void zR_OggVideoPlayer::CopyFrame(std::uint8_t* pBgra, int nStride)
         alpha.pVideo = m_pAlphaStream->GetPicture();
         alpha.nVideoFormat = m_pAlphaStream->GetInfo().pixel_fmt;
     }
-    // The last decoded picture, while the next one may be decoding.
-    ConvertYCbCrToBgra(m_picture, info.pixel_fmt, alpha, static_cast<int>(info.frame_height),
-                       static_cast<int>(info.frame_width), pBgra, nStride);
+    // The last decoded picture, while the next one may be decoding; its
+    // cost is the next step's.
+    m_fUncharged += CpuOf([&] {
+        ConvertYCbCrToBgra(m_picture, info.pixel_fmt, alpha, static_cast<int>(info.frame_height),
+                           static_cast<int>(info.frame_width), pBgra, nStride);
+    });
 }
 
 const th_info* zR_OggVideoPlayer::GetInfo() const

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/files/in_stream_interface.h"
+#include "platform/thread_cpu_clock.h"
 #include "scene/video/theora_stream.h"
 #include "scene/video/video_clock.h"
 #include "scene/video/video_workers.h"
@@ -54,19 +55,25 @@ public:
     // beside its colour. The results are the same as on one thread.
     static constexpr int kThreadedPixels = 256 * 256;
     static constexpr int kHelperThreads = 2;
-    // A frame step is slow when it takes far longer than the frame's own
-    // time, kSlowFramePeriods of them, or longer than kSlowStepSeconds: two
-    // frames of the main loop, which leave no room within kVideoHoldSeconds
-    // for the frame's conversion and the game's own frame. Once half of the
-    // last kSlowWindow steps were slow the clip cannot be played in time and
-    // every step fails until the next Open; a single late step (the machine
-    // busy elsewhere) is no reason.
-    static constexpr double kSlowFramePeriods = 4.0;
-    static constexpr double kSlowStepSeconds = 2.0 / 60.0;
-    static constexpr int kSlowWindow = 8;
+    // A clip is given up, every step failing until the next Open, once
+    // decoding and converting it takes most of the processor time its
+    // frames stand for: over kCpuMargin of that time within a stretch of
+    // kStretchSeconds of the clip (kStretchFrames frames at the least),
+    // which leaves the game too little of the machine to play it in time.
+    // Real clips cost a fraction of it (1920 x 1080 a fifth, 2048 x 2048
+    // under half, on the machines we measure); frames that make the decoder
+    // work far past their coded picture cost all of it. Processor time on
+    // every thread that worked on a frame, the helpers' included, and not
+    // the wall clock: a machine busy with other work makes each step late
+    // without making the clip dearer. A single dear frame (a key frame, a
+    // seek) is no reason either.
+    static constexpr double kCpuMargin = 0.75;
+    static constexpr double kStretchSeconds = 1.0;
+    static constexpr int kStretchFrames = 8;
     bool IsTooSlow() const { return m_bTooSlow; }
-    // Read before and after each frame step.
-    void SetClock(zR_VideoClock clock) { m_clock = std::move(clock); }
+    // The calling thread's processor seconds; read on the player's thread
+    // and on its helpers, around each piece of work on a frame.
+    void SetCpuClock(zR_VideoClock clock) { m_cpuClock = std::move(clock); }
 
     // Tests choose: -1 as the frame size says, 0 none, else that many helpers.
     void SetHelperThreads(int nThreads) { m_nHelperThreads = nThreads; }
@@ -81,12 +88,17 @@ private:
         bool bDone = false;
         bool bOk = false;
         th_ycbcr_buffer picture = {};
+        // The helper's processor seconds on it.
+        double fCpu = 0.0;
     };
 
-    // A frame step timed by the clock; none once the clip is too slow.
+    // A frame step charged its processor time; none once the clip is too slow.
     bool Step(bool bDecode);
     bool StepFrame(bool bDecode);
     void NoteStepCost(double fSeconds);
+    void ForgetCosts();
+    // The processor seconds fn takes on the calling thread.
+    template <typename Fn> double CpuOf(Fn&& fn);
     // The colour and the alpha block of one frame side by side.
     bool DecodeBeside();
     zR_VideoWorkers* Workers();
@@ -115,9 +127,13 @@ private:
     int m_nFrameCount = 0;
     int m_nHelperThreads = -1;
     bool m_bHoldAhead = false;
-    zR_VideoClock m_clock = SteadyClockSeconds;
-    // One bit a step, the latest lowest: set when it was slow.
-    unsigned m_nSlowSteps = 0;
+    zR_VideoClock m_cpuClock = GetThreadCpuSeconds;
+    // The stretch being judged: its steps' frame time and processor time.
+    // Work done after a step (its conversion, the helpers' decoding of a
+    // frame another step takes) is charged when it is known.
+    double m_fStretchTime = 0.0;
+    double m_fStretchCpu = 0.0;
+    double m_fUncharged = 0.0;
     bool m_bTooSlow = false;
     std::unique_ptr<zR_VideoWorkers> m_pWorkers;
     // The planes of the last decoded colour picture. The decoder writes a
@@ -130,6 +146,7 @@ private:
     // on from a step whose alpha failed has none started.
     bool m_bAheadAlphaStarted = false;
     bool m_bAheadAlpha = false;
+    double m_fAheadAlphaCpu = 0.0;
     int m_nAlphaBefore = 0;
     // Shared with helper 0, under m_aheadMutex.
     std::mutex m_aheadMutex;

@@ -13,6 +13,7 @@
 #include "scene/objects/object.h"
 #include "scene/textures/generated_texture.h"
 #include "scene/video/subtitle_track.h"
+#include "platform/thread_cpu_clock.h"
 #include "scene/video/video_clock.h"
 #include "scene/video/video_impl.h"
 
@@ -51,9 +52,11 @@ public:
 
     // The decoder's next frame becomes the picture, a new texture each time.
     bool ShowNextFrame();
-    // What frames are timed by: the catching up of one update, and the
-    // decoder made at the next graphic load.
+    // What one update's catching up is timed by (the wall clock).
     void SetClock(zR_VideoClock clock) { m_clock = std::move(clock); }
+    // What the decoder made at the next graphic load charges its frames'
+    // work by (a thread's processor seconds).
+    void SetCpuClock(zR_VideoClock clock) { m_cpuClock = std::move(clock); }
 
     int GetCurrentFrame() const { return m_nCurrentFrame; }
     float GetElapsed() const { return m_fElapsed; }
@@ -81,4 +84,5 @@ private:
     std::vector<std::uint8_t> m_vPixels;
     zR_DataScriptFunction m_endTrigger;
     zR_VideoClock m_clock = SteadyClockSeconds;
+    zR_VideoClock m_cpuClock = GetThreadCpuSeconds;
 };

@@ -1,5 +1,7 @@
-// What the video code times its frames by: seconds on a steady clock. Tests
-// give a clock of their own, so that a frame takes what they say it takes.
+// What the video code times its work by: seconds on a steady clock (how long
+// an update holds the main loop) or on a thread's processor clock (what a
+// frame costs). Tests give clocks of their own, so that a frame takes what
+// they say it takes.
 #pragma once
 
 #include <functional>

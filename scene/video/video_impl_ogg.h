@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/thread_cpu_clock.h"
 #include "scene/video/ogg_video_player.h"
 #include "scene/video/video_clock.h"
 #include "scene/video/video_impl.h"
@@ -20,8 +21,9 @@ public:
 
     // Named in the log lines; not owned.
     void SetOwner(const zR_Object* pOwner) { m_pOwner = pOwner; }
-    // What the players of the next Opens time their frames by.
-    void SetClock(zR_VideoClock clock) { m_clock = std::move(clock); }
+    // What the players of the next Opens charge their frames' work by: a
+    // thread's processor seconds.
+    void SetCpuClock(zR_VideoClock clock) { m_cpuClock = std::move(clock); }
 
     // Without a colour video (missing, or no Theora) the decoder stays
     // without a player: every operation then does nothing and answers false or 0.
@@ -45,7 +47,7 @@ private:
     bool GiveUpIfTooSlow();
 
     const zR_Object* m_pOwner = nullptr;
-    zR_VideoClock m_clock = SteadyClockSeconds;
+    zR_VideoClock m_cpuClock = GetThreadCpuSeconds;
     std::string m_sName;
     std::unique_ptr<zR_OggVideoPlayer> m_pPlayer;
 };

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
 
     zR_OggVideoPlayer player;
     // Time is no content: an input plays the same however busy the machine.
-    player.SetClock([] { return 0.0; });
+    player.SetCpuClock([] { return 0.0; });
     if (!player.Open(pColour, nAlpha == 1 ? pAlpha : nullptr, nAlpha == 2 ? pAlpha : nullptr, kMaxSide))
         return 0;
     const th_info* pInfo = player.GetInfo();

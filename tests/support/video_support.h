@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,11 +146,17 @@ private:
 // still, and nothing the tests time ever takes long.
 class SteppingVideoClock {
 public:
-    void SetStep(double fSeconds) { m_pState->fStep = fSeconds; }
-    // Reads of it, copies included, move the one clock.
+    void SetStep(double fSeconds)
+    {
+        std::lock_guard<std::mutex> lock(m_pState->mutex);
+        m_pState->fStep = fSeconds;
+    }
+    // Reads of it, copies included, move the one clock; a player's helper
+    // threads read it too.
     zR_VideoClock Get() const
     {
         return [pState = m_pState] {
+            std::lock_guard<std::mutex> lock(pState->mutex);
             pState->fNow += pState->fStep;
             return pState->fNow;
         };
@@ -157,6 +164,7 @@ public:
 
 private:
     struct State {
+        std::mutex mutex;
         double fNow = 0.0;
         double fStep = 0.0;
     };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/files/file_manager.h"
@@ -39,7 +40,7 @@ protected:
     {
         auto pDecoder = std::make_unique<zR_VideoImpl_Ogg>();
         pDecoder->SetOwner(&m_owner);
-        pDecoder->SetClock(m_clock.Get());
+        pDecoder->SetCpuClock(m_cpu.Get());
         pDecoder->Open("assets/clip");
         return pDecoder;
     }
@@ -60,7 +61,8 @@ protected:
 
     texture_test::TextureSandbox m_sandbox;
     zR_Object m_owner{"vid"};
-    SteppingVideoClock m_clock;
+    // Frames cost no processor time unless a test says so.
+    SteppingVideoClock m_cpu;
 };
 
 TEST_F(OggVideoPlayerTest, FramesDecodeInOrderUntilTheEnd)
@@ -88,7 +90,7 @@ TEST_F(OggVideoPlayerTest, SeekingBackRewindsAndSeekingOnSkipsFromWhereItIs)
     m_sandbox.Put("assets/long.ogg", NumberedClip(40));
     auto pCounted = std::make_shared<CountingStream>(Stream("assets/long.ogg"));
     zR_OggVideoPlayer player;
-    player.SetClock(m_clock.Get());
+    player.SetCpuClock(m_cpu.Get());
     ASSERT_TRUE(player.Open(pCounted, nullptr, nullptr));
     std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4);
 
@@ -390,24 +392,25 @@ TEST_F(OggVideoPlayerTest, AFullHdClipPlaysFrameByFrame)
     EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
-TEST_F(OggVideoPlayerTest, FramesFarSlowerThanTheirTimeStopTheClipWithItsLine)
+TEST_F(OggVideoPlayerTest, FramesFarDearerThanTheirTimeStopTheClipWithItsLine)
 {
     struct Case {
         const char* szWhat;
         int nFps;
-        // Seconds each frame takes; the last goes on.
+        // Processor seconds each frame's step takes; the last goes on.
         std::vector<double> vCosts;
         // Frames decoded before the clip stops; all ten when it plays to its end.
         int nDecoded;
     };
+    // A stretch is a second at 10 frames/s, eight frames at 1 frame/s; its
+    // budget three quarters of that.
     const std::vector<Case> vCases = {
         {"200 ms a frame at 10 frames/s", 10, {0.2}, 3},
-        {"40 ms a frame at 10 frames/s, over two frames of the main loop", 10, {0.04}, 3},
-        {"30 ms a frame at 10 frames/s", 10, {0.03}, 10},
-        {"25 ms a frame at 200 frames/s, over four of its frame times", 200, {0.025}, 3},
-        {"15 ms a frame at 200 frames/s", 200, {0.015}, 10},
-        {"a late frame now and then", 10, {0.2, 0.0, 0.0, 0.2, 0.0, 0.0, 0.2, 0.0}, 10},
-        {"every other frame late", 10, {0.2, 0.0, 0.2, 0.0, 0.2, 0.0, 0.2, 0.0}, 6},
+        {"70 ms a frame at 10 frames/s, within the margin", 10, {0.07}, 10},
+        {"a dear first frame, the rest cheap", 10, {0.5, 0.01}, 10},
+        {"two dear frames in one stretch", 10, {0.5, 0.01, 0.01, 0.3, 0.01}, 3},
+        {"1.6 s a frame at 1 frame/s, judged over eight frames", 1, {1.6}, 3},
+        {"0.7 s a frame at 1 frame/s, each stretch judged on its own", 1, {0.7}, 10},
     };
     const std::vector<std::string> vLine = {"Error: video vid could not decode \"assets/clip\" ogg file!"};
     for (const Case& c : vCases) {
@@ -417,13 +420,14 @@ TEST_F(OggVideoPlayerTest, FramesFarSlowerThanTheirTimeStopTheClipWithItsLine)
         const auto pDecoder = OpenClip();
         int nDecoded = 0;
         for (std::size_t k = 0; k < 10; ++k) {
-            m_clock.SetStep(c.vCosts[std::min(k, c.vCosts.size() - 1)]);
-            if (!pDecoder->DecodeFrame())
+            m_cpu.SetStep(c.vCosts[std::min(k, c.vCosts.size() - 1)]);
+            const bool bDecoded = pDecoder->DecodeFrame();
+            m_cpu.SetStep(0.0);
+            if (!bDecoded)
                 break;
             EXPECT_EQ(StepFrameShown(Copy(*pDecoder).data()), static_cast<int>(k));
             ++nDecoded;
         }
-        m_clock.SetStep(0.0);
         EXPECT_EQ(nDecoded, c.nDecoded);
         if (c.nDecoded == 10) {
             EXPECT_TRUE(m_sandbox.Log().Lines().empty());
@@ -438,15 +442,71 @@ TEST_F(OggVideoPlayerTest, FramesFarSlowerThanTheirTimeStopTheClipWithItsLine)
     }
 }
 
-TEST_F(OggVideoPlayerTest, ASeekThroughSlowFramesStopsHalfAWindowIn)
+TEST_F(OggVideoPlayerTest, TheHelpersWorkAndTheConversionAreCharged)
+{
+    // Processor time only off the test's thread: the helpers' decoding.
+    const std::thread::id main = std::this_thread::get_id();
+    const zR_VideoClock helpersOnly = [main] {
+        thread_local double fNow = 0.0;
+        if (std::this_thread::get_id() != main)
+            fNow += 0.2;
+        return fNow;
+    };
+    struct Case {
+        const char* szWhat;
+        int nHelpers;
+        bool bAlpha;
+    };
+    const std::vector<Case> vCases = {
+        {"the colour decoded ahead on one helper", 1, false},
+        {"colour and alpha decoded ahead on two helpers", 2, true},
+        {"the alpha inflated beside the colour", 1, true},
+    };
+    m_sandbox.Put("assets/clip.ogg", StepClip());
+    m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha(AlphaPlanes(10)));
+    std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4);
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        zR_OggVideoPlayer player;
+        player.SetCpuClock(helpersOnly);
+        player.SetHelperThreads(c.nHelpers);
+        ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), c.bAlpha ? Stream("assets/clip.zalpha") : nullptr, nullptr));
+        int nDecoded = 0;
+        while (nDecoded < 10 && player.DecodeFrame())
+            ++nDecoded;
+        EXPECT_TRUE(player.IsTooSlow());
+        EXPECT_LT(nDecoded, 10);
+    }
+
+    // The conversion, on the player's own thread, is its next step's.
+    zR_OggVideoPlayer player;
+    player.SetCpuClock(m_cpu.Get());
+    ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
+    int nDecoded = 0;
+    while (nDecoded < 10 && player.DecodeFrame()) {
+        ++nDecoded;
+        m_cpu.SetStep(0.2);
+        player.CopyFrame(vPixels.data(), 0);
+        m_cpu.SetStep(0.0);
+    }
+    EXPECT_TRUE(player.IsTooSlow());
+    // The first decode follows no conversion, and the step that takes the
+    // stretch past its budget still gives its frame.
+    EXPECT_EQ(nDecoded, static_cast<int>(zR_OggVideoPlayer::kCpuMargin * zR_OggVideoPlayer::kStretchSeconds / 0.2) + 2);
+}
+
+TEST_F(OggVideoPlayerTest, ASeekThroughDearFramesStopsWhereTheStretchsBudgetRunsOut)
 {
     m_sandbox.Put("assets/clip.ogg", StepClip());
-    m_clock.SetStep(0.2);
+    constexpr double kCost = 0.2;
+    // The first skip whose cost takes the stretch past its budget is the last.
+    const int nLast = static_cast<int>(zR_OggVideoPlayer::kCpuMargin * zR_OggVideoPlayer::kStretchSeconds / kCost) + 1;
+    m_cpu.SetStep(kCost);
     zR_OggVideoPlayer player;
-    player.SetClock(m_clock.Get());
+    player.SetCpuClock(m_cpu.Get());
     ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
     player.SeekToFrame(9);
-    EXPECT_EQ(player.GetFrameCount(), zR_OggVideoPlayer::kSlowWindow / 2);
+    EXPECT_EQ(player.GetFrameCount(), nLast);
     EXPECT_TRUE(player.IsTooSlow());
     EXPECT_TRUE(player.IsEnded());
     EXPECT_FALSE(player.DecodeFrame());
@@ -459,8 +519,8 @@ TEST_F(OggVideoPlayerTest, ASeekThroughSlowFramesStopsHalfAWindowIn)
     EXPECT_EQ(m_sandbox.Log().Lines(),
               std::vector<std::string>{"Error: video vid could not decode \"assets/clip\" ogg file!"});
 
-    // Opened again, the clip is timed afresh.
-    m_clock.SetStep(0.0);
+    // Opened again, the clip is charged afresh.
+    m_cpu.SetStep(0.0);
     ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
     EXPECT_FALSE(player.IsTooSlow());
     player.SeekToFrame(9);
@@ -515,7 +575,7 @@ TEST_F(OggVideoPlayerTest, HelperThreadsGiveWhatTheOneThreadGives)
     // so that each decode step has the frame after it follow on at once.
     const auto run = [this](int nHelpers, bool bAlpha, bool bHold) {
         zR_OggVideoPlayer player;
-        player.SetClock(m_clock.Get());
+        player.SetCpuClock(m_cpu.Get());
         player.SetHelperThreads(nHelpers);
         player.SetHoldAhead(bHold);
         EXPECT_TRUE(player.Open(Stream("assets/clip.ogg"), bAlpha ? Stream("assets/clip.zalpha") : nullptr, nullptr));

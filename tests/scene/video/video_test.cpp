@@ -38,6 +38,7 @@ protected:
         zR_DataTable table;
         table.SetString("res", "assets/" + sName);
         pVideo->SetClock(m_clock.Get());
+        pVideo->SetCpuClock(m_cpu.Get());
         pVideo->Load(table);
         if (bLoad)
             pVideo->LoadGraphic();
@@ -69,8 +70,10 @@ protected:
     SubtitleListener m_subtitles{m_bus};
     NamingHost m_names;
     const zR_DataScriptFunction m_end = MakeScript("end");
-    // Frames take no time unless a test says so.
+    // Frames take no time, on the wall clock or the processor's, unless a
+    // test says so.
     SteppingVideoClock m_clock;
+    SteppingVideoClock m_cpu;
 };
 
 TEST_F(VideoTest, LoadingTheGraphicShowsTheFirstFrame)
@@ -202,9 +205,28 @@ TEST_F(VideoTest, OneUpdateCatchesUpOnlyForTheHoldTime)
     EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
-TEST_F(VideoTest, ALoopedClipFarSlowerThanItsFramesStopsOnceWithItsLine)
+TEST_F(VideoTest, ALoopedClipOnABusyMachinePlaysOn)
 {
+    // Each frame's work costs little, but the machine shares its cores with
+    // other work: every step comes late by the wall clock, and so do the updates.
     m_clock.SetStep(0.2);
+    const auto pVideo = MakeVideo();
+    pVideo->SetLooped(true);
+    pVideo->Play(m_end);
+    int nEnds = 0;
+    for (int nUpdate = 0; nUpdate < 40; ++nUpdate) {
+        Step(*pVideo, 0.25f);
+        nEnds += static_cast<int>(m_events.Take().size());
+    }
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+    EXPECT_TRUE(pVideo->IsPlaying());
+    EXPECT_GE(nEnds, 2);
+    EXPECT_NE(pVideo->GetDecoder()->GetFps(), 0.0f);
+}
+
+TEST_F(VideoTest, ALoopedClipFarDearerThanItsFramesStopsOnceWithItsLine)
+{
+    m_cpu.SetStep(0.2);
     const auto pVideo = MakeVideo();
     pVideo->SetLooped(true);
     pVideo->Play(m_end);
@@ -278,6 +300,7 @@ TEST_F(VideoTest, ARestoredFrameFiveShowsTheFifthFrameAndPlaysOn)
 
     zR_Video restored("vid");
     restored.SetClock(m_clock.Get());
+    restored.SetCpuClock(m_cpu.Get());
     restored.Load(saved);
     EXPECT_TRUE(restored.IsPlaying());
     restored.LoadGraphic();
