@@ -5,9 +5,13 @@
 // saves in a temporary folder); it prints the run's time and its peak
 // resident memory beside the same game without a video, and the lines the
 // run logged about the video. A run that has not ended after a minute is
-// sent SIGTERM, and killed ten seconds later if it still runs.
+// sent SIGTERM, and killed ten seconds later if it still runs. With RUNS,
+// each game is run that many times and the median run, the spread and the
+// runs whose clip was given up are printed: started under taskset beside
+// other work, it shows whether a busy machine costs a real clip.
 //
-//   bench_video_level [PROGRAM]     the program to run; the build's own by default
+//   bench_video_level [PROGRAM [RUNS]]   the program to run (the build's own
+//                                         by default) and the runs a game (1)
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
@@ -17,8 +21,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "bench/peak_memory.h"
+#include "bench/percentile.h"
 #include "tools/fixtures/video_writer.h"
 
 namespace {
@@ -193,6 +201,16 @@ RunResult RunGame(const std::string& sProgram, const fs::path& game, const fs::p
     return result;
 }
 
+// What a run logs when its clip is given up (or never opened).
+bool GaveUp(const RunResult& result)
+{
+    for (const std::string& sLine : result.vVideoLines) {
+        if (sLine.find("could not decode") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 std::string Outcome(const RunResult& result)
 {
     if (!result.bStarted)
@@ -209,8 +227,9 @@ std::string Outcome(const RunResult& result)
 
 int main(int argc, char** argv)
 {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: %s [PROGRAM]\n", argv[0]);
+    const int nRuns = argc > 2 ? std::atoi(argv[2]) : 1;
+    if (argc > 3 || nRuns < 1) {
+        std::fprintf(stderr, "usage: %s [PROGRAM [RUNS]]\n", argv[0]);
         return 2;
     }
     const std::string sProgram = fs::absolute(argc > 1 ? argv[1] : ZEROVA_BENCH_PROGRAM).string();
@@ -251,8 +270,8 @@ int main(int argc, char** argv)
     malloc_trim(0);
     ResetPeak();
 
-    std::printf("the minimal game, its level of %.0f s showing a looped clip (run time is start to exit):\n",
-                kLevelSeconds);
+    std::printf("the minimal game, its level of %.0f s showing a looped clip (run time is start to exit)%s:\n",
+                kLevelSeconds, nRuns > 1 ? (", " + std::to_string(nRuns) + " runs each").c_str() : "");
     double fBaseSeconds = 0.0;
     double fBasePeak = 0.0;
     for (std::size_t i = 0; i < vCases.size(); ++i) {
@@ -261,22 +280,49 @@ int main(int argc, char** argv)
             std::printf("%s: could not make its game\n", c.szName);
             continue;
         }
-        const RunResult result = RunGame(sProgram, c.game, root / ("run" + std::to_string(i)));
-        if (!c.makeClip) {
-            fBaseSeconds = result.fSeconds;
-            fBasePeak = result.fPeakMiB;
-            std::printf("%-52s run %6.2f s, peak %6.1f MiB (%s)\n", c.szName, result.fSeconds, result.fPeakMiB,
-                        Outcome(result).c_str());
-        } else {
-            std::printf("%-52s run %6.2f s (%+.2f s), peak %6.1f MiB (%+.1f MiB); clip %.1f KB (%s)\n", c.szName,
-                        result.fSeconds, result.fSeconds - fBaseSeconds, result.fPeakMiB,
-                        result.fPeakMiB - fBasePeak, static_cast<double>(c.nClipBytes) / 1024.0,
-                        Outcome(result).c_str());
+        std::vector<RunResult> vResults;
+        std::vector<double> vSeconds;
+        std::vector<double> vPeaks;
+        int nGaveUp = 0;
+        for (int nRun = 0; nRun < nRuns; ++nRun) {
+            const fs::path scratch = root / ("run" + std::to_string(i) + "_" + std::to_string(nRun));
+            vResults.push_back(RunGame(sProgram, c.game, scratch));
+            std::error_code error;
+            fs::remove_all(scratch, error);
+            vSeconds.push_back(vResults.back().fSeconds);
+            vPeaks.push_back(vResults.back().fPeakMiB);
+            nGaveUp += GaveUp(vResults.back()) ? 1 : 0;
         }
-        for (const std::string& sLine : result.vVideoLines)
+        const double fSeconds = Percentile(vSeconds, 0.5);
+        const double fPeak = Percentile(vPeaks, 0.5);
+        // The run whose time is the median's, for its outcome and its lines.
+        const auto nearer = [&](const RunResult& a, const RunResult& b) {
+            return std::abs(a.fSeconds - fSeconds) < std::abs(b.fSeconds - fSeconds);
+        };
+        const RunResult& median = *std::min_element(vResults.begin(), vResults.end(), nearer);
+        std::string sSpread;
+        if (nRuns > 1) {
+            char szSpread[64];
+            std::snprintf(szSpread, sizeof szSpread, " (%.2f to %.2f s)", Percentile(vSeconds, 0.0),
+                          Percentile(vSeconds, 1.0));
+            sSpread = szSpread;
+            if (c.makeClip)
+                sSpread += ", given up in " + std::to_string(nGaveUp) + " of " + std::to_string(nRuns) + " runs";
+        }
+        if (!c.makeClip) {
+            fBaseSeconds = fSeconds;
+            fBasePeak = fPeak;
+            std::printf("%-52s run %6.2f s%s, peak %6.1f MiB (%s)\n", c.szName, fSeconds, sSpread.c_str(), fPeak,
+                        Outcome(median).c_str());
+        } else {
+            std::printf("%-52s run %6.2f s (%+.2f s)%s, peak %6.1f MiB (%+.1f MiB); clip %.1f KB (%s)\n", c.szName,
+                        fSeconds, fSeconds - fBaseSeconds, sSpread.c_str(), fPeak, fPeak - fBasePeak,
+                        static_cast<double>(c.nClipBytes) / 1024.0, Outcome(median).c_str());
+        }
+        for (const std::string& sLine : median.vVideoLines)
             std::printf("  logged: %s\n", sLine.c_str());
     }
-    std::printf("(the differences are over the run without a video)\n");
+    std::printf("(the differences are over the run without a video%s)\n", nRuns > 1 ? "; medians of the runs" : "");
     std::error_code error;
     fs::remove_all(root, error);
     return 0;
