@@ -39,6 +39,7 @@ local function Refresh()
   local names = Names()
   local current = GetCurrentProfile()
   MakeRows(#names)
+  local shown = nil
   zr.obj.Set("menu_selected", {visible = false})
   for i = 0, rows_made - 1 do
     zr.obj.Attach(RowName(i), "menu_rows")
@@ -48,14 +49,19 @@ local function Refresh()
     zr.obj.Attach(row, "menu_list")
     zr.obj.Set("menu_row_text_" .. (i - 1), {text = name})
     if name == current then
+      shown = i - 1
       zr.obj.Attach("menu_selected", row)
       zr.obj.Set("menu_selected", {visible = true, pos_x = 0, pos_y = 0})
     end
   end
-  -- A shorter list is not left scrolled past its end.
-  local last = math.max(0, #names - SHOWN)
-  if (zr.obj.Get("menu_list").scrollpos or 0) > last then
-    zr.obj.Set("menu_list", {scrollpos = last})
+  -- The current player's row in view, so that the status line never greets
+  -- a player out of sight; a shorter list is not left scrolled past its end.
+  local pos = zr.obj.Get("menu_list").scrollpos or 0
+  local scrolled = pos
+  if shown then scrolled = math.max(shown - SHOWN + 1, math.min(scrolled, shown)) end
+  scrolled = math.min(scrolled, math.max(0, #names - SHOWN))
+  if scrolled ~= pos then
+    zr.obj.Set("menu_list", {scrollpos = scrolled})
   end
   ShowScrollCues()
   if #names > 0 and current ~= "za_noprofiles" and current ~= "za_error" then
@@ -405,12 +411,24 @@ local function ManyPlayersSteps()
   return Append(steps, {
     function()
       if #Names() ~= 7 then demo.Fail("seven players were not made: " .. table.concat(Names(), ", ")) end
+      -- The new player's row is brought into view.
+      local pos = zr.obj.Get("menu_list").scrollpos or 0
+      if not (6 >= pos and 6 < pos + SHOWN) then
+        demo.Fail("the seventh player's row is out of view after New (the list shows rows " .. pos + 1 .. " to " ..
+                  pos + SHOWN .. ")")
+      end
+      Cues(true, false, "after the seventh player was made")
+      -- Two notches of the wheel away from the player: the list's top.
+      for _ = 1, 2 do zr.dbg.FireInputEvent(300, 370, 7, 0, 1) end
+      return 0.6
+    end,
+    function()
+      Cues(false, true, "at the top of the list")
       -- The first player, so that the last one is chosen again below.
       C(300, RowY(0, 7)) return 0.3
     end,
     function()
       if GetCurrentProfile() ~= RUN_NAME then demo.Fail("the first player's row did not choose " .. RUN_NAME) end
-      Cues(false, true, "at the top of the list")
       -- Two notches of the wheel towards the player: the list's end.
       for _ = 1, 2 do zr.dbg.FireInputEvent(300, 370, 7, 0, -1) end
       return 0.6
