@@ -111,12 +111,18 @@ local function TypedName()
 end
 public.TypedName = TypedName
 
+-- The player Delete removes: the one current as the menu opens, chosen
+-- with a row or made with New. A delete makes another player current but
+-- chooses none, so a second click deletes nobody.
+local chosen = nil
+
 function public.Start()
   zr.obj.Attach("menu_scene", "za_level_internal")
   zr.mod.Load("assets/shared/demo")
   demo.BeginLevel(false)
   PlaySoundtrack("assets/sounds/music/theme", true, 1.0)
   ShowHint()
+  chosen = GetCurrentProfile()
   Refresh()
   if demo.IsAutoplay() then
     public.StartAutoplay()
@@ -127,6 +133,7 @@ function public.OnRow(index)
   local name = Names()[index + 1]
   if name then
     PlaySfx("assets/sounds/sfx/click", false)
+    chosen = name
     Select(name)
   end
 end
@@ -144,6 +151,7 @@ function public.OnNew()
     return
   end
   ShowHint()
+  chosen = name
   -- Current before the save, so that the list on disk has the new player
   -- current even if the game ends right after.
   Select(name)
@@ -151,9 +159,9 @@ function public.OnNew()
 end
 
 function public.OnDelete()
-  local current = GetCurrentProfile()
   for _, name in ipairs(Names()) do
-    if name == current then
+    if name == chosen then
+      chosen = nil
       PlaySfx("assets/sounds/sfx/click", false)
       DeleteProfile(name)
       local rest = Names()
@@ -162,6 +170,7 @@ function public.OnDelete()
       else
         Refresh()
       end
+      zr.obj.Set("menu_status", {text = StringGet("menu_deleted", name)})
       return
     end
   end
@@ -386,13 +395,36 @@ local function PanelText()
   return ((zr.obj.Get("menu_panel_body").text or ""):gsub("\n", " / "))
 end
 
+-- The players' saves in the save folder, p_NNNNNN.json (the ids the
+-- unattended runs come to).
+local function SaveCount()
+  local count = 0
+  for id = 0, 19 do
+    if zr.file.IsExist(string.format("save/p_%06d.json", id)) then count = count + 1 end
+  end
+  return count
+end
+
+-- Deleted as a player does it: the row chosen, then Delete.
+local function DeleteByRow(name)
+  for i, n in ipairs(Names()) do
+    if n == name then
+      public.OnRow(i - 1)
+      public.OnDelete()
+      return
+    end
+  end
+end
+
 -- Seven players: the list scrolls to the last one, which can be chosen,
--- and the arrows beside it show where rows are out of view. The six made
--- here are deleted again.
+-- and the arrows beside it show where rows are out of view. A double click
+-- on Delete deletes only the player chosen. The six made here are deleted
+-- again.
 local MORE_PLAYERS = {"Bea", "Cy", "Dan", "Eve", "Fay", "Gus"}
 local function ManyPlayersSteps()
   local C = demo.Click
   local steps = {}
+  local saves = 0
   local function Cues(up, down, when)
     local shown_up = zr.obj.Get("menu_list_up")
     local shown_down = zr.obj.Get("menu_list_down")
@@ -424,8 +456,23 @@ local function ManyPlayersSteps()
     end,
     function()
       Cues(false, true, "at the top of the list")
+      C(300, RowY(1, 7)) return 0.3
+    end,
+    function()
+      if GetCurrentProfile() ~= "Bea" then demo.Fail("the second player's row did not choose Bea") end
+      saves = SaveCount()
+      C(300, 590) C(300, 590) return 0.3
+    end,
+    function()
+      if #Names() ~= 6 or HasName("Bea") or not HasName(RUN_NAME) or SaveCount() ~= saves - 1 then
+        demo.Fail("a double click on Delete with Bea chosen left " .. table.concat(Names(), ", ") .. " and " ..
+                  SaveCount() .. " of " .. saves .. " saves")
+      end
+      if not string.find(zr.obj.Get("menu_status").text or "", "Bea", 1, true) then
+        demo.Fail("the status line does not say Bea was deleted: " .. (zr.obj.Get("menu_status").text or ""))
+      end
       -- The first player, so that the last one is chosen again below.
-      C(300, RowY(0, 7)) return 0.3
+      C(300, RowY(0, 6)) return 0.3
     end,
     function()
       if GetCurrentProfile() ~= RUN_NAME then demo.Fail("the first player's row did not choose " .. RUN_NAME) end
@@ -435,16 +482,13 @@ local function ManyPlayersSteps()
     end,
     function()
       Cues(true, false, "at the end of the list")
-      C(300, RowY(6, 7)) return 0.3
+      C(300, RowY(5, 6)) return 0.3
     end,
     function()
       if GetCurrentProfile() ~= "Gus" then
         demo.Fail("the seventh player has no row the list reaches: " .. GetCurrentProfile() .. " is current")
       end
-      for _, name in ipairs(MORE_PLAYERS) do
-        SetCurrentProfile(name)
-        public.OnDelete()
-      end
+      for _, name in ipairs(MORE_PLAYERS) do DeleteByRow(name) end
       return 0.3
     end,
     function()
