@@ -12,6 +12,12 @@ local function Names()
   return GetProfileList()
 end
 
+-- A name as typed, in a text that reads markup: "<<>" is a plain "<", so
+-- a "<" of the name opens no tag.
+local function AsTyped(name)
+  return (name:gsub("<", "<<>"))
+end
+
 local function RowName(index)
   return "menu_row_" .. index
 end
@@ -47,7 +53,7 @@ local function Refresh()
   for i, name in ipairs(names) do
     local row = RowName(i - 1)
     zr.obj.Attach(row, "menu_list")
-    zr.obj.Set("menu_row_text_" .. (i - 1), {text = name})
+    zr.obj.Set("menu_row_text_" .. (i - 1), {text = AsTyped(name)})
     if name == current then
       shown = i - 1
       zr.obj.Attach("menu_selected", row)
@@ -65,7 +71,7 @@ local function Refresh()
   end
   ShowScrollCues()
   if #names > 0 and current ~= "za_noprofiles" and current ~= "za_error" then
-    zr.obj.Set("menu_status", {text = StringGet("menu_welcome", current, demo.CountDone(), #demo.STEPS)})
+    zr.obj.Set("menu_status", {text = StringGet("menu_welcome", AsTyped(current), demo.CountDone(), #demo.STEPS)})
   else
     zr.obj.Set("menu_status", {text = StringGet("menu_no_profile")})
   end
@@ -147,7 +153,7 @@ function public.OnNew()
   end
   PlaySfx("assets/sounds/sfx/click", false)
   if not AddProfile(name) then
-    zr.obj.Set("menu_status", {text = StringGet("menu_name_taken", name)})
+    zr.obj.Set("menu_status", {text = StringGet("menu_name_taken", AsTyped(name))})
     return
   end
   ShowHint()
@@ -170,7 +176,7 @@ function public.OnDelete()
       else
         Refresh()
       end
-      zr.obj.Set("menu_status", {text = StringGet("menu_deleted", name)})
+      zr.obj.Set("menu_status", {text = StringGet("menu_deleted", AsTyped(name))})
       return
     end
   end
@@ -501,6 +507,64 @@ local function ManyPlayersSteps()
   })
 end
 
+-- Names with "<" are shown as typed, not read as markup: each row and the
+-- welcome are wider than the same text without the "<" in the rows' font
+-- (a text cut at the "<" is narrower). The two players are deleted again.
+local MARKUP_NAMES = {"x<y", "x<z"}
+local function MarkupNamesSteps()
+  local C = demo.Click
+  local steps = {}
+  for _, name in ipairs(MARKUP_NAMES) do
+    Append(steps, {
+      function() demo.Type(name) return 0.2 end,
+      function() C(170, 590) return 0.4 end,
+    })
+  end
+  local wide = {}
+  local function Plain(text) return (text:gsub("<", "")) end
+  local shown = {{"menu_row_text_1", MARKUP_NAMES[1]}, {"menu_row_text_2", MARKUP_NAMES[2]},
+                 {"menu_status", StringGet("menu_welcome", MARKUP_NAMES[2], 0, #demo.STEPS)}}
+  return Append(steps, {
+    function()
+      if table.concat(Names(), ", ") ~= RUN_NAME .. ", x<y, x<z" then
+        demo.Fail("the players x<y and x<z were not made: " .. table.concat(Names(), ", "))
+      end
+      zr.obj.Clone("menu_row_text", "_plain", 0, "menu_rows")
+      return 0.1
+    end,
+    -- The texts without the "<", one a frame, in a text of the rows' font.
+    function() zr.obj.Set("menu_row_text_plain", {text = Plain(shown[1][2])}) return 0.05 end,
+    function()
+      wide[1] = zr.obj.Get("menu_row_text_plain").draw_width
+      zr.obj.Set("menu_row_text_plain", {text = Plain(shown[2][2])}) return 0.05
+    end,
+    function()
+      wide[2] = zr.obj.Get("menu_row_text_plain").draw_width
+      zr.obj.Set("menu_row_text_plain", {text = Plain(shown[3][2])}) return 0.05
+    end,
+    function()
+      wide[3] = zr.obj.Get("menu_row_text_plain").draw_width
+      zr.obj.Delete("menu_row_text_plain")
+      for i, text in ipairs(shown) do
+        local width = zr.obj.Get(text[1]).draw_width
+        if not (width > wide[i]) then
+          demo.Fail(text[1] .. " does not show " .. text[2] .. " whole: " .. width .. " wide, without the < " .. wide[i])
+        end
+      end
+      C(300, RowY(1, 3)) return 0.3
+    end,
+    function() C(300, 590) return 0.3 end,
+    function() C(300, RowY(1, 2)) return 0.3 end,
+    function() C(300, 590) return 0.3 end,
+    function()
+      if #Names() ~= 1 or GetCurrentProfile() ~= RUN_NAME then
+        demo.Fail("the players x<y and x<z were not deleted: " .. table.concat(Names(), ", "))
+      end
+      return 0.3
+    end,
+  })
+end
+
 function public.StartAutoplay()
   if not demo_run then
     zr.dbg.SetFixedDT(1 / 20)
@@ -626,6 +690,7 @@ function public.StartAutoplay()
       end,
     }
     Append(steps, ManyPlayersSteps())
+    Append(steps, MarkupNamesSteps())
     Append(steps, {function() C(780, 540) return 1 end})
     demo.Autoplay(steps)
   elseif demo_run == "second" and demo_phase == "start" then
