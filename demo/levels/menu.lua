@@ -45,7 +45,7 @@ local function Refresh()
   local names = Names()
   local current = GetCurrentProfile()
   MakeRows(#names)
-  local shown = nil
+  local current_row = nil
   zr.obj.Set("menu_selected", {visible = false})
   for i = 0, rows_made - 1 do
     zr.obj.Attach(RowName(i), "menu_rows")
@@ -55,7 +55,7 @@ local function Refresh()
     zr.obj.Attach(row, "menu_list")
     zr.obj.Set("menu_row_text_" .. (i - 1), {text = AsTyped(name)})
     if name == current then
-      shown = i - 1
+      current_row = i - 1
       zr.obj.Attach("menu_selected", row)
       zr.obj.Set("menu_selected", {visible = true, pos_x = 0, pos_y = 0})
     end
@@ -64,7 +64,7 @@ local function Refresh()
   -- a player out of sight; a shorter list is not left scrolled past its end.
   local pos = zr.obj.Get("menu_list").scrollpos or 0
   local scrolled = pos
-  if shown then scrolled = math.max(shown - SHOWN + 1, math.min(scrolled, shown)) end
+  if current_row then scrolled = math.max(current_row - SHOWN + 1, math.min(scrolled, current_row)) end
   scrolled = math.min(scrolled, math.max(0, #names - SHOWN))
   if scrolled ~= pos then
     zr.obj.Set("menu_list", {scrollpos = scrolled})
@@ -548,7 +548,8 @@ local function MarkupNamesSteps()
       for i, text in ipairs(shown) do
         local width = zr.obj.Get(text[1]).draw_width
         if not (width > wide[i]) then
-          demo.Fail(text[1] .. " does not show " .. text[2] .. " whole: " .. width .. " wide, without the < " .. wide[i])
+          demo.Fail(text[1] .. " does not show " .. text[2] .. " whole: " .. width .. " wide, without the < " ..
+                    wide[i])
         end
       end
       C(300, RowY(1, 3)) return 0.3
@@ -583,7 +584,9 @@ function public.StartAutoplay()
         CheckField("at the start")
         local edit = zr.obj.Get("menu_edit")
         if edit.text ~= StringGet("menu_name_hint") then demo.Fail("the name field does not show the hint") end
-        if not (edit.visible and edit.active and edit.input) then demo.Fail("the name field has no keys as the menu opens") end
+        if not (edit.visible and edit.active and edit.input) then
+          demo.Fail("the name field has no keys as the menu opens")
+        end
         -- Typed at once, with no click first; the spaces around a name are
         -- not part of it.
         demo.Type(RUN_NAME .. " ") demo.Key(13) return 0.5
