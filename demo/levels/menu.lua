@@ -608,7 +608,9 @@ function public.StartAutoplay()
         zr.dbg.FireInputEvent(300, 520, 5) return 0.3
       end,
       function()
-        if demo.cursor ~= 1 then demo.Fail("the pointer over the name field is not the hand") end
+        if demo.cursor ~= 0 then
+          demo.Fail("the pointer over the name field, where a click does nothing, is the hand")
+        end
         -- The widest letters, as many as the field takes.
         demo.Type(string.rep("W", 16)) return 0.3
       end,
