@@ -79,6 +79,11 @@ void zA_TextEdit::Load(const zR_DataTable& table)
 
 void zA_TextEdit::Save(zR_DataTable& table, bool bWithRuntime)
 {
+    // Keys typed, or a text set, since the last Process are in the entries
+    // only; a script reading the text before then (an Enter typed in the
+    // same frame as the last letters, whose trigger runs first) gets them.
+    if (m_bRenderPending)
+        m_sText = EntriesText();
     zR_Text::Save(table, bWithRuntime);
     SaveProperties(GetEditPropertyTable(), *this, table);
 }
@@ -115,6 +120,14 @@ void zA_TextEdit::RenderText()
     m_sText = EscapeMarkup(sTyped);
     zR_Text::RenderText();
     m_sText = sTyped;
+}
+
+std::string zA_TextEdit::EntriesText() const
+{
+    std::string sText;
+    for (const zA_TextEditChar& entry : m_vEntries)
+        sText += entry.sText;
+    return sText;
 }
 
 void zA_TextEdit::SetEntriesFrom(std::string sText)
@@ -242,9 +255,7 @@ bool zA_TextEdit::OnInput(const zR_InputEvent& event, zR_Object* pCurrentHit, co
 void zA_TextEdit::Process(const zR_FrameTime& frameTime)
 {
     if (m_bRenderPending) {
-        m_sText.clear();
-        for (const zA_TextEditChar& entry : m_vEntries)
-            m_sText += entry.sText;
+        m_sText = EntriesText();
         RenderText();
         m_bRenderPending = false;
     }

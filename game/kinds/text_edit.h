@@ -63,6 +63,8 @@ private:
     // Caret 0, no entries, and each character of the text inserted. The
     // text is a copy: it may be the one that is cleared.
     void SetEntriesFrom(std::string sText);
+    // The entries' characters in order: the text once rendered.
+    std::string EntriesText() const;
     bool IsAllowed(uint32_t nCode) const;
     void ClearOnFirstInput();
     void MoveCaret(int nCaret);

@@ -56,12 +56,26 @@ protected:
         return m_world.Make<zA_TextEdit>("textedit", "edit" + std::to_string(m_nMade++), table);
     }
 
-    void Send(const std::vector<Press>& vPresses)
+    // The presses, as they arrive at the start of a frame.
+    void Arrive(const std::vector<Press>& vPresses)
     {
         for (const Press& press : vPresses)
             m_world.Input(zR_InputEvent(press.nType, press.nType == zR_Input_Char ? 0 : press.nCode,
                                         press.nType == zR_Input_Char ? press.nCode : 0, 200.0f, 100.0f));
+    }
+    void Send(const std::vector<Press>& vPresses)
+    {
+        Arrive(vPresses);
         m_world.Frame();
+    }
+
+    // The text as a script reads it.
+    static std::string ReadText(zA_TextEdit* pEdit)
+    {
+        zR_DataTable table;
+        pEdit->Save(table, false);
+        const zR_Data* pText = table.AtKey("text");
+        return pText ? pText->GetString() : "(none)";
     }
 
     int LineDraws() const
@@ -163,6 +177,46 @@ TEST_F(TextEditTest, ATextSetLaterReplacesTheEntriesAndReArmsTheClearing)
     EXPECT_EQ(pEdit->GetCaret(), 3);
     Send(Typing("q"));
     EXPECT_EQ(pEdit->GetText(), "q");
+}
+
+TEST_F(TextEditTest, WhatIsTypedReadsBackBeforeTheNextFrame)
+{
+    // The Enter trigger runs in the frame's script calls, before the field's
+    // own update: what it reads must already hold the keys of that frame.
+    struct Case {
+        const char* szWhat;
+        const char* szPreset;
+        std::vector<Press> vBefore;
+        std::vector<Press> vThisFrame;
+        const char* szRead;
+    };
+    const std::vector<Case> vCases = {
+        {"a name and Enter", "", {}, Typing("Ann") + std::vector<Press>{Key(zA_Key_Enter)}, "Ann"},
+        {"over a hint the first key clears", "Type a name", {},
+         Typing("Cy") + std::vector<Press>{Key(zA_Key_Enter)}, "Cy"},
+        {"the last letters of a name", "", Typing("Be"), Typing("a"), "Bea"},
+        {"a backspace", "", Typing("abc"), {kBack}, "ab"},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        zR_DataTable table;
+        table.SetString("text", c.szPreset);
+        table.SetInt("clearonfirstinput", 1);
+        zA_TextEdit* pEdit = Make(table);
+        Send(c.vBefore);
+        Arrive(c.vThisFrame);
+        EXPECT_EQ(ReadText(pEdit), c.szRead);
+        m_world.Frame();
+        EXPECT_EQ(ReadText(pEdit), c.szRead);
+        EXPECT_EQ(pEdit->GetText(), c.szRead);
+    }
+
+    // A text a script sets reads back at once, too.
+    zA_TextEdit* pEdit = Make();
+    zR_DataTable set;
+    set.SetString("text", "xyz");
+    pEdit->Load(set);
+    EXPECT_EQ(ReadText(pEdit), "xyz");
 }
 
 TEST_F(TextEditTest, ARefusedCharacterGoesNoFurther)
