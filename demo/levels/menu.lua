@@ -94,17 +94,16 @@ local function HintShown()
   return (zr.obj.Get("menu_edit").text or "") == StringGet("menu_name_hint")
 end
 
-local function ShowField(hint)
+local function ShowField()
   local keys = not panel
   -- Every change of the field arms its clearing again: armed for the hint
   -- only, so a name typed before a panel opened is kept.
-  zr.obj.Set("menu_edit", {input = keys, active = keys, clearonfirstinput = hint or HintShown()})
+  zr.obj.Set("menu_edit", {input = keys, active = keys, clearonfirstinput = HintShown()})
 end
 
 local function ShowHint()
   zr.obj.Set("menu_edit", {text = StringGet("menu_name_hint")})
-  -- A text set reads back only after the field's next update.
-  ShowField(true)
+  ShowField()
 end
 
 -- The typed name without the spaces around it; nil for the hint or nothing.
