@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "core/files/in_stream_interface.h"
-#include "platform/thread_cpu_clock.h"
 #include "scene/video/theora_stream.h"
 #include "scene/video/video_clock.h"
 #include "scene/video/video_workers.h"

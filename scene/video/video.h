@@ -13,7 +13,6 @@
 #include "scene/objects/object.h"
 #include "scene/textures/generated_texture.h"
 #include "scene/video/subtitle_track.h"
-#include "platform/thread_cpu_clock.h"
 #include "scene/video/video_clock.h"
 #include "scene/video/video_impl.h"
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "platform/thread_cpu_clock.h"
+
 using zR_VideoClock = std::function<double()>;
 
 // The process's steady clock.

@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/thread_cpu_clock.h"
 #include "scene/video/ogg_video_player.h"
 #include "scene/video/video_clock.h"
 #include "scene/video/video_impl.h"
