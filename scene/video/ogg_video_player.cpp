@@ -51,11 +51,18 @@ void zR_OggVideoPlayer::Close()
     ForgetCosts();
 }
 
+void zR_OggVideoPlayer::WorkCost::Add(const WorkCost& other)
+{
+    fCpu += other.fCpu;
+    for (int i = 0; i < kThreads; ++i)
+        aWall[i] += other.aWall[i];
+}
+
 void zR_OggVideoPlayer::ForgetCosts()
 {
     m_fStretchTime = 0.0;
-    m_fStretchCpu = 0.0;
-    m_fUncharged = 0.0;
+    m_stretch = WorkCost();
+    m_uncharged = WorkCost();
     m_bTooSlow = false;
 }
 
@@ -64,6 +71,15 @@ template <typename Fn> double zR_OggVideoPlayer::CpuOf(Fn&& fn)
     const double fStart = m_cpuClock();
     fn();
     return m_cpuClock() - fStart;
+}
+
+template <typename Fn> zR_OggVideoPlayer::WorkCost zR_OggVideoPlayer::CostOf(int nThread, Fn&& fn)
+{
+    WorkCost cost;
+    const double fWallStart = m_wallClock();
+    cost.fCpu = CpuOf(fn);
+    cost.aWall[nThread] = m_wallClock() - fWallStart;
+    return cost;
 }
 
 zR_VideoWorkers* zR_OggVideoPlayer::Workers()
@@ -86,11 +102,11 @@ bool zR_OggVideoPlayer::DecodeBeside()
 {
     bool bColour = true;
     bool bAlpha = false;
-    double fSideCpu = 0.0;
+    WorkCost side;
     const int nBefore = m_pAlphaReader->GetInputPosition();
-    Workers()->RunBeside([&] { fSideCpu = CpuOf([&] { bAlpha = m_pAlphaReader->DecodeAhead(); }); },
+    Workers()->RunBeside([&] { side = CostOf(1, [&] { bAlpha = m_pAlphaReader->DecodeAhead(); }); },
                          [&] { bColour = !m_pColourStream || m_pColourStream->DecodeNext(); });
-    m_fUncharged += fSideCpu;
+    m_uncharged.Add(side);
     if (bColour)
         TakePicture(m_pColourStream->GetPicture());
     // A frame whose colour failed leaves the alpha as if it had not been read.
@@ -103,6 +119,25 @@ bool zR_OggVideoPlayer::DecodeBeside()
     else
         m_pAlphaReader->ReportFault();
     return bAlpha;
+}
+
+bool zR_OggVideoPlayer::StepVideosBeside(bool bDecode)
+{
+    ogg_packet packet;
+    if (!m_pColourStream->NextDecodable(packet))
+        return false;
+    bool bColour = false;
+    bool bAlpha = false;
+    WorkCost side;
+    Workers()->RunBeside(
+        [&] {
+            side = CostOf(1, [&] { bAlpha = bDecode ? m_pAlphaStream->DecodeNext() : m_pAlphaStream->SkipNext(); });
+        },
+        [&] { bColour = m_pColourStream->DecodePacket(packet, bDecode); });
+    m_uncharged.Add(side);
+    if (bColour && bDecode)
+        TakePicture(m_pColourStream->GetPicture());
+    return bColour && bAlpha;
 }
 
 void zR_OggVideoPlayer::TakePicture(const th_img_plane* pPicture)
@@ -118,11 +153,11 @@ void zR_OggVideoPlayer::DecodeColourAhead(int nSlot, unsigned nJoinsBefore)
             m_aheadChanged.wait(lock, [&] { return m_nJoins != nJoinsBefore; });
         }
         bool bOk = false;
-        const double fCpu = CpuOf([&] { bOk = m_pColourStream->DecodeNext(); });
+        const WorkCost cost = CostOf(1, [&] { bOk = m_pColourStream->DecodeNext(); });
         std::lock_guard<std::mutex> lock(m_aheadMutex);
         AheadFrame& frame = m_aAhead[nSlot];
         frame.bOk = bOk;
-        frame.fCpu = fCpu;
+        frame.cost = cost;
         if (bOk)
             std::copy(m_pColourStream->GetPicture(), m_pColourStream->GetPicture() + 3, frame.picture);
         frame.bDone = true;
@@ -165,7 +200,7 @@ void zR_OggVideoPlayer::StartAhead()
     if (m_pAlphaReader) {
         m_nAlphaBefore = m_pAlphaReader->GetInputPosition();
         pWorkers->Start(1, [this] {
-            m_fAheadAlphaCpu = CpuOf([this] { m_bAheadAlpha = m_pAlphaReader->DecodeAhead(); });
+            m_aheadAlphaCost = CostOf(2, [this] { m_bAheadAlpha = m_pAlphaReader->DecodeAhead(); });
         });
     }
 }
@@ -184,7 +219,7 @@ bool zR_OggVideoPlayer::JoinAhead(bool bWantNext, bool& bColour, bool& bAlpha, b
     if (m_bAheadAlphaStarted) {
         m_pWorkers->WaitFor(1);
         bAlpha = m_bAheadAlpha;
-        m_fUncharged += m_fAheadAlphaCpu;
+        m_uncharged.Add(m_aheadAlphaCost);
     }
 
     {
@@ -194,7 +229,7 @@ bool zR_OggVideoPlayer::JoinAhead(bool bWantNext, bool& bColour, bool& bAlpha, b
         bFollows = m_bFollowed;
         m_bFollowed = false;
         bColour = m_aAhead[m_nAheadSlot].bOk;
-        m_fUncharged += m_aAhead[m_nAheadSlot].fCpu;
+        m_uncharged.Add(m_aAhead[m_nAheadSlot].cost);
     }
 
     m_bAheadAlphaStarted = false;
@@ -224,12 +259,11 @@ bool zR_OggVideoPlayer::Step(bool bDecode)
         return false;
     }
     bool bOk = false;
-    const double fCpu = CpuOf([&] { bOk = StepFrame(bDecode); });
-    NoteStepCost(fCpu);
+    NoteStepCost(CostOf(0, [&] { bOk = StepFrame(bDecode); }));
     return bOk;
 }
 
-void zR_OggVideoPlayer::NoteStepCost(double fSeconds)
+void zR_OggVideoPlayer::NoteStepCost(const WorkCost& step)
 {
     const th_info* pInfo = GetInfo();
     if (!pInfo)
@@ -237,12 +271,15 @@ void zR_OggVideoPlayer::NoteStepCost(double fSeconds)
     // Open refuses a rate with a zero term.
     const double fPeriod = static_cast<double>(pInfo->fps_denominator) / static_cast<double>(pInfo->fps_numerator);
     const double fStretch = std::max(kStretchSeconds, kStretchFrames * fPeriod);
-    m_fStretchCpu += fSeconds + m_fUncharged;
-    m_fUncharged = 0.0;
+    m_stretch.Add(step);
+    m_stretch.Add(m_uncharged);
+    m_uncharged = WorkCost();
     m_fStretchTime += fPeriod;
-    // Past the budget of the whole stretch, no cheaper frames to come can
-    // bring it back.
-    if (m_fStretchCpu > kCpuMargin * fStretch) {
+    // Past both budgets of the whole stretch, no cheaper frames to come can
+    // bring it back. The threads work side by side: the one that worked
+    // longest is how long the frames took.
+    const double fWall = *std::max_element(m_stretch.aWall, m_stretch.aWall + kThreads);
+    if (fWall > kLateMargin * fStretch && m_stretch.fCpu > kCpuMargin * fStretch) {
         m_bTooSlow = true;
         return;
     }
@@ -250,7 +287,7 @@ void zR_OggVideoPlayer::NoteStepCost(double fSeconds)
     // still end the stretch on its last frame.
     if (m_fStretchTime >= fStretch - fPeriod / 2.0) {
         m_fStretchTime = 0.0;
-        m_fStretchCpu = 0.0;
+        m_stretch = WorkCost();
     }
 }
 
@@ -283,6 +320,8 @@ bool zR_OggVideoPlayer::StepFrame(bool bDecode)
         bOk = bColour && bAlpha;
     } else if (bDecode && m_pAlphaReader && Workers()) {
         bOk = DecodeBeside();
+    } else if (m_pColourStream && m_pAlphaStream && Workers()) {
+        bOk = StepVideosBeside(bDecode);
     } else {
         if (m_pColourStream) {
             bOk = bDecode ? m_pColourStream->DecodeNext() : m_pColourStream->SkipNext();
@@ -317,6 +356,10 @@ bool zR_OggVideoPlayer::DecodeFrame()
 
 void zR_OggVideoPlayer::SeekToFrame(int nFrame)
 {
+    if (m_bTooSlow) {
+        m_bEnd = true;
+        return;
+    }
     if (nFrame < m_nFrameCount) {
         JoinAhead();
         if (m_pColourStream)
@@ -328,10 +371,60 @@ void zR_OggVideoPlayer::SeekToFrame(int nFrame)
         m_nFrameCount = 0;
         m_bEnd = false;
     }
-    while (m_nFrameCount < nFrame) {
-        if (!Step(false))
-            break;
+    // A frame decoding ahead has its packet read already: it is the first
+    // frame passed, skipped as a step skips it.
+    if (m_nFrameCount < nFrame && m_bAhead && !StepFrame(false))
+        return;
+    m_fSeekCpu = 0.0;
+    bool bPassed = true;
+    while (bPassed && m_nFrameCount < nFrame) {
+        m_fSeekCpu += CpuOf([&] { bPassed = PassFrames(nFrame); });
+        if (!DecodePassed())
+            return;
     }
+}
+
+bool zR_OggVideoPlayer::PassFrames(int nFrame)
+{
+    const auto passedBytes = [this] {
+        return (m_pColourStream ? m_pColourStream->GetPassedBytes() : 0) +
+               (m_pAlphaStream ? m_pAlphaStream->GetPassedBytes() : 0);
+    };
+    while (m_nFrameCount < nFrame && passedBytes() < m_nMostPassedBytes) {
+        // The inputs in the order a step reads them, each only when the ones
+        // before it gave the frame; the alpha blocks pass by their lengths.
+        bool bOk = !m_pColourStream || m_pColourStream->PassNext();
+        if (bOk && m_pAlphaReader)
+            bOk = m_pAlphaReader->Skip();
+        if (bOk && m_pAlphaStream)
+            bOk = m_pAlphaStream->PassNext();
+        if (!bOk) {
+            m_bEnd = true;
+            return false;
+        }
+        ++m_nFrameCount;
+        m_bEnd = false;
+    }
+    return true;
+}
+
+bool zR_OggVideoPlayer::DecodePassed()
+{
+    for (zR_TheoraStream* pStream : {m_pColourStream.get(), m_pAlphaStream.get()}) {
+        while (pStream && pStream->HasPassed()) {
+            if (m_fSeekCpu > kSeekCpuSeconds) {
+                if (m_pColourStream)
+                    m_pColourStream->DropPassed();
+                if (m_pAlphaStream)
+                    m_pAlphaStream->DropPassed();
+                m_bTooSlow = true;
+                m_bEnd = true;
+                return false;
+            }
+            m_fSeekCpu += CpuOf([&] { pStream->DecodeNextPassed(); });
+        }
+    }
+    return true;
 }
 
 void zR_OggVideoPlayer::CopyFrame(std::uint8_t* pBgra, int nStride)
@@ -348,10 +441,10 @@ void zR_OggVideoPlayer::CopyFrame(std::uint8_t* pBgra, int nStride)
     }
     // The last decoded picture, while the next one may be decoding; its
     // cost is the next step's.
-    m_fUncharged += CpuOf([&] {
+    m_uncharged.Add(CostOf(0, [&] {
         ConvertYCbCrToBgra(m_picture, info.pixel_fmt, alpha, static_cast<int>(info.frame_height),
                            static_cast<int>(info.frame_width), pBgra, nStride);
-    });
+    }));
 }
 
 const th_info* zR_OggVideoPlayer::GetInfo() const

@@ -1,9 +1,12 @@
 // Runs up to three inputs in lockstep: the colour video, and either the
 // ".zalpha" alpha blocks or a second Theora video whose red channel is the
-// alpha. Frames are decoded or skipped one at a time; a seek rewinds and skips.
+// alpha. Frames are decoded or skipped one at a time; a seek reads on (from
+// the start when it goes back) and decodes from the last key frame before its
+// target.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,8 +38,9 @@ public:
     void Close();
     bool SkipFrame();
     bool DecodeFrame();
-    // The next decoded frame is then number nFrame; a failing step on the
-    // way sets the end flag and stops there.
+    // The next decoded frame is then number nFrame, as if every frame before
+    // it had been decoded in order; a frame that fails on the way sets the end
+    // flag and stops there.
     void SeekToFrame(int nFrame);
     // nStride in pixels; 0 means the coded width.
     void CopyFrame(std::uint8_t* pBgra, int nStride);
@@ -51,27 +55,40 @@ public:
     // Frames of at least this many pixels are worked on by helper threads:
     // while a decoded frame is converted (and whatever else the game does
     // until the next), the next frame is decoded, its alpha block inflating
-    // beside its colour. The results are the same as on one thread.
+    // beside its colour; an alpha video decodes beside the colour in each
+    // step. The results are the same as on one thread.
     static constexpr int kThreadedPixels = 256 * 256;
     static constexpr int kHelperThreads = 2;
-    // A clip is given up, every step failing until the next Open, once
-    // decoding and converting it takes most of the processor time its
-    // frames stand for: over kCpuMargin of that time within a stretch of
-    // kStretchSeconds of the clip (kStretchFrames frames at the least),
-    // which leaves the game too little of the machine to play it in time.
-    // Real clips cost a fraction of it (1920 x 1080 a fifth, 2048 x 2048
-    // under half, on the machines we measure); frames that make the decoder
-    // work far past their coded picture cost all of it. Processor time on
-    // every thread that worked on a frame, the helpers' included, and not
-    // the wall clock: a machine busy with other work makes each step late
-    // without making the clip dearer. A single dear frame (a key frame, a
-    // seek) is no reason either.
+    // A clip is given up, every step failing until the next Open, once it
+    // falls behind its frames and its own work is what makes it late: within
+    // a stretch of kStretchSeconds of the clip (kStretchFrames frames at the
+    // least), one of the threads that work on its frames spends longer than
+    // kLateMargin of the stretch's time on them by the wall clock, and their
+    // processor time, summed over those threads, is over kCpuMargin of it.
+    // Neither alone is a reason: a machine busy with other work makes every
+    // step late without making the clip dearer, and a clip dearer than one
+    // core whose helpers share its frames still shows them in time. Real
+    // clips cost a fraction of a core; frames that make the decoder work far
+    // past their coded picture cost all of it. A single dear frame (a key
+    // frame) is no reason either.
+    static constexpr double kLateMargin = 1.0;
     static constexpr double kCpuMargin = 0.75;
     static constexpr double kStretchSeconds = 1.0;
     static constexpr int kStretchFrames = 8;
+    // A seek decodes from the last key frame at or before its target; when
+    // that takes more than this much processor time (frames far dearer than
+    // real ones, with few key frames), it stops and the clip is given up, so
+    // that no seek holds the game much longer.
+    static constexpr double kSeekCpuSeconds = 3.0;
+    // The packets a seek keeps since the last key frame are decoded once
+    // they hold this many bytes, so that a clip with few key frames cannot
+    // fill the memory.
+    static constexpr std::size_t kMostPassedBytes = 32u << 20;
     bool IsTooSlow() const { return m_bTooSlow; }
-    // The calling thread's processor seconds; read on the player's thread
-    // and on its helpers, around each piece of work on a frame.
+    // The wall clock, in seconds, and the calling thread's processor
+    // seconds; both read on the player's thread and on its helpers, around
+    // each piece of work on a frame.
+    void SetClock(zR_VideoClock clock) { m_wallClock = std::move(clock); }
     void SetCpuClock(zR_VideoClock clock) { m_cpuClock = std::move(clock); }
 
     // Tests choose: -1 as the frame size says, 0 none, else that many helpers.
@@ -80,26 +97,51 @@ public:
     // that takes it, so that the step always finds it decoding and asks for
     // the frame after it to follow on at once.
     void SetHoldAhead(bool bHold) { m_bHoldAhead = bHold; }
+    // Tests: another bound than kMostPassedBytes.
+    void SetMostPassedBytes(std::size_t nBytes) { m_nMostPassedBytes = nBytes; }
 
 private:
+    // The player's thread, then each helper.
+    static constexpr int kThreads = 1 + kHelperThreads;
+    // What work on frames cost: processor seconds summed over the threads
+    // that did it, and wall seconds on each of them.
+    struct WorkCost {
+        double fCpu = 0.0;
+        double aWall[kThreads] = {};
+        void Add(const WorkCost& other);
+    };
+
     // A colour frame decoded on a helper, waiting for the step that takes it.
     struct AheadFrame {
         bool bDone = false;
         bool bOk = false;
         th_ycbcr_buffer picture = {};
-        // The helper's processor seconds on it.
-        double fCpu = 0.0;
+        // The helper's work on it.
+        WorkCost cost;
     };
 
-    // A frame step charged its processor time; none once the clip is too slow.
+    // A frame step charged its cost; none once the clip is too slow.
     bool Step(bool bDecode);
     bool StepFrame(bool bDecode);
-    void NoteStepCost(double fSeconds);
+    void NoteStepCost(const WorkCost& step);
     void ForgetCosts();
     // The processor seconds fn takes on the calling thread.
     template <typename Fn> double CpuOf(Fn&& fn);
+    // What fn costs on thread nThread (0 the player's, 1 + n helper n).
+    template <typename Fn> WorkCost CostOf(int nThread, Fn&& fn);
+    // A seek's part: reads the frames up to nFrame, passing their packets
+    // over, until the packets kept reach their bound; false when a frame
+    // fails (the end flag is then set).
+    bool PassFrames(int nFrame);
+    // Decodes what the streams kept of the packets passed over, within the
+    // seek's processor budget; false when it ran out and the clip was given up.
+    bool DecodePassed();
     // The colour and the alpha block of one frame side by side.
     bool DecodeBeside();
+    // The colour and the alpha video of one frame side by side, once the
+    // colour is known to have its frame: a colour frame that fails leaves the
+    // alpha video unread, as one thread leaves it.
+    bool StepVideosBeside(bool bDecode);
     zR_VideoWorkers* Workers();
     // The next frame, decoded on the helpers from now on; only without an
     // alpha video, whose decoder cannot be put back. A colour frame already
@@ -126,14 +168,18 @@ private:
     int m_nFrameCount = 0;
     int m_nHelperThreads = -1;
     bool m_bHoldAhead = false;
+    zR_VideoClock m_wallClock = SteadyClockSeconds;
     zR_VideoClock m_cpuClock = GetThreadCpuSeconds;
-    // The stretch being judged: its steps' frame time and processor time.
-    // Work done after a step (its conversion, the helpers' decoding of a
-    // frame another step takes) is charged when it is known.
+    // The stretch being judged: its steps' frame time and their cost. Work
+    // done after a step (its conversion, the helpers' decoding of a frame
+    // another step takes) is charged when it is known.
     double m_fStretchTime = 0.0;
-    double m_fStretchCpu = 0.0;
-    double m_fUncharged = 0.0;
+    WorkCost m_stretch;
+    WorkCost m_uncharged;
     bool m_bTooSlow = false;
+    // The processor seconds the seek under way has spent.
+    double m_fSeekCpu = 0.0;
+    std::size_t m_nMostPassedBytes = kMostPassedBytes;
     std::unique_ptr<zR_VideoWorkers> m_pWorkers;
     // The planes of the last decoded colour picture. The decoder writes a
     // new frame into another of its buffers, so these stay whole while the
@@ -145,7 +191,7 @@ private:
     // on from a step whose alpha failed has none started.
     bool m_bAheadAlphaStarted = false;
     bool m_bAheadAlpha = false;
-    double m_fAheadAlphaCpu = 0.0;
+    WorkCost m_aheadAlphaCost;
     int m_nAlphaBefore = 0;
     // Shared with helper 0, under m_aheadMutex.
     std::mutex m_aheadMutex;

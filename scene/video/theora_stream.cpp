@@ -7,6 +7,27 @@ namespace {
 constexpr int kReadSize = 4096;
 constexpr int kHeaderCount = 3;
 
+// Reads a packet's bits from the top of each byte down; bits past the end
+// read as zeros, as the decoder reads them.
+class PacketBits {
+public:
+    explicit PacketBits(const ogg_packet& packet) : m_packet(packet) {}
+    unsigned Read(int nBits)
+    {
+        unsigned nValue = 0;
+        for (int i = 0; i < nBits; ++i, ++m_nBit) {
+            const long nByte = m_nBit / 8;
+            const unsigned nByteValue = nByte < m_packet.bytes ? m_packet.packet[nByte] : 0u;
+            nValue = nValue << 1 | (nByteValue >> (7 - m_nBit % 8) & 1u);
+        }
+        return nValue;
+    }
+
+private:
+    const ogg_packet& m_packet;
+    long m_nBit = 0;
+};
+
 } // namespace
 
 zR_TheoraStream::zR_TheoraStream(zR_InStreamPtr pInput) : m_pInput(std::move(pInput))
@@ -118,14 +139,22 @@ bool zR_TheoraStream::NextPage(ogg_page& page)
 bool zR_TheoraStream::DecodePacket(bool bPicture)
 {
     ogg_packet packet;
-    if (!NextPacket(packet) || !m_pDecoder)
-        return false;
+    return NextPacket(packet) && DecodePacket(packet, bPicture);
+}
+
+bool zR_TheoraStream::DecodePacket(ogg_packet& packet, bool bPicture)
+{
     // 0 or TH_DUPFRAME; below 0 the decoder refused the packet.
-    if (th_decode_packetin(m_pDecoder, &packet, nullptr) < 0)
+    if (!m_pDecoder || th_decode_packetin(m_pDecoder, &packet, nullptr) < 0)
         return false;
     if (bPicture)
         th_decode_ycbcr_out(m_pDecoder, m_picture);
     return true;
+}
+
+bool zR_TheoraStream::NextDecodable(ogg_packet& packet)
+{
+    return NextPacket(packet) && m_pDecoder && !IsRefused(packet);
 }
 
 bool zR_TheoraStream::DecodeNext()
@@ -138,8 +167,70 @@ bool zR_TheoraStream::SkipNext()
     return DecodePacket(false);
 }
 
+bool zR_TheoraStream::IsRefused(const ogg_packet& packet)
+{
+    // An empty packet repeats the last frame.
+    if (packet.bytes <= 0)
+        return false;
+    // The frame header: a data packet's 0, the frame type (0 a key frame),
+    // one to three quantizer indices of 6 bits each, each but the last
+    // followed by a 1, and in a key frame 3 bits that must be 0.
+    PacketBits bits(packet);
+    if (bits.Read(1) != 0)
+        return true;
+    const bool bKeyFrame = bits.Read(1) == 0;
+    bits.Read(6);
+    if (bits.Read(1) != 0) {
+        bits.Read(6);
+        if (bits.Read(1) != 0)
+            bits.Read(6);
+    }
+    return bKeyFrame && bits.Read(3) != 0;
+}
+
+bool zR_TheoraStream::PassNext()
+{
+    ogg_packet packet;
+    if (!NextDecodable(packet))
+        return false;
+    if (th_packet_iskeyframe(&packet) == 1)
+        DropPassed();
+    PassedPacket passed;
+    passed.vBytes.assign(packet.packet, packet.packet + packet.bytes);
+    passed.nGranulePos = packet.granulepos;
+    passed.nPacketNo = packet.packetno;
+    passed.bEndOfStream = packet.e_o_s != 0;
+    m_nPassedBytes += passed.vBytes.size();
+    m_passed.push_back(std::move(passed));
+    return true;
+}
+
+void zR_TheoraStream::DecodeNextPassed()
+{
+    if (m_passed.empty())
+        return;
+    PassedPacket& passed = m_passed.front();
+    ogg_packet packet{};
+    packet.packet = passed.vBytes.data();
+    packet.bytes = static_cast<long>(passed.vBytes.size());
+    packet.granulepos = passed.nGranulePos;
+    packet.packetno = passed.nPacketNo;
+    packet.e_o_s = passed.bEndOfStream ? 1 : 0;
+    // Only packets the decoder takes were kept.
+    th_decode_packetin(m_pDecoder, &packet, nullptr);
+    m_nPassedBytes -= passed.vBytes.size();
+    m_passed.pop_front();
+}
+
+void zR_TheoraStream::DropPassed()
+{
+    m_passed.clear();
+    m_nPassedBytes = 0;
+}
+
 void zR_TheoraStream::Rewind()
 {
+    DropPassed();
     if (m_bStreamInit)
         ogg_stream_clear(&m_stream);
     m_bStreamInit = false;
@@ -151,6 +242,7 @@ void zR_TheoraStream::Rewind()
 
 void zR_TheoraStream::Close()
 {
+    DropPassed();
     if (m_pDecoder)
         th_decode_free(m_pDecoder);
     m_pDecoder = nullptr;

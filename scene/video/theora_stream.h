@@ -6,8 +6,11 @@
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "core/files/in_stream_interface.h"
 
@@ -43,15 +46,44 @@ public:
     bool DecodeNext();
     // The next packet decoded without picture output.
     bool SkipNext();
+    // DecodeNext or SkipNext in two steps, so that another stream can decode
+    // beside this one once this one is known to have its frame: the next
+    // packet, false at the end of the input or when the decoder would refuse
+    // it; then that packet decoded, false when the decoder refused it after all.
+    bool NextDecodable(ogg_packet& packet);
+    bool DecodePacket(ogg_packet& packet, bool bPicture);
+    // For a seek: the next packet read and passed over without decoding.
+    // The packets since the last key frame met are kept and the ones before
+    // it dropped, so that decoding the kept ones brings the decoder where
+    // decoding every packet would have. False at the end of the input, and
+    // for a packet the decoder would refuse, which is not kept.
+    bool PassNext();
+    bool HasPassed() const { return !m_passed.empty(); }
+    std::size_t GetPassedBytes() const { return m_nPassedBytes; }
+    // Decodes the oldest packet kept, without picture output.
+    void DecodeNextPassed();
+    void DropPassed();
     // The next packet is then the first frame again.
     void Rewind();
     void Close();
+
+    // A packet th_decode_packetin refuses before decoding anything.
+    static bool IsRefused(const ogg_packet& packet);
 
     const th_info& GetInfo() const { return m_info; }
     // Three planes; their data is null until a frame was decoded.
     const th_img_plane* GetPicture() const { return m_picture; }
 
 private:
+    // A packet kept by a seek; the Ogg layer's own copy is gone by the time
+    // it is decoded.
+    struct PassedPacket {
+        std::vector<unsigned char> vBytes;
+        ogg_int64_t nGranulePos = -1;
+        ogg_int64_t nPacketNo = 0;
+        bool bEndOfStream = false;
+    };
+
     explicit zR_TheoraStream(zR_InStreamPtr pInput);
     bool ReadHeaders(std::uint32_t nMaxSide);
     // False at the end of the input.
@@ -73,4 +105,6 @@ private:
     th_comment m_comment;
     th_dec_ctx* m_pDecoder = nullptr;
     th_ycbcr_buffer m_picture = {};
+    std::deque<PassedPacket> m_passed;
+    std::size_t m_nPassedBytes = 0;
 };

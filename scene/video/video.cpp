@@ -113,6 +113,7 @@ void zR_Video::LoadGraphic()
 
     auto pDecoder = std::make_unique<zR_VideoImpl_Ogg>();
     pDecoder->SetOwner(this);
+    pDecoder->SetClock(m_clock);
     pDecoder->SetCpuClock(m_cpuClock);
     pDecoder->Open(m_sRes);
     m_pDecoder = std::move(pDecoder);

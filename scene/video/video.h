@@ -51,10 +51,10 @@ public:
 
     // The decoder's next frame becomes the picture, a new texture each time.
     bool ShowNextFrame();
-    // What one update's catching up is timed by (the wall clock).
+    // The wall clock, which times one update's catching up, and a thread's
+    // processor seconds; the decoder made at the next graphic load times its
+    // frames' work by both.
     void SetClock(zR_VideoClock clock) { m_clock = std::move(clock); }
-    // What the decoder made at the next graphic load charges its frames'
-    // work by (a thread's processor seconds).
     void SetCpuClock(zR_VideoClock clock) { m_cpuClock = std::move(clock); }
 
     int GetCurrentFrame() const { return m_nCurrentFrame; }

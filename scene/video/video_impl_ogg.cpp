@@ -34,6 +34,7 @@ void zR_VideoImpl_Ogg::Open(const std::string& sName)
     const zR_RenderDevice* pDevice = zR_RenderDevice::GetCurrent();
     const std::uint32_t nMaxSide = pDevice ? pDevice->GetMaxTextureSize() : zR_TheoraStream::kDefaultMaxSide;
     auto pPlayer = std::make_unique<zR_OggVideoPlayer>();
+    pPlayer->SetClock(m_wallClock);
     pPlayer->SetCpuClock(m_cpuClock);
     bool bSeveralStreams = false;
     if (!pPlayer->Open(pColour, pAlphaBlocks, pAlphaVideo, nMaxSide, sName + ".zalpha", &bSeveralStreams)) {

@@ -20,8 +20,9 @@ public:
 
     // Named in the log lines; not owned.
     void SetOwner(const zR_Object* pOwner) { m_pOwner = pOwner; }
-    // What the players of the next Opens charge their frames' work by: a
-    // thread's processor seconds.
+    // What the players of the next Opens time their frames' work by: the
+    // wall clock and a thread's processor seconds.
+    void SetClock(zR_VideoClock clock) { m_wallClock = std::move(clock); }
     void SetCpuClock(zR_VideoClock clock) { m_cpuClock = std::move(clock); }
 
     // Without a colour video (missing, or no Theora) the decoder stays
@@ -46,6 +47,7 @@ private:
     bool GiveUpIfTooSlow();
 
     const zR_Object* m_pOwner = nullptr;
+    zR_VideoClock m_wallClock = SteadyClockSeconds;
     zR_VideoClock m_cpuClock = GetThreadCpuSeconds;
     std::string m_sName;
     std::unique_ptr<zR_OggVideoPlayer> m_pPlayer;

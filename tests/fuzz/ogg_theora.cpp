@@ -97,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
 
     zR_OggVideoPlayer player;
     // Time is no content: an input plays the same however busy the machine.
+    player.SetClock([] { return 0.0; });
     player.SetCpuClock([] { return 0.0; });
     if (!player.Open(pColour, nAlpha == 1 ? pAlpha : nullptr, nAlpha == 2 ? pAlpha : nullptr, kMaxSide))
         return 0;
@@ -116,6 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     if (player.DecodeFrame())
         player.CopyFrame(vPixels.data(), 0);
     player.SeekToFrame(0);
+    if (player.DecodeFrame())
+        player.CopyFrame(vPixels.data(), 0);
+    // On to the last frame, passing the packets before it.
+    player.SeekToFrame(kMaxFrames - 1);
     if (player.DecodeFrame())
         player.CopyFrame(vPixels.data(), 0);
     return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <theora/codec.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -49,18 +50,79 @@ inline std::vector<std::uint8_t> StepClip(const zR_FixtureVideoFormat& format = 
 }
 
 // Frame k carries its units in the left half and its tens in the right, each
-// as luma 16 + 20 digit: long clips whose every frame is known.
+// as luma 16 + 20 digit: long clips whose every frame is known. The encoder
+// makes every such frame a key frame.
+inline zR_FixtureFrame NumberedFrame(const zR_FixtureVideoFormat& format, int k)
+{
+    const zR_FixtureYCbCr units = {static_cast<std::uint8_t>(16 + 20 * (k % 10)), 128, 128};
+    const zR_FixtureYCbCr tens = {static_cast<std::uint8_t>(16 + 20 * (k / 10 % 10)), 128, 128};
+    const zR_FixtureYCbCr quadrants[4] = {units, tens, units, tens};
+    return zR_VideoWriter::MakeQuadrants(format, quadrants);
+}
+
 inline std::vector<std::uint8_t> NumberedClip(int nFrames)
 {
     const zR_FixtureVideoFormat format = Format();
-    std::vector<zR_FixtureFrame> vFrames;
-    for (int k = 0; k < nFrames; ++k) {
-        const zR_FixtureYCbCr units = {static_cast<std::uint8_t>(16 + 20 * (k % 10)), 128, 128};
-        const zR_FixtureYCbCr tens = {static_cast<std::uint8_t>(16 + 20 * (k / 10 % 10)), 128, 128};
-        const zR_FixtureYCbCr quadrants[4] = {units, tens, units, tens};
-        vFrames.push_back(zR_VideoWriter::MakeQuadrants(format, quadrants));
+    return zR_VideoWriter::Theora(format, nFrames, [&](int k) { return NumberedFrame(format, k); });
+}
+
+// A pattern of every grey moved a pixel to the left each frame, as detailed
+// as noise, in the rows from nTop down.
+inline void DrawMovingPattern(const zR_FixtureVideoFormat& format, int k, int nTop, std::uint32_t nSeed,
+                              zR_FixtureFrame& frame)
+{
+    for (int y = nTop; y < format.nCodedHeight; ++y) {
+        for (int x = 0; x < format.nCodedWidth; ++x) {
+            const std::uint32_t nHash =
+                ((static_cast<std::uint32_t>(x + k) * 7919u) ^ (static_cast<std::uint32_t>(y) * 104729u ^ nSeed)) *
+                2654435761u;
+            frame.vY[static_cast<std::size_t>(y) * format.nCodedWidth + x] =
+                static_cast<std::uint8_t>(16 + (nHash >> 24) % 220);
+        }
     }
-    return zR_VideoWriter::Theora(format, vFrames);
+}
+
+// The moving pattern over the whole frame: every frame but a key frame is
+// coded from the one before, so a decoder not brought to frame k - 1 shows
+// frame k wrong.
+inline std::vector<std::uint8_t> MovingClip(int nFrames, int nKeyFrameInterval, std::uint32_t nSeed = 1)
+{
+    zR_FixtureVideoFormat format = Format();
+    format.nKeyFrameInterval = nKeyFrameInterval;
+    return zR_VideoWriter::Theora(format, nFrames, [&](int k) {
+        zR_FixtureFrame frame = zR_VideoWriter::MakeFlat(format, {128, 128, 128});
+        DrawMovingPattern(format, k, 0, nSeed, frame);
+        return frame;
+    });
+}
+
+// Numbered frames over the moving pattern in their bottom quarter, which has
+// the encoder code them from each other, with key frames at the interval only.
+inline std::vector<std::uint8_t> NumberedMovingClip(int nFrames, int nKeyFrameInterval)
+{
+    zR_FixtureVideoFormat format = Format();
+    format.nKeyFrameInterval = nKeyFrameInterval;
+    return zR_VideoWriter::Theora(format, nFrames, [&](int k) {
+        zR_FixtureFrame frame = NumberedFrame(format, k);
+        DrawMovingPattern(format, k, format.nCodedHeight * 3 / 4, 1, frame);
+        return frame;
+    });
+}
+
+// The frames of a Theora clip that are key frames.
+inline std::vector<int> KeyFramesOf(const std::vector<std::uint8_t>& vClip)
+{
+    constexpr std::size_t kHeaders = 3;
+    std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(vClip);
+    std::vector<int> vKeyFrames;
+    for (std::size_t i = kHeaders; i < vPackets.size(); ++i) {
+        ogg_packet packet{};
+        packet.packet = vPackets[i].data();
+        packet.bytes = static_cast<long>(vPackets[i].size());
+        if (th_packet_iskeyframe(&packet) == 1)
+            vKeyFrames.push_back(static_cast<int>(i - kHeaders));
+    }
+    return vKeyFrames;
 }
 
 // The digit whose grey (the converted luma 16 + 20 digit) is nearest; -1 when

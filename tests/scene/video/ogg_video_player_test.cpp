@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/files/file_manager.h"
@@ -40,6 +43,7 @@ protected:
     {
         auto pDecoder = std::make_unique<zR_VideoImpl_Ogg>();
         pDecoder->SetOwner(&m_owner);
+        pDecoder->SetClock(m_wall.Get());
         pDecoder->SetCpuClock(m_cpu.Get());
         pDecoder->Open("assets/clip");
         return pDecoder;
@@ -61,7 +65,9 @@ protected:
 
     texture_test::TextureSandbox m_sandbox;
     zR_Object m_owner{"vid"};
-    // Frames cost no processor time unless a test says so.
+    // Frames take no time, on the wall clock or the processor's, unless a
+    // test says so.
+    SteppingVideoClock m_wall;
     SteppingVideoClock m_cpu;
 };
 
@@ -392,25 +398,32 @@ TEST_F(OggVideoPlayerTest, AFullHdClipPlaysFrameByFrame)
     EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
-TEST_F(OggVideoPlayerTest, FramesFarDearerThanTheirTimeStopTheClipWithItsLine)
+TEST_F(OggVideoPlayerTest, AClipIsGivenUpOnlyWhenItsFramesAreBothLateAndDear)
 {
+    // Wall and processor seconds each frame's step takes; the last pair goes on.
+    struct Cost {
+        double fWall;
+        double fCpu;
+    };
     struct Case {
         const char* szWhat;
         int nFps;
-        // Processor seconds each frame's step takes; the last goes on.
-        std::vector<double> vCosts;
+        std::vector<Cost> vCosts;
         // Frames decoded before the clip stops; all ten when it plays to its end.
         int nDecoded;
     };
-    // A stretch is a second at 10 frames/s, eight frames at 1 frame/s; its
-    // budget three quarters of that.
+    // A stretch is a second at 10 frames/s, eight frames at 1 frame/s; it is
+    // late past all of that by the wall clock, dear past three quarters of it
+    // by processor time.
     const std::vector<Case> vCases = {
-        {"200 ms a frame at 10 frames/s", 10, {0.2}, 3},
-        {"70 ms a frame at 10 frames/s, within the margin", 10, {0.07}, 10},
-        {"a dear first frame, the rest cheap", 10, {0.5, 0.01}, 10},
-        {"two dear frames in one stretch", 10, {0.5, 0.01, 0.01, 0.3, 0.01}, 3},
-        {"1.6 s a frame at 1 frame/s, judged over eight frames", 1, {1.6}, 3},
-        {"0.7 s a frame at 1 frame/s, each stretch judged on its own", 1, {0.7}, 10},
+        {"late by the wall clock, cheap: a machine busy with other work", 10, {{0.2, 0.01}}, 10},
+        {"dear, on time by the wall clock: the work shared with other cores", 10, {{0.05, 0.2}}, 10},
+        {"220 ms a frame at 10 frames/s, late and dear", 10, {{0.22, 0.22}}, 4},
+        {"late and dear within the margins", 10, {{0.09, 0.07}}, 10},
+        {"a dear first frame, the rest cheap", 10, {{0.9, 0.7}, {0.01, 0.001}}, 10},
+        {"two dear frames in one stretch", 10, {{0.6, 0.5}, {0.01, 0.01}, {0.01, 0.01}, {0.5, 0.3}, {0.01, 0.01}}, 3},
+        {"1.7 s a frame at 1 frame/s, judged over eight frames", 1, {{1.7, 1.7}}, 4},
+        {"0.95 s a frame at 1 frame/s, each stretch judged on its own", 1, {{0.95, 0.95}}, 10},
     };
     const std::vector<std::string> vLine = {"Error: video vid could not decode \"assets/clip\" ogg file!"};
     for (const Case& c : vCases) {
@@ -420,8 +433,11 @@ TEST_F(OggVideoPlayerTest, FramesFarDearerThanTheirTimeStopTheClipWithItsLine)
         const auto pDecoder = OpenClip();
         int nDecoded = 0;
         for (std::size_t k = 0; k < 10; ++k) {
-            m_cpu.SetStep(c.vCosts[std::min(k, c.vCosts.size() - 1)]);
+            const Cost& cost = c.vCosts[std::min(k, c.vCosts.size() - 1)];
+            m_wall.SetStep(cost.fWall);
+            m_cpu.SetStep(cost.fCpu);
             const bool bDecoded = pDecoder->DecodeFrame();
+            m_wall.SetStep(0.0);
             m_cpu.SetStep(0.0);
             if (!bDecoded)
                 break;
@@ -444,88 +460,312 @@ TEST_F(OggVideoPlayerTest, FramesFarDearerThanTheirTimeStopTheClipWithItsLine)
 
 TEST_F(OggVideoPlayerTest, TheHelpersWorkAndTheConversionAreCharged)
 {
-    // Processor time only off the test's thread: the helpers' decoding.
+    // Time passes only off the test's thread, at each reading: the helpers' work.
+    struct ThreadTimes {
+        std::mutex mutex;
+        std::map<std::thread::id, double> times;
+    };
     const std::thread::id main = std::this_thread::get_id();
-    const zR_VideoClock helpersOnly = [main] {
-        thread_local double fNow = 0.0;
-        if (std::this_thread::get_id() != main)
-            fNow += 0.2;
-        return fNow;
+    const auto helpersOnly = [main](double fStep) -> zR_VideoClock {
+        auto pTimes = std::make_shared<ThreadTimes>();
+        return [main, fStep, pTimes] {
+            std::lock_guard<std::mutex> lock(pTimes->mutex);
+            double& fNow = pTimes->times[std::this_thread::get_id()];
+            if (std::this_thread::get_id() != main)
+                fNow += fStep;
+            return fNow;
+        };
     };
     struct Case {
         const char* szWhat;
         int nHelpers;
-        bool bAlpha;
+        const char* szAlpha;
     };
     const std::vector<Case> vCases = {
-        {"the colour decoded ahead on one helper", 1, false},
-        {"colour and alpha decoded ahead on two helpers", 2, true},
-        {"the alpha inflated beside the colour", 1, true},
+        {"the colour decoded ahead on one helper", 1, nullptr},
+        {"colour and alpha decoded ahead on two helpers", 2, "assets/clip.zalpha"},
+        {"the alpha inflated beside the colour", 1, "assets/clip.zalpha"},
+        {"the alpha video decoded beside the colour", 2, "assets/clip.oggalpha"},
     };
     m_sandbox.Put("assets/clip.ogg", StepClip());
     m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha(AlphaPlanes(10)));
+    m_sandbox.Put("assets/clip.oggalpha", StepClip());
     std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4);
     for (const Case& c : vCases) {
-        SCOPED_TRACE(c.szWhat);
-        zR_OggVideoPlayer player;
-        player.SetCpuClock(helpersOnly);
-        player.SetHelperThreads(c.nHelpers);
-        ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), c.bAlpha ? Stream("assets/clip.zalpha") : nullptr, nullptr));
-        int nDecoded = 0;
-        while (nDecoded < 10 && player.DecodeFrame())
-            ++nDecoded;
-        EXPECT_TRUE(player.IsTooSlow());
-        EXPECT_LT(nDecoded, 10);
+        // Dear on the helpers: given up when they are late too, played on
+        // when they keep up.
+        for (const bool bLate : {true, false}) {
+            SCOPED_TRACE(std::string(c.szWhat) + (bLate ? ", late" : ", on time"));
+            zR_OggVideoPlayer player;
+            player.SetClock(helpersOnly(bLate ? 0.2 : 0.0));
+            player.SetCpuClock(helpersOnly(0.2));
+            player.SetHelperThreads(c.nHelpers);
+            const std::string sAlpha = c.szAlpha ? c.szAlpha : "";
+            ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"),
+                                    sAlpha.find("zalpha") != std::string::npos ? Stream(sAlpha) : nullptr,
+                                    sAlpha.find("oggalpha") != std::string::npos ? Stream(sAlpha) : nullptr));
+            int nDecoded = 0;
+            while (nDecoded < 10 && player.DecodeFrame())
+                ++nDecoded;
+            EXPECT_EQ(player.IsTooSlow(), bLate);
+            EXPECT_EQ(nDecoded < 10, bLate);
+        }
     }
 
     // The conversion, on the player's own thread, is its next step's.
+    constexpr double kCost = 0.3;
     zR_OggVideoPlayer player;
+    player.SetClock(m_wall.Get());
     player.SetCpuClock(m_cpu.Get());
     ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
     int nDecoded = 0;
     while (nDecoded < 10 && player.DecodeFrame()) {
         ++nDecoded;
-        m_cpu.SetStep(0.2);
+        m_wall.SetStep(kCost);
+        m_cpu.SetStep(kCost);
         player.CopyFrame(vPixels.data(), 0);
+        m_wall.SetStep(0.0);
         m_cpu.SetStep(0.0);
     }
     EXPECT_TRUE(player.IsTooSlow());
     // The first decode follows no conversion, and the step that takes the
-    // stretch past its budget still gives its frame.
-    EXPECT_EQ(nDecoded, static_cast<int>(zR_OggVideoPlayer::kCpuMargin * zR_OggVideoPlayer::kStretchSeconds / 0.2) + 2);
+    // stretch past both budgets still gives its frame.
+    const double fMargin = std::max(zR_OggVideoPlayer::kLateMargin, zR_OggVideoPlayer::kCpuMargin);
+    EXPECT_EQ(nDecoded, static_cast<int>(fMargin * zR_OggVideoPlayer::kStretchSeconds / kCost) + 2);
 }
 
-TEST_F(OggVideoPlayerTest, ASeekThroughDearFramesStopsWhereTheStretchsBudgetRunsOut)
+TEST_F(OggVideoPlayerTest, ASeekDecodesOnlyFromTheLastKeyFrameBeforeItsTarget)
 {
-    m_sandbox.Put("assets/clip.ogg", StepClip());
+    // Every decode takes this much processor time; a seek gives up past
+    // kSeekCpuSeconds, the time of 15 decodes.
     constexpr double kCost = 0.2;
-    // The first skip whose cost takes the stretch past its budget is the last.
-    const int nLast = static_cast<int>(zR_OggVideoPlayer::kCpuMargin * zR_OggVideoPlayer::kStretchSeconds / kCost) + 1;
-    m_cpu.SetStep(kCost);
-    zR_OggVideoPlayer player;
-    player.SetCpuClock(m_cpu.Get());
-    ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
-    player.SeekToFrame(9);
-    EXPECT_EQ(player.GetFrameCount(), nLast);
-    EXPECT_TRUE(player.IsTooSlow());
-    EXPECT_TRUE(player.IsEnded());
-    EXPECT_FALSE(player.DecodeFrame());
-    EXPECT_FALSE(player.SkipFrame());
+    constexpr int kFrames = 120;
+    const std::vector<std::uint8_t> vEvery12 = MovingClip(kFrames, 12);
+    const std::vector<std::uint8_t> vOneOnly = MovingClip(kFrames, kFrames);
+    const std::vector<int> vKeyFrames = KeyFramesOf(vEvery12);
+    ASSERT_EQ(KeyFramesOf(vOneOnly), std::vector<int>{0});
+    ASSERT_GE(vKeyFrames.size(), 2u);
+    for (std::size_t i = 1; i < vKeyFrames.size(); ++i)
+        ASSERT_LE(vKeyFrames[i] - vKeyFrames[i - 1], 12);
+    // The frame before the last key frame's successor: the farthest a seek
+    // lands from a key frame, eleven frames past the one before it.
+    const int nTarget = vKeyFrames.back() - 1;
+    ASSERT_GT(nTarget, 60);
+    const std::vector<std::string> vLine = {"Error: video vid could not decode \"assets/clip\" ogg file!"};
 
-    m_sandbox.Log().Clear();
-    const auto pDecoder = OpenClip();
-    pDecoder->SeekToFrame(9);
-    EXPECT_EQ(pDecoder->GetPlayer(), nullptr);
-    EXPECT_EQ(m_sandbox.Log().Lines(),
-              std::vector<std::string>{"Error: video vid could not decode \"assets/clip\" ogg file!"});
+    for (const bool bOneOnly : {false, true}) {
+        SCOPED_TRACE(bOneOnly ? "one key frame only" : "key frames every 12");
+        m_sandbox.Put("assets/clip.ogg", bOneOnly ? vOneOnly : vEvery12);
+        m_sandbox.Log().Clear();
+        zR_OggVideoPlayer reference;
+        reference.SetCpuClock(m_cpu.Get());
+        ASSERT_TRUE(reference.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
+        for (int k = 0; k < nTarget; ++k)
+            ASSERT_TRUE(reference.SkipFrame());
+        ASSERT_TRUE(reference.DecodeFrame());
+        std::vector<std::uint8_t> vExpected(static_cast<std::size_t>(kSide) * kSide * 4);
+        reference.CopyFrame(vExpected.data(), 0);
 
-    // Opened again, the clip is charged afresh.
-    m_cpu.SetStep(0.0);
-    ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
-    EXPECT_FALSE(player.IsTooSlow());
-    player.SeekToFrame(9);
-    EXPECT_EQ(player.GetFrameCount(), 9);
-    EXPECT_TRUE(player.DecodeFrame());
+        const auto pDecoder = OpenClip();
+        // Forward from frame 2, and back after the clip's last frame.
+        ASSERT_TRUE(pDecoder->DecodeFrame());
+        ASSERT_TRUE(pDecoder->DecodeFrame());
+        for (const int nFrom : {2, kFrames}) {
+            SCOPED_TRACE("from frame " + std::to_string(nFrom));
+            if (nFrom == kFrames) {
+                pDecoder->SeekToFrame(kFrames);
+                ASSERT_NE(pDecoder->GetPlayer(), nullptr);
+            }
+            m_cpu.SetStep(kCost);
+            pDecoder->SeekToFrame(nTarget);
+            m_cpu.SetStep(0.0);
+            if (bOneOnly) {
+                // Its budget spent, it stops, and the clip is given up.
+                EXPECT_EQ(m_sandbox.Log().Lines(), vLine);
+                EXPECT_EQ(pDecoder->GetPlayer(), nullptr);
+                EXPECT_FALSE(pDecoder->DecodeFrame());
+                break;
+            }
+            ASSERT_NE(pDecoder->GetPlayer(), nullptr);
+            EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+            EXPECT_EQ(pDecoder->GetPlayer()->GetFrameCount(), nTarget);
+            ASSERT_TRUE(pDecoder->DecodeFrame());
+            EXPECT_TRUE(Copy(*pDecoder) == vExpected);
+        }
+    }
+}
+
+TEST_F(OggVideoPlayerTest, AfterAnySeekFramesAreThoseOfDecodingInOrder)
+{
+    constexpr int kFrames = 100;
+    // The colour's key frames and the alpha video's, which need not fall together.
+    struct Clip {
+        const char* szWhat;
+        int nColourInterval;
+        int nAlphaInterval;
+    };
+    const std::vector<Clip> vClips = {
+        {"key frames every 12", 12, 64},
+        {"key frames every 64", 64, kFrames},
+        {"one key frame only", kFrames, 12},
+    };
+    std::vector<std::vector<std::uint8_t>> vPlanes(kFrames);
+    for (int k = 0; k < kFrames; ++k) {
+        vPlanes[static_cast<std::size_t>(k)].resize(static_cast<std::size_t>(kSide) * kSide);
+        for (std::size_t i = 0; i < vPlanes[static_cast<std::size_t>(k)].size(); ++i)
+            vPlanes[static_cast<std::size_t>(k)][i] = static_cast<std::uint8_t>((i * 37 + static_cast<std::size_t>(k) * 11) % 256);
+    }
+    m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha(vPlanes));
+    enum class Alpha { kNone, kBlocks, kVideo };
+
+    // The same operations on two players: one seeking as it does, one that
+    // seeks in order, going back to the start and skipping every frame.
+    // nMostPassed bounds the packets the first keeps since a key frame.
+    const auto compare = [this](Alpha alpha, int nHelpers, std::uint32_t nSeed,
+                                std::size_t nMostPassed = zR_OggVideoPlayer::kMostPassedBytes) {
+        const auto open = [&](zR_OggVideoPlayer& player) {
+            player.SetCpuClock(m_cpu.Get());
+            return player.Open(Stream("assets/clip.ogg"), alpha == Alpha::kBlocks ? Stream("assets/clip.zalpha") : nullptr,
+                               alpha == Alpha::kVideo ? Stream("assets/clip.oggalpha") : nullptr);
+        };
+        zR_OggVideoPlayer seeking;
+        zR_OggVideoPlayer inOrder;
+        seeking.SetHelperThreads(nHelpers);
+        seeking.SetMostPassedBytes(nMostPassed);
+        inOrder.SetHelperThreads(0);
+        ASSERT_TRUE(open(seeking));
+        ASSERT_TRUE(open(inOrder));
+        ASSERT_EQ(seeking.HasAlphaVideo(), alpha == Alpha::kVideo);
+        const auto picture = [](zR_OggVideoPlayer& player) {
+            std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4, 0x5a);
+            player.CopyFrame(vPixels.data(), 0);
+            return vPixels;
+        };
+        std::uint32_t nRandom = nSeed;
+        const auto next = [&nRandom](int nBelow) {
+            nRandom = nRandom * 1103515245u + 12345u;
+            return static_cast<int>((nRandom >> 8) % static_cast<std::uint32_t>(nBelow));
+        };
+        for (int nOp = 0; nOp < 40; ++nOp) {
+            // Anywhere, a little past the end included, back or on.
+            const int nTarget = next(kFrames + 4);
+            seeking.SeekToFrame(nTarget);
+            if (nTarget < inOrder.GetFrameCount())
+                inOrder.SeekToFrame(0);
+            while (inOrder.GetFrameCount() < nTarget && inOrder.SkipFrame()) {
+            }
+            SCOPED_TRACE("seek " + std::to_string(nOp) + " to " + std::to_string(nTarget));
+            ASSERT_EQ(seeking.GetFrameCount(), inOrder.GetFrameCount());
+            ASSERT_EQ(seeking.IsEnded(), inOrder.IsEnded());
+            for (int nDecode = next(3); nDecode >= 0; --nDecode) {
+                const bool bDecoded = inOrder.DecodeFrame();
+                ASSERT_EQ(seeking.DecodeFrame(), bDecoded);
+                ASSERT_EQ(seeking.GetFrameCount(), inOrder.GetFrameCount());
+                if (bDecoded) {
+                    ASSERT_TRUE(picture(seeking) == picture(inOrder)) << "frame " << seeking.GetFrameCount() - 1;
+                }
+            }
+        }
+        EXPECT_FALSE(seeking.IsTooSlow());
+    };
+    for (const Clip& clip : vClips) {
+        m_sandbox.Put("assets/clip.ogg", MovingClip(kFrames, clip.nColourInterval));
+        m_sandbox.Put("assets/clip.oggalpha", MovingClip(kFrames, clip.nAlphaInterval, 7));
+        for (const Alpha alpha : {Alpha::kNone, Alpha::kBlocks, Alpha::kVideo}) {
+            for (const int nHelpers : {0, 2}) {
+                SCOPED_TRACE(std::string(clip.szWhat) + ", alpha kind " + std::to_string(static_cast<int>(alpha)) +
+                             ", " + std::to_string(nHelpers) + " helpers");
+                compare(alpha, nHelpers, static_cast<std::uint32_t>(clip.nColourInterval + nHelpers));
+            }
+        }
+    }
+
+    // Packets kept past their bound, decoded part of the way: a few frames'
+    // worth, and every frame as it is read.
+    for (const std::size_t nMostPassed : {std::size_t{5000}, std::size_t{1}}) {
+        SCOPED_TRACE("at most " + std::to_string(nMostPassed) + " bytes kept");
+        m_sandbox.Put("assets/clip.ogg", MovingClip(kFrames, kFrames));
+        m_sandbox.Put("assets/clip.oggalpha", MovingClip(kFrames, 64, 7));
+        compare(Alpha::kVideo, 2, 3, nMostPassed);
+    }
+
+    // Frames that fail on the way: a packet the decoder refuses before a key
+    // frame, and alpha that ends early.
+    std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(MovingClip(kFrames, 12));
+    vPackets[3 + 30] = {0x80, 1, 2, 3};
+    m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::OggPackets(vPackets));
+    compare(Alpha::kNone, 2, 5);
+    m_sandbox.Put("assets/clip.ogg", MovingClip(kFrames, 12));
+    m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha({vPlanes.begin(), vPlanes.begin() + 70}));
+    m_sandbox.Put("assets/clip.oggalpha", MovingClip(70, 64, 7));
+    compare(Alpha::kBlocks, 2, 6);
+    compare(Alpha::kVideo, 2, 7);
+}
+
+TEST_F(OggVideoPlayerTest, PacketsTheDecoderRefusesAreKnownBeforeDecoding)
+{
+    const std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(StepClip());
+    ASSERT_GE(vPackets.size(), 4u);
+    const auto packetOf = [](const std::vector<std::uint8_t>& vBytes) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(vBytes.data());
+        packet.bytes = static_cast<long>(vBytes.size());
+        packet.granulepos = -1;
+        return packet;
+    };
+    th_info info;
+    th_comment comment;
+    th_info_init(&info);
+    th_comment_init(&comment);
+    th_setup_info* pSetup = nullptr;
+    for (std::size_t i = 0; i < 3; ++i) {
+        ogg_packet packet = packetOf(vPackets[i]);
+        packet.b_o_s = i == 0 ? 1 : 0;
+        ASSERT_GT(th_decode_headerin(&info, &comment, &pSetup, &packet), 0);
+    }
+    th_dec_ctx* pDecoder = th_decode_alloc(&info, pSetup);
+    th_setup_free(pSetup);
+    ASSERT_NE(pDecoder, nullptr);
+
+    // Frame headers in all their kinds: a header packet's first bit, the
+    // frame type, one to three quantizer indices and a key frame's three
+    // reserved bits after them, each followed by the rest of a real frame;
+    // and packets that end inside the header.
+    std::vector<std::vector<std::uint8_t>> vCases;
+    for (const int nFirst : {0x00, 0x15, 0x40, 0x80, 0xC0}) {
+        for (int nSecond = 0; nSecond < 256; ++nSecond) {
+            for (const int nThird : {0x00, 0x20, 0x80, 0x01, 0x02, 0xFC}) {
+                for (const int nFourth : {0x00, 0x80}) {
+                    std::vector<std::uint8_t> vBytes = {
+                        static_cast<std::uint8_t>(nFirst), static_cast<std::uint8_t>(nSecond),
+                        static_cast<std::uint8_t>(nThird), static_cast<std::uint8_t>(nFourth)};
+                    vBytes.insert(vBytes.end(), vPackets[3].begin() + 4, vPackets[3].end());
+                    vCases.push_back(std::move(vBytes));
+                }
+            }
+        }
+    }
+    for (int nFirst = 0; nFirst < 256; ++nFirst) {
+        vCases.push_back({static_cast<std::uint8_t>(nFirst)});
+        for (const int nSecond : {0x00, 0x70, 0x80, 0xFF}) {
+            vCases.push_back({static_cast<std::uint8_t>(nFirst), static_cast<std::uint8_t>(nSecond)});
+            vCases.push_back({static_cast<std::uint8_t>(nFirst), static_cast<std::uint8_t>(nSecond), 0xFF});
+        }
+    }
+    int nRefused = 0;
+    for (const std::vector<std::uint8_t>& vBytes : vCases) {
+        ogg_packet packet = packetOf(vBytes);
+        const bool bRefused = th_decode_packetin(pDecoder, &packet, nullptr) < 0;
+        nRefused += bRefused ? 1 : 0;
+        ASSERT_EQ(zR_TheoraStream::IsRefused(packet), bRefused)
+            << vBytes.size() << " bytes beginning " << int{vBytes[0]} << " " << (vBytes.size() > 1 ? int{vBytes[1]} : -1)
+            << " " << (vBytes.size() > 2 ? int{vBytes[2]} : -1) << " " << (vBytes.size() > 3 ? int{vBytes[3]} : -1);
+    }
+    EXPECT_GT(nRefused, 0);
+    EXPECT_LT(nRefused, static_cast<int>(vCases.size()));
+    th_decode_free(pDecoder);
+    th_comment_clear(&comment);
+    th_info_clear(&info);
 }
 
 TEST_F(OggVideoPlayerTest, APacketTheDecoderRefusesIsNoFrame)
@@ -551,6 +791,8 @@ TEST_F(OggVideoPlayerTest, HelperThreadsGiveWhatTheOneThreadGives)
         const char* szName;
         std::vector<std::uint8_t> vClip;
         std::vector<std::uint8_t> vAlpha;
+        // The alpha is a video, not blocks.
+        bool bAlphaVideo = false;
     };
     std::vector<std::uint8_t> vShortAlpha = zR_VideoWriter::ZAlpha(AlphaPlanes(6));
     vShortAlpha.resize(vShortAlpha.size() - 3);
@@ -569,16 +811,22 @@ TEST_F(OggVideoPlayerTest, HelperThreadsGiveWhatTheOneThreadGives)
         {"a colour packet refused beside its alpha", zR_VideoWriter::OggPackets(vRefused),
          zR_VideoWriter::ZAlpha(AlphaPlanes(10))},
         {"opaque 4:2:2", StepClip(wide), {}},
+        {"an alpha video", StepClip(), StepClip(Format(), 10), true},
+        {"an alpha video that ends early", StepClip(), StepClip(Format(), 6), true},
+        {"a colour packet refused beside its alpha video", zR_VideoWriter::OggPackets(vRefused), StepClip(), true},
     };
     // What a player shows and reports through a run of decodes, skips and seeks.
     // Held, every frame decoded ahead is still decoding when its step comes,
     // so that each decode step has the frame after it follow on at once.
-    const auto run = [this](int nHelpers, bool bAlpha, bool bHold) {
+    const auto run = [this](int nHelpers, const Case& c, bool bHold) {
         zR_OggVideoPlayer player;
         player.SetCpuClock(m_cpu.Get());
         player.SetHelperThreads(nHelpers);
         player.SetHoldAhead(bHold);
-        EXPECT_TRUE(player.Open(Stream("assets/clip.ogg"), bAlpha ? Stream("assets/clip.zalpha") : nullptr, nullptr));
+        const bool bBlocks = !c.vAlpha.empty() && !c.bAlphaVideo;
+        EXPECT_TRUE(player.Open(Stream("assets/clip.ogg"), bBlocks ? Stream("assets/clip.zalpha") : nullptr,
+                                c.bAlphaVideo ? Stream("assets/clip.oggalpha") : nullptr));
+        EXPECT_EQ(player.HasAlphaVideo(), c.bAlphaVideo);
         std::vector<std::string> vSteps;
         const auto note = [&](const char* szStep, bool bOk) {
             std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4, 0x5a);
@@ -604,12 +852,12 @@ TEST_F(OggVideoPlayerTest, HelperThreadsGiveWhatTheOneThreadGives)
         SCOPED_TRACE(c.szName);
         m_sandbox.Put("assets/clip.ogg", c.vClip);
         if (!c.vAlpha.empty())
-            m_sandbox.Put("assets/clip.zalpha", c.vAlpha);
-        const std::vector<std::string> vAlone = run(0, !c.vAlpha.empty(), false);
+            m_sandbox.Put(c.bAlphaVideo ? "assets/clip.oggalpha" : "assets/clip.zalpha", c.vAlpha);
+        const std::vector<std::string> vAlone = run(0, c, false);
         ASSERT_EQ(vAlone.size(), 19u);
         for (const int nHelpers : {1, 2}) {
             for (const bool bHold : {false, true}) {
-                const std::vector<std::string> vHelped = run(nHelpers, !c.vAlpha.empty(), bHold);
+                const std::vector<std::string> vHelped = run(nHelpers, c, bHold);
                 ASSERT_EQ(vHelped.size(), vAlone.size());
                 for (std::size_t i = 0; i < vAlone.size(); ++i)
                     EXPECT_TRUE(vHelped[i] == vAlone[i])

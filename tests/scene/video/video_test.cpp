@@ -224,8 +224,29 @@ TEST_F(VideoTest, ALoopedClipOnABusyMachinePlaysOn)
     EXPECT_NE(pVideo->GetDecoder()->GetFps(), 0.0f);
 }
 
+TEST_F(VideoTest, ALoopedClipDearerThanItsFramesThatKeepsUpPlaysOn)
+{
+    // Each frame's work costs more processor time than the frame's own time,
+    // shared between cores, so that it is done within that time by the wall clock.
+    m_cpu.SetStep(0.2);
+    const auto pVideo = MakeVideo();
+    pVideo->SetLooped(true);
+    pVideo->Play(m_end);
+    int nEnds = 0;
+    for (int nUpdate = 0; nUpdate < 30; ++nUpdate) {
+        Step(*pVideo, 0.1f);
+        nEnds += static_cast<int>(m_events.Take().size());
+    }
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+    EXPECT_TRUE(pVideo->IsPlaying());
+    EXPECT_EQ(nEnds, 2);
+    EXPECT_NE(pVideo->GetDecoder()->GetFps(), 0.0f);
+}
+
 TEST_F(VideoTest, ALoopedClipFarDearerThanItsFramesStopsOnceWithItsLine)
 {
+    // Late by the wall clock, and through its own work.
+    m_clock.SetStep(0.2);
     m_cpu.SetStep(0.2);
     const auto pVideo = MakeVideo();
     pVideo->SetLooped(true);
@@ -310,6 +331,49 @@ TEST_F(VideoTest, ARestoredFrameFiveShowsTheFifthFrameAndPlaysOn)
     Step(restored, 0.1f);
     EXPECT_EQ(Shown(restored), 5);
     EXPECT_EQ(restored.GetEndTrigger().GetString(), "end");
+}
+
+TEST_F(VideoTest, AFrameRestoredFarIntoAClipIsReachedFromTheKeyFrameBeforeIt)
+{
+    // Each frame decoded takes 0.2 s of processor time: the 94 frames before
+    // frame 95 would take 19 s, the ten since the key frame before it 2 s.
+    const std::vector<std::uint8_t> vEvery12 = NumberedMovingClip(100, 12);
+    const std::vector<std::uint8_t> vOneOnly = NumberedMovingClip(100, 100);
+    ASSERT_EQ(KeyFramesOf(vOneOnly), std::vector<int>{0});
+    for (const bool bOneOnly : {false, true}) {
+        SCOPED_TRACE(bOneOnly ? "one key frame only" : "key frames every 12");
+        m_sandbox.Put("assets/long.ogg", bOneOnly ? vOneOnly : vEvery12);
+        m_sandbox.Log().Clear();
+        zR_DataTable saved;
+        saved.SetString("res", "assets/long");
+        saved.SetBool("playing", true);
+        saved.SetInt("frame", 95);
+        saved.WriteScriptFunction("endtrig", m_end);
+        zR_Video restored("vid");
+        restored.SetClock(m_clock.Get());
+        restored.SetCpuClock(m_cpu.Get());
+        restored.Load(saved);
+        m_cpu.SetStep(0.2);
+        restored.LoadGraphic();
+        m_cpu.SetStep(0.0);
+        if (!bOneOnly) {
+            EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+            EXPECT_EQ(Shown(restored, NumberedFrameShown), 94);
+            Step(restored, 0.1f);
+            EXPECT_EQ(Shown(restored, NumberedFrameShown), 95);
+            EXPECT_TRUE(m_events.Calls().empty());
+            continue;
+        }
+        // The seek stops once its budget is spent and gives the clip up; the
+        // level goes on, told once that the clip ended.
+        EXPECT_EQ(m_sandbox.Log().Lines(),
+                  std::vector<std::string>{"Error: video vid could not decode \"assets/long\" ogg file!"});
+        EXPECT_EQ(restored.GetFrameTexture(), nullptr);
+        Step(restored, 0.1f);
+        Step(restored, 0.1f);
+        EXPECT_FALSE(restored.IsPlaying());
+        EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
+    }
 }
 
 TEST_F(VideoTest, PropertiesThatDoNotConvertAreLoggedAndSkipped)
