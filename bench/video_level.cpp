@@ -8,7 +8,9 @@
 // sent SIGTERM, and killed ten seconds later if it still runs. With RUNS,
 // each game is run that many times and the median run, the spread and the
 // runs whose clip was given up are printed: started under taskset beside
-// other work, it shows whether a busy machine costs a real clip.
+// other work, it shows whether a busy machine costs a real clip. Some levels
+// seek in their clip, as a script's "frame" or a restored game does: how long
+// a seek holds the game shows in the run's time.
 //
 //   bench_video_level [PROGRAM [RUNS]]   the program to run (the build's own
 //                                         by default) and the runs a game (1)
@@ -47,46 +49,79 @@ constexpr double kLevelSeconds = 3.0;
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kGrace = std::chrono::seconds(10);
 
-// Diagonal bands and a disc that moves, as a real clip has detail in every frame.
-std::vector<std::uint8_t> DetailedClip(int nWidth, int nHeight, int nFrames)
+// Diagonal bands and a disc that moves, as a real clip has detail in every
+// frame; the disc comes back every 4 s.
+std::vector<std::uint8_t> DetailedClip(int nWidth, int nHeight, int nFrames, int nFps = 30)
 {
     zR_FixtureVideoFormat format;
     format.nCodedWidth = nWidth;
     format.nCodedHeight = (nHeight + 15) / 16 * 16;
     format.nPicHeight = nHeight;
-    format.nFpsNumerator = 30;
-    std::vector<zR_FixtureFrame> vFrames;
-    for (int k = 0; k < nFrames; ++k) {
+    format.nFpsNumerator = nFps;
+    return zR_VideoWriter::Theora(format, nFrames, [&](int k) {
         zR_FixtureFrame frame = zR_VideoWriter::MakeFlat(format, {128, 128, 128});
+        const int nStep = k % (4 * nFps);
         for (int y = 0; y < format.nCodedHeight; ++y) {
             for (int x = 0; x < nWidth; ++x) {
-                const int dx = x - nWidth / 3 - 12 * k;
+                const int dx = x - nWidth / 3 - 12 * nStep;
                 const int dy = y - nHeight / 2;
                 const bool bDisc = dx * dx + dy * dy < nHeight * nHeight / 25;
                 frame.vY[static_cast<std::size_t>(y) * nWidth + x] =
                     static_cast<std::uint8_t>(bDisc ? 220 : 40 + ((x + y + 8 * k) / 16 % 8) * 20);
             }
         }
-        vFrames.push_back(std::move(frame));
-    }
-    return zR_VideoWriter::Theora(format, vFrames);
+        return frame;
+    });
 }
 
 // Small frames of a 32 x 32 clip, under a header that claims another frame size.
-std::vector<std::uint8_t> ClaimingClip(int nSide, int nFrames)
+std::vector<std::uint8_t> ClaimingClip(int nSide, int nFrames, int nFps = 30)
 {
     zR_FixtureVideoFormat format;
-    format.nFpsNumerator = 30;
+    format.nFpsNumerator = nFps;
     format.nHeaderCodedWidth = nSide;
     format.nHeaderCodedHeight = nSide;
-    std::vector<zR_FixtureFrame> vFrames;
-    for (int k = 0; k < nFrames; ++k) {
+    return zR_VideoWriter::Theora(format, nFrames, [&](int k) {
         zR_FixtureFrame frame = zR_VideoWriter::MakeFlat(format, {128, 128, 128});
         frame.vY[static_cast<std::size_t>(k) % frame.vY.size()] = static_cast<std::uint8_t>(k * 7);
-        vFrames.push_back(std::move(frame));
-    }
-    return zR_VideoWriter::Theora(format, vFrames);
+        return frame;
+    });
 }
+
+// 600 frames of 64 x 48 at 10 frames/s, a pattern moving a pixel a frame, under
+// a header claiming 2048 x 2048: each frame is predicted from the one before
+// and costs the decoder what a frame of that size costs, so that a seek that
+// decoded them all would hold the game for many seconds.
+std::vector<std::uint8_t> MovingClaimingClip(int nKeyFrameInterval)
+{
+    zR_FixtureVideoFormat format;
+    format.nCodedWidth = 64;
+    format.nCodedHeight = 48;
+    format.nFpsNumerator = 10;
+    format.nHeaderCodedWidth = 2048;
+    format.nHeaderCodedHeight = 2048;
+    format.nKeyFrameInterval = nKeyFrameInterval;
+    return zR_VideoWriter::Theora(format, 600, [&](int k) {
+        zR_FixtureFrame frame = zR_VideoWriter::MakeFlat(format, {128, 128, 128});
+        for (int y = 0; y < format.nCodedHeight; ++y) {
+            for (int x = 0; x < format.nCodedWidth; ++x) {
+                const std::uint32_t nHash = ((static_cast<std::uint32_t>(x + k) * 7919u) ^
+                                             (static_cast<std::uint32_t>(y) * 104729u)) * 2654435761u;
+                frame.vY[static_cast<std::size_t>(y) * format.nCodedWidth + x] =
+                    static_cast<std::uint8_t>(16 + (nHash >> 24) % 220);
+            }
+        }
+        return frame;
+    });
+}
+
+// What a level does with its clip besides playing it looped: no more, a
+// seek to a frame as its graphic loads (a restored game's video part-way),
+// or a seek from a script at a moment of the level.
+struct Seek {
+    int nFrame = -1;
+    double fAtSeconds = 0.0;
+};
 
 std::string ReadText(const fs::path& path)
 {
@@ -102,8 +137,8 @@ bool WriteBytes(const fs::path& path, const std::string& sBytes)
 }
 
 // The minimal game in folder, its level showing assets/clip looped when
-// there is a clip.
-bool MakeGame(const fs::path& folder, const std::vector<std::uint8_t>* pClip)
+// there is a clip, and seeking in it as seek says.
+bool MakeGame(const fs::path& folder, const std::vector<std::uint8_t>* pClip, const Seek& seek)
 {
     std::error_code error;
     fs::copy(fs::path(ZEROVA_BENCH_MINIMAL_GAME), folder, fs::copy_options::recursive, error);
@@ -114,7 +149,15 @@ bool MakeGame(const fs::path& folder, const std::vector<std::uint8_t>* pClip)
     const std::size_t nTimer = sLevel.find("<timer");
     if (nTimer == std::string::npos)
         return false;
-    sLevel.insert(nTimer, "<video _name=\"first_video\" res=\"assets/clip\" looped=\"1\" playing=\"1\"/>\n        ");
+    const std::string sFrame = std::to_string(seek.nFrame);
+    std::string sObjects = "<video _name=\"first_video\" res=\"assets/clip\" looped=\"1\" playing=\"1\"";
+    if (seek.nFrame >= 0 && seek.fAtSeconds <= 0.0)
+        sObjects += " frame=\"" + sFrame + "\"";
+    sObjects += "/>\n        ";
+    if (seek.nFrame >= 0 && seek.fAtSeconds > 0.0)
+        sObjects += "<timer _name=\"first_seek\" time=\"" + std::to_string(seek.fAtSeconds) +
+                    "\" playing=\"1\" endtrig=\"zr.obj.Set('first_video', {frame = " + sFrame + "})\"/>\n        ";
+    sLevel.insert(nTimer, sObjects);
     return WriteBytes(level, sLevel) &&
            WriteBytes(folder / "assets" / "clip.ogg", std::string(pClip->begin(), pClip->end()));
 }
@@ -243,28 +286,43 @@ int main(int argc, char** argv)
     struct Case {
         const char* szName;
         std::function<std::vector<std::uint8_t>()> makeClip;
+        Seek seek;
+        // Shares the clip of the case before it.
+        bool bSameClip = false;
         fs::path game;
         std::size_t nClipBytes = 0;
         bool bMade = false;
     };
     std::vector<Case> vCases;
-    const auto add = [&](const char* szName, std::function<std::vector<std::uint8_t>()> makeClip) {
-        vCases.push_back(Case{szName, std::move(makeClip), {}, 0, false});
+    const auto add = [&](const char* szName, std::function<std::vector<std::uint8_t>()> makeClip, Seek seek = {},
+                         bool bSameClip = false) {
+        vCases.push_back(Case{szName, std::move(makeClip), seek, bSameClip, {}, 0, false});
     };
     add("no video", nullptr);
     add("a real 1920 x 1080 clip of 1 s", [] { return DetailedClip(1920, 1080, 30); });
     add("a real 2048 x 2048 clip of 1 s", [] { return DetailedClip(2048, 2048, 30); });
     add("small frames under a header claiming 4096 x 4096", [] { return ClaimingClip(4096, 400); });
     add("small frames under a header claiming 2048 x 2048", [] { return ClaimingClip(2048, 400); });
-    std::printf("program: %s\nencoding the clips...\n", sProgram.c_str());
+    add("the same at 25 frames/s", [] { return ClaimingClip(2048, 400, 25); });
+    // Key frames every 64 frames, the encoder's own interval and the longest
+    // encoders make by default.
+    add("a real 1920 x 1080 clip of 40 s at 25 frames/s", [] { return DetailedClip(1920, 1080, 1000, 25); });
+    add("the same, seeked at 0.5 s to its last frame", nullptr, Seek{999, 0.5}, true);
+    add("moving, claiming 2048 x 2048, key every 12, at 599 from the load", [] { return MovingClaimingClip(12); },
+        Seek{599, 0.0});
+    add("the same with one key frame only", [] { return MovingClaimingClip(600); }, Seek{599, 0.0});
+    std::printf("program: %s\nencoding the clips (the 40 s one takes a minute or two)...\n", sProgram.c_str());
     std::fflush(stdout);
+    std::vector<std::uint8_t> vClip;
     for (std::size_t i = 0; i < vCases.size(); ++i) {
         Case& c = vCases[i];
         c.game = root / ("game" + std::to_string(i));
-        const std::vector<std::uint8_t> vClip = c.makeClip ? c.makeClip() : std::vector<std::uint8_t>();
+        if (!c.bSameClip)
+            vClip = c.makeClip ? c.makeClip() : std::vector<std::uint8_t>();
         c.nClipBytes = vClip.size();
-        c.bMade = MakeGame(c.game, c.makeClip ? &vClip : nullptr);
+        c.bMade = MakeGame(c.game, c.makeClip || c.bSameClip ? &vClip : nullptr, c.seek);
     }
+    vClip = std::vector<std::uint8_t>();
     // A child's peak counts what this process held when it was forked: the
     // encoders' memory is handed back and the peak started again first.
     malloc_trim(0);
@@ -301,15 +359,16 @@ int main(int argc, char** argv)
         };
         const RunResult& median = *std::min_element(vResults.begin(), vResults.end(), nearer);
         std::string sSpread;
+        const bool bClip = c.makeClip || c.bSameClip;
         if (nRuns > 1) {
             char szSpread[64];
             std::snprintf(szSpread, sizeof szSpread, " (%.2f to %.2f s)", Percentile(vSeconds, 0.0),
                           Percentile(vSeconds, 1.0));
             sSpread = szSpread;
-            if (c.makeClip)
+            if (bClip)
                 sSpread += ", given up in " + std::to_string(nGaveUp) + " of " + std::to_string(nRuns) + " runs";
         }
-        if (!c.makeClip) {
+        if (!bClip) {
             fBaseSeconds = fSeconds;
             fBasePeak = fPeak;
             std::printf("%-52s run %6.2f s%s, peak %6.1f MiB (%s)\n", c.szName, fSeconds, sSpread.c_str(), fPeak,
