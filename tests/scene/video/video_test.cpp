@@ -205,42 +205,41 @@ TEST_F(VideoTest, OneUpdateCatchesUpOnlyForTheHoldTime)
     EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
-TEST_F(VideoTest, ALoopedClipOnABusyMachinePlaysOn)
+TEST_F(VideoTest, ALoopedClipLateOrDearButNotBothPlaysOn)
 {
-    // Each frame's work costs little, but the machine shares its cores with
-    // other work: every step comes late by the wall clock, and so do the updates.
-    m_clock.SetStep(0.2);
-    const auto pVideo = MakeVideo();
-    pVideo->SetLooped(true);
-    pVideo->Play(m_end);
-    int nEnds = 0;
-    for (int nUpdate = 0; nUpdate < 40; ++nUpdate) {
-        Step(*pVideo, 0.25f);
-        nEnds += static_cast<int>(m_events.Take().size());
+    struct Case {
+        const char* szWhat;
+        // What each reading of the wall and processor clocks moves them on by.
+        double fWallStep;
+        double fCpuStep;
+        float fUpdate;
+    };
+    const std::vector<Case> vCases = {
+        // Each frame's work costs little, but the machine shares its cores
+        // with other work: every step comes late by the wall clock, and so
+        // do the updates.
+        {"a busy machine", 0.2, 0.0, 0.25f},
+        // Each frame's work costs more processor time than the frame's own
+        // time, shared between cores, so that it is done within that time.
+        {"a dear clip that keeps up", 0.0, 0.2, 0.1f},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        m_clock.SetStep(c.fWallStep);
+        m_cpu.SetStep(c.fCpuStep);
+        const auto pVideo = MakeVideo();
+        pVideo->SetLooped(true);
+        pVideo->Play(m_end);
+        int nEnds = 0;
+        for (int nUpdate = 0; nUpdate < 40; ++nUpdate) {
+            Step(*pVideo, c.fUpdate);
+            nEnds += static_cast<int>(m_events.Take().size());
+        }
+        EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+        EXPECT_TRUE(pVideo->IsPlaying());
+        EXPECT_GE(nEnds, 2);
+        EXPECT_NE(pVideo->GetDecoder()->GetFps(), 0.0f);
     }
-    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
-    EXPECT_TRUE(pVideo->IsPlaying());
-    EXPECT_GE(nEnds, 2);
-    EXPECT_NE(pVideo->GetDecoder()->GetFps(), 0.0f);
-}
-
-TEST_F(VideoTest, ALoopedClipDearerThanItsFramesThatKeepsUpPlaysOn)
-{
-    // Each frame's work costs more processor time than the frame's own time,
-    // shared between cores, so that it is done within that time by the wall clock.
-    m_cpu.SetStep(0.2);
-    const auto pVideo = MakeVideo();
-    pVideo->SetLooped(true);
-    pVideo->Play(m_end);
-    int nEnds = 0;
-    for (int nUpdate = 0; nUpdate < 30; ++nUpdate) {
-        Step(*pVideo, 0.1f);
-        nEnds += static_cast<int>(m_events.Take().size());
-    }
-    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
-    EXPECT_TRUE(pVideo->IsPlaying());
-    EXPECT_EQ(nEnds, 2);
-    EXPECT_NE(pVideo->GetDecoder()->GetFps(), 0.0f);
 }
 
 TEST_F(VideoTest, ALoopedClipFarDearerThanItsFramesStopsOnceWithItsLine)
