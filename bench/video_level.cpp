@@ -103,14 +103,7 @@ std::vector<std::uint8_t> MovingClaimingClip(int nKeyFrameInterval)
     format.nKeyFrameInterval = nKeyFrameInterval;
     return zR_VideoWriter::Theora(format, 600, [&](int k) {
         zR_FixtureFrame frame = zR_VideoWriter::MakeFlat(format, {128, 128, 128});
-        for (int y = 0; y < format.nCodedHeight; ++y) {
-            for (int x = 0; x < format.nCodedWidth; ++x) {
-                const std::uint32_t nHash = ((static_cast<std::uint32_t>(x + k) * 7919u) ^
-                                             (static_cast<std::uint32_t>(y) * 104729u)) * 2654435761u;
-                frame.vY[static_cast<std::size_t>(y) * format.nCodedWidth + x] =
-                    static_cast<std::uint8_t>(16 + (nHash >> 24) % 220);
-            }
-        }
+        zR_VideoWriter::DrawMoving(format, k, 0, 0, frame);
         return frame;
     });
 }

@@ -66,32 +66,15 @@ inline std::vector<std::uint8_t> NumberedClip(int nFrames)
     return zR_VideoWriter::Theora(format, nFrames, [&](int k) { return NumberedFrame(format, k); });
 }
 
-// A pattern of every grey moved a pixel to the left each frame, as detailed
-// as noise, in the rows from nTop down.
-inline void DrawMovingPattern(const zR_FixtureVideoFormat& format, int k, int nTop, std::uint32_t nSeed,
-                              zR_FixtureFrame& frame)
-{
-    for (int y = nTop; y < format.nCodedHeight; ++y) {
-        for (int x = 0; x < format.nCodedWidth; ++x) {
-            const std::uint32_t nHash =
-                ((static_cast<std::uint32_t>(x + k) * 7919u) ^ (static_cast<std::uint32_t>(y) * 104729u ^ nSeed)) *
-                2654435761u;
-            frame.vY[static_cast<std::size_t>(y) * format.nCodedWidth + x] =
-                static_cast<std::uint8_t>(16 + (nHash >> 24) % 220);
-        }
-    }
-}
-
-// The moving pattern over the whole frame: every frame but a key frame is
-// coded from the one before, so a decoder not brought to frame k - 1 shows
-// frame k wrong.
+// The writer's moving pattern over the whole frame: a decoder not brought to
+// frame k - 1 shows frame k wrong.
 inline std::vector<std::uint8_t> MovingClip(int nFrames, int nKeyFrameInterval, std::uint32_t nSeed = 1)
 {
     zR_FixtureVideoFormat format = Format();
     format.nKeyFrameInterval = nKeyFrameInterval;
     return zR_VideoWriter::Theora(format, nFrames, [&](int k) {
         zR_FixtureFrame frame = zR_VideoWriter::MakeFlat(format, {128, 128, 128});
-        DrawMovingPattern(format, k, 0, nSeed, frame);
+        zR_VideoWriter::DrawMoving(format, k, 0, nSeed, frame);
         return frame;
     });
 }
@@ -104,7 +87,7 @@ inline std::vector<std::uint8_t> NumberedMovingClip(int nFrames, int nKeyFrameIn
     format.nKeyFrameInterval = nKeyFrameInterval;
     return zR_VideoWriter::Theora(format, nFrames, [&](int k) {
         zR_FixtureFrame frame = NumberedFrame(format, k);
-        DrawMovingPattern(format, k, format.nCodedHeight * 3 / 4, 1, frame);
+        zR_VideoWriter::DrawMoving(format, k, format.nCodedHeight * 3 / 4, 1, frame);
         return frame;
     });
 }
