@@ -479,13 +479,15 @@ TEST_F(OggVideoPlayerTest, TheHelpersWorkAndTheConversionAreCharged)
     struct Case {
         const char* szWhat;
         int nHelpers;
-        const char* szAlpha;
+        // The alpha: blocks, a video or none.
+        const char* szBlocks;
+        const char* szVideo;
     };
     const std::vector<Case> vCases = {
-        {"the colour decoded ahead on one helper", 1, nullptr},
-        {"colour and alpha decoded ahead on two helpers", 2, "assets/clip.zalpha"},
-        {"the alpha inflated beside the colour", 1, "assets/clip.zalpha"},
-        {"the alpha video decoded beside the colour", 2, "assets/clip.oggalpha"},
+        {"the colour decoded ahead on one helper", 1, nullptr, nullptr},
+        {"colour and alpha decoded ahead on two helpers", 2, "assets/clip.zalpha", nullptr},
+        {"the alpha inflated beside the colour", 1, "assets/clip.zalpha", nullptr},
+        {"the alpha video decoded beside the colour", 2, nullptr, "assets/clip.oggalpha"},
     };
     m_sandbox.Put("assets/clip.ogg", StepClip());
     m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha(AlphaPlanes(10)));
@@ -500,10 +502,8 @@ TEST_F(OggVideoPlayerTest, TheHelpersWorkAndTheConversionAreCharged)
             player.SetClock(helpersOnly(bLate ? 0.2 : 0.0));
             player.SetCpuClock(helpersOnly(0.2));
             player.SetHelperThreads(c.nHelpers);
-            const std::string sAlpha = c.szAlpha ? c.szAlpha : "";
-            ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"),
-                                    sAlpha.find("zalpha") != std::string::npos ? Stream(sAlpha) : nullptr,
-                                    sAlpha.find("oggalpha") != std::string::npos ? Stream(sAlpha) : nullptr));
+            ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), c.szBlocks ? Stream(c.szBlocks) : nullptr,
+                                    c.szVideo ? Stream(c.szVideo) : nullptr));
             int nDecoded = 0;
             while (nDecoded < 10 && player.DecodeFrame())
                 ++nDecoded;
