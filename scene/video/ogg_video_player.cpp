@@ -35,6 +35,7 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
     }
     m_nFrameCount = 0;
     m_bEnd = false;
+    m_nSeekTarget = -1;
     ForgetCosts();
     return true;
 }
@@ -48,22 +49,44 @@ void zR_OggVideoPlayer::Close()
     m_pAlphaStream.reset();
     m_nFrameCount = 0;
     m_bEnd = false;
+    m_nSeekTarget = -1;
     ForgetCosts();
 }
 
 void zR_OggVideoPlayer::WorkCost::Add(const WorkCost& other)
 {
-    fCpu += other.fCpu;
-    for (int i = 0; i < kThreads; ++i)
-        aWall[i] += other.aWall[i];
+    for (int i = 0; i < kThreads; ++i) {
+        aCpu[i] += other.aCpu[i];
+        aFrames[i] += other.aFrames[i];
+    }
+}
+
+double zR_OggVideoPlayer::WorkCost::Total() const
+{
+    double fTotal = 0.0;
+    for (const double fCpu : aCpu)
+        fTotal += fCpu;
+    return fTotal;
 }
 
 void zR_OggVideoPlayer::ForgetCosts()
 {
-    m_fStretchTime = 0.0;
-    m_stretch = WorkCost();
-    m_uncharged = WorkCost();
+    StartJudgingAfresh();
     m_bTooSlow = false;
+}
+
+void zR_OggVideoPlayer::StartJudgingAfresh()
+{
+    m_stretch = Stretch();
+    m_uncharged = WorkCost();
+    m_nDearStretches = 0;
+}
+
+double zR_OggVideoPlayer::GetFramePeriod() const
+{
+    const th_info* pInfo = GetInfo();
+    // Open refuses a rate with a zero term.
+    return pInfo ? static_cast<double>(pInfo->fps_denominator) / static_cast<double>(pInfo->fps_numerator) : 0.0;
 }
 
 template <typename Fn> double zR_OggVideoPlayer::CpuOf(Fn&& fn)
@@ -76,9 +99,8 @@ template <typename Fn> double zR_OggVideoPlayer::CpuOf(Fn&& fn)
 template <typename Fn> zR_OggVideoPlayer::WorkCost zR_OggVideoPlayer::CostOf(int nThread, Fn&& fn)
 {
     WorkCost cost;
-    const double fWallStart = m_wallClock();
-    cost.fCpu = CpuOf(fn);
-    cost.aWall[nThread] = m_wallClock() - fWallStart;
+    cost.aCpu[nThread] = CpuOf(fn);
+    cost.aFrames[nThread] = 1;
     return cost;
 }
 
@@ -254,41 +276,48 @@ void zR_OggVideoPlayer::JoinAhead()
 
 bool zR_OggVideoPlayer::Step(bool bDecode)
 {
+    FinishSeek();
     if (m_bTooSlow) {
         m_bEnd = true;
         return false;
     }
     bool bOk = false;
-    NoteStepCost(CostOf(0, [&] { bOk = StepFrame(bDecode); }));
+    const WorkCost cost = CostOf(0, [&] { bOk = StepFrame(bDecode); });
+    NoteStep(cost, bOk && bDecode);
     return bOk;
 }
 
-void zR_OggVideoPlayer::NoteStepCost(const WorkCost& step)
+void zR_OggVideoPlayer::NoteStep(const WorkCost& step, bool bShown)
 {
-    const th_info* pInfo = GetInfo();
-    if (!pInfo)
-        return;
-    // Open refuses a rate with a zero term.
-    const double fPeriod = static_cast<double>(pInfo->fps_denominator) / static_cast<double>(pInfo->fps_numerator);
-    const double fStretch = std::max(kStretchSeconds, kStretchFrames * fPeriod);
-    m_stretch.Add(step);
-    m_stretch.Add(m_uncharged);
+    m_stretch.cost.Add(step);
+    m_stretch.cost.Add(m_uncharged);
     m_uncharged = WorkCost();
-    m_fStretchTime += fPeriod;
-    // Past both budgets of the whole stretch, no cheaper frames to come can
-    // bring it back. The threads work side by side: the one that worked
-    // longest is how long the frames took.
-    const double fWall = *std::max_element(m_stretch.aWall, m_stretch.aWall + kThreads);
-    if (fWall > kLateMargin * fStretch && m_stretch.fCpu > kCpuMargin * fStretch) {
-        m_bTooSlow = true;
+    ++m_stretch.nDue;
+    m_stretch.nShown += bShown ? 1 : 0;
+    JudgeStretch();
+}
+
+void zR_OggVideoPlayer::JudgeStretch()
+{
+    const double fPeriod = GetFramePeriod();
+    if (fPeriod <= 0.0)
         return;
-    }
+    const WorkCost& cost = m_stretch.cost;
+    const int nFrames = std::max(m_stretch.nDue, *std::max_element(cost.aFrames, cost.aFrames + kThreads));
+    const double fTime = nFrames * fPeriod;
     // Half a period short, so that sums of periods that fall a hair short
     // still end the stretch on its last frame.
-    if (m_fStretchTime >= fStretch - fPeriod / 2.0) {
-        m_fStretchTime = 0.0;
-        m_stretch = WorkCost();
-    }
+    if (fTime < std::max(kStretchSeconds, kStretchFrames * fPeriod) - fPeriod / 2.0)
+        return;
+    bool bDearFrames = false;
+    for (int i = 0; i < kThreads; ++i)
+        bDearFrames = bDearFrames || cost.aCpu[i] > kFrameCostMargin * cost.aFrames[i] * fPeriod;
+    const bool bLate = m_stretch.nShown < kShownMargin * nFrames;
+    const bool bDear = bDearFrames && cost.Total() > kCpuMargin * fTime;
+    m_nDearStretches = bLate && bDear ? m_nDearStretches + 1 : 0;
+    m_stretch = Stretch();
+    if (m_nDearStretches >= kDearStretches)
+        m_bTooSlow = true;
 }
 
 bool zR_OggVideoPlayer::StepFrame(bool bDecode)
@@ -356,6 +385,12 @@ bool zR_OggVideoPlayer::DecodeFrame()
 
 void zR_OggVideoPlayer::SeekToFrame(int nFrame)
 {
+    BeginSeek(nFrame);
+    FinishSeek();
+}
+
+void zR_OggVideoPlayer::BeginSeek(int nFrame, bool bCatchUp)
+{
     if (m_bTooSlow) {
         m_bEnd = true;
         return;
@@ -372,64 +407,127 @@ void zR_OggVideoPlayer::SeekToFrame(int nFrame)
         m_bEnd = false;
     }
     // A frame decoding ahead has its packet read already: it is the first
-    // frame passed, skipped as a step skips it.
-    if (m_nFrameCount < nFrame && m_bAhead && !StepFrame(false))
+    // frame passed, skipped as a step skips it. Steps finish every seek, so
+    // there is none under way then.
+    bool bOk = true;
+    if (m_nFrameCount < nFrame && m_bAhead) {
+        const WorkCost cost = CostOf(0, [&] { bOk = StepFrame(false); });
+        NoteStep(cost, false);
+    }
+    if (!bCatchUp)
+        StartJudgingAfresh();
+    m_bCatchUp = bCatchUp;
+    m_nSeekTarget = bOk ? nFrame : -1;
+    SettleSeek();
+}
+
+bool zR_OggVideoPlayer::ContinueSeek(double fSeconds)
+{
+    if (!IsSeeking())
+        return true;
+    const double fDeadline = m_wallClock() + fSeconds;
+    do {
+        SeekStep();
+    } while (IsSeeking() && m_wallClock() < fDeadline);
+    return !IsSeeking();
+}
+
+void zR_OggVideoPlayer::FinishSeek()
+{
+    while (IsSeeking())
+        SeekStep();
+}
+
+void zR_OggVideoPlayer::SeekStep()
+{
+    const bool bPassing = !m_bEnd && m_nFrameCount < m_nSeekTarget;
+    const std::size_t nColourBytes = m_pColourStream ? m_pColourStream->GetPassedBytes() : 0;
+    const std::size_t nAlphaBytes = m_pAlphaStream ? m_pAlphaStream->GetPassedBytes() : 0;
+    if (bPassing && (nColourBytes + nAlphaBytes == 0 || nColourBytes + nAlphaBytes < m_nMostPassedBytes)) {
+        PassFrame();
+    } else if (nColourBytes > 0 && (!bPassing || nColourBytes >= nAlphaBytes)) {
+        // Past the bound, the stream that keeps more gives up its oldest.
+        DecodePassed(*m_pColourStream, 0);
+    } else if (nAlphaBytes > 0) {
+        DecodePassed(*m_pAlphaStream, 1);
+    }
+    SettleSeek();
+}
+
+void zR_OggVideoPlayer::SettleSeek()
+{
+    if (!IsSeeking())
         return;
-    m_fSeekCpu = 0.0;
-    bool bPassed = true;
-    while (bPassed && m_nFrameCount < nFrame) {
-        m_fSeekCpu += CpuOf([&] { bPassed = PassFrames(nFrame); });
-        if (!DecodePassed())
-            return;
+    if (m_bTooSlow) {
+        EndSeek();
+        return;
     }
-}
-
-bool zR_OggVideoPlayer::PassFrames(int nFrame)
-{
-    const auto passedBytes = [this] {
-        return (m_pColourStream ? m_pColourStream->GetPassedBytes() : 0) +
-               (m_pAlphaStream ? m_pAlphaStream->GetPassedBytes() : 0);
-    };
-    while (m_nFrameCount < nFrame && passedBytes() < m_nMostPassedBytes) {
-        // The inputs in the order a step reads them, each only when the ones
-        // before it gave the frame; the alpha blocks pass by their lengths.
-        bool bOk = !m_pColourStream || m_pColourStream->PassNext();
-        if (bOk && m_pAlphaReader)
-            bOk = m_pAlphaReader->Skip();
-        if (bOk && m_pAlphaStream)
-            bOk = m_pAlphaStream->PassNext();
-        if (!bOk) {
-            m_bEnd = true;
-            return false;
-        }
-        ++m_nFrameCount;
-        m_bEnd = false;
-    }
-    return true;
-}
-
-bool zR_OggVideoPlayer::DecodePassed()
-{
+    if (!m_bEnd && m_nFrameCount < m_nSeekTarget)
+        return;
+    // A key frame needs no frame before it.
     for (zR_TheoraStream* pStream : {m_pColourStream.get(), m_pAlphaStream.get()}) {
-        while (pStream && pStream->HasPassed()) {
-            if (m_fSeekCpu > kSeekCpuSeconds) {
-                if (m_pColourStream)
-                    m_pColourStream->DropPassed();
-                if (m_pAlphaStream)
-                    m_pAlphaStream->DropPassed();
-                m_bTooSlow = true;
-                m_bEnd = true;
-                return false;
-            }
-            m_fSeekCpu += CpuOf([&] { pStream->DecodeNextPassed(); });
-        }
+        if (!m_bEnd && pStream && pStream->HasPassed() && pStream->NextIsKeyFrame())
+            pStream->DropPassed();
     }
-    return true;
+    if (GetPassedBytes() == 0)
+        EndSeek();
+}
+
+void zR_OggVideoPlayer::EndSeek()
+{
+    m_nSeekTarget = -1;
+    if (m_bTooSlow) {
+        for (zR_TheoraStream* pStream : {m_pColourStream.get(), m_pAlphaStream.get()}) {
+            if (pStream)
+                pStream->DropPassed();
+        }
+        m_bEnd = true;
+    }
+    // The clip plays on from its new place; a catch-up is judged with the
+    // step that shows its frame.
+    if (!m_bCatchUp)
+        StartJudgingAfresh();
+    m_bCatchUp = false;
+}
+
+void zR_OggVideoPlayer::PassFrame()
+{
+    // The inputs in the order a step reads them, each only when the ones
+    // before it gave the frame; the alpha blocks pass by their lengths.
+    bool bOk = !m_pColourStream || m_pColourStream->PassNext();
+    if (bOk && m_pAlphaReader)
+        bOk = m_pAlphaReader->Skip();
+    if (bOk && m_pAlphaStream)
+        bOk = m_pAlphaStream->PassNext();
+    if (!bOk) {
+        m_bEnd = true;
+        return;
+    }
+    ++m_nFrameCount;
+    m_bEnd = false;
+    if (m_bCatchUp)
+        ++m_stretch.nDue;
+}
+
+void zR_OggVideoPlayer::DecodePassed(zR_TheoraStream& stream, int nThread)
+{
+    m_stretch.cost.Add(CostOf(nThread, [&] { stream.DecodeNextPassed(); }));
+    // A catch-up is judged as a whole, its frames passed with the decoding
+    // they needed.
+    if (!m_bCatchUp)
+        JudgeStretch();
+}
+
+std::size_t zR_OggVideoPlayer::GetPassedBytes() const
+{
+    return (m_pColourStream ? m_pColourStream->GetPassedBytes() : 0) +
+           (m_pAlphaStream ? m_pAlphaStream->GetPassedBytes() : 0);
 }
 
 void zR_OggVideoPlayer::CopyFrame(std::uint8_t* pBgra, int nStride)
 {
-    if (!m_pColourStream)
+    // A seek under way has the decoder between frames.
+    if (!m_pColourStream || IsSeeking())
         return;
     const th_info& info = m_pColourStream->GetInfo();
     zR_AlphaSource alpha;
@@ -440,11 +538,11 @@ void zR_OggVideoPlayer::CopyFrame(std::uint8_t* pBgra, int nStride)
         alpha.nVideoFormat = m_pAlphaStream->GetInfo().pixel_fmt;
     }
     // The last decoded picture, while the next one may be decoding; its
-    // cost is the next step's.
-    m_uncharged.Add(CostOf(0, [&] {
+    // cost is the next step's, on the frame that step already counts.
+    m_uncharged.aCpu[0] += CpuOf([&] {
         ConvertYCbCrToBgra(m_picture, info.pixel_fmt, alpha, static_cast<int>(info.frame_height),
                            static_cast<int>(info.frame_width), pBgra, nStride);
-    }));
+    });
 }
 
 const th_info* zR_OggVideoPlayer::GetInfo() const

@@ -36,12 +36,24 @@ public:
               std::uint32_t nMaxSide = zR_TheoraStream::kDefaultMaxSide,
               const std::string& sAlphaName = std::string(), bool* pSeveralStreams = nullptr);
     void Close();
+    // A seek under way is finished first.
     bool SkipFrame();
     bool DecodeFrame();
     // The next decoded frame is then number nFrame, as if every frame before
     // it had been decoded in order; a frame that fails on the way sets the end
-    // flag and stops there.
+    // flag and stops there. The whole seek is done before it returns.
     void SeekToFrame(int nFrame);
+    // The same seek, worked on by ContinueSeek a slice at a time. It starts
+    // from where the player is (from the start when it goes back), replacing
+    // a seek under way. With bCatchUp the frames passed over are the clip's
+    // own, gone by while it was behind its clock, and are judged as skipped
+    // frames; any other seek starts the judgement afresh.
+    void BeginSeek(int nFrame, bool bCatchUp = false);
+    // Works on the seek under way until fSeconds have passed on the wall
+    // clock, one piece of work at the least; true when no seek is left. The
+    // last decoded picture is no frame's until then.
+    bool ContinueSeek(double fSeconds);
+    bool IsSeeking() const { return m_nSeekTarget >= 0; }
     // nStride in pixels; 0 means the coded width.
     void CopyFrame(std::uint8_t* pBgra, int nStride);
 
@@ -59,35 +71,36 @@ public:
     // step. The results are the same as on one thread.
     static constexpr int kThreadedPixels = 256 * 256;
     static constexpr int kHelperThreads = 2;
-    // A clip is given up, every step failing until the next Open, once it
-    // falls behind its frames and its own work is what makes it late: within
-    // a stretch of kStretchSeconds of the clip (kStretchFrames frames at the
-    // least), one of the threads that work on its frames spends longer than
-    // kLateMargin of the stretch's time on them by the wall clock, and their
-    // processor time, summed over those threads, is over kCpuMargin of it.
-    // Neither alone is a reason: a machine busy with other work makes every
-    // step late without making the clip dearer, and a clip dearer than one
-    // core whose helpers share its frames still shows them in time. Real
-    // clips cost a fraction of a core; frames that make the decoder work far
-    // past their coded picture cost all of it. A single dear frame (a key
-    // frame) is no reason either.
-    static constexpr double kLateMargin = 1.0;
+    // A clip is given up, every step failing until the next Open, when its
+    // frames cost far more than their time: in kDearStretches stretches in a
+    // row, each of kStretchSeconds of the clip (kStretchFrames frames at the
+    // least), fewer than kShownMargin of the stretch's frames were shown, the
+    // processor time its work took, summed over the threads that did it, is
+    // over kCpuMargin of the stretch's time, and one of those threads spent
+    // more than kFrameCostMargin of a frame's time on each frame it worked
+    // on. A machine busy with other work, or a stall of the whole game, makes
+    // a clip late without making its frames dearer; a clip dearer than one
+    // core whose helpers share its frames shows them in time; one dense
+    // second is no run of stretches. A seek is judged alike by the frames it
+    // decodes, none of them shown, the colour's and the alpha video's each as
+    // one thread's: they could decode side by side.
+    static constexpr double kShownMargin = 0.75;
     static constexpr double kCpuMargin = 0.75;
+    static constexpr double kFrameCostMargin = 1.5;
     static constexpr double kStretchSeconds = 1.0;
     static constexpr int kStretchFrames = 8;
-    // A seek decodes from the last key frame at or before its target; when
-    // that takes more than this much processor time (frames far dearer than
-    // real ones, with few key frames), it stops and the clip is given up, so
-    // that no seek holds the game much longer.
-    static constexpr double kSeekCpuSeconds = 3.0;
-    // The packets a seek keeps since the last key frame are decoded once
-    // they hold this many bytes, so that a clip with few key frames cannot
-    // fill the memory.
+    static constexpr int kDearStretches = 3;
+    // A seek keeps the packets since the last key frame it met; past this
+    // much memory the oldest of them are decoded on the way, so that a clip
+    // with few key frames cannot fill the memory.
     static constexpr std::size_t kMostPassedBytes = 32u << 20;
     bool IsTooSlow() const { return m_bTooSlow; }
-    // The wall clock, in seconds, and the calling thread's processor
-    // seconds; both read on the player's thread and on its helpers, around
-    // each piece of work on a frame.
+    // Forgets what the clip's frames have cost so far: after a stall of the
+    // whole game, whose frames went by unshown for no fault of the clip.
+    void StartJudgingAfresh();
+    // The wall clock, in seconds, which bounds a slice of a seek, and the
+    // calling thread's processor seconds, read on the player's thread and on
+    // its helpers around each piece of work on a frame.
     void SetClock(zR_VideoClock clock) { m_wallClock = std::move(clock); }
     void SetCpuClock(zR_VideoClock clock) { m_cpuClock = std::move(clock); }
 
@@ -103,12 +116,20 @@ public:
 private:
     // The player's thread, then each helper.
     static constexpr int kThreads = 1 + kHelperThreads;
-    // What work on frames cost: processor seconds summed over the threads
-    // that did it, and wall seconds on each of them.
+    // What work on frames cost: processor seconds on each thread, and the
+    // frames each thread worked on.
     struct WorkCost {
-        double fCpu = 0.0;
-        double aWall[kThreads] = {};
+        double aCpu[kThreads] = {};
+        int aFrames[kThreads] = {};
         void Add(const WorkCost& other);
+        double Total() const;
+    };
+    // The stretch being judged.
+    struct Stretch {
+        // Frames the clip went through, by steps or passed over in a catch-up.
+        int nDue = 0;
+        int nShown = 0;
+        WorkCost cost;
     };
 
     // A colour frame decoded on a helper, waiting for the step that takes it.
@@ -123,19 +144,28 @@ private:
     // A frame step charged its cost; none once the clip is too slow.
     bool Step(bool bDecode);
     bool StepFrame(bool bDecode);
-    void NoteStepCost(const WorkCost& step);
+    void NoteStep(const WorkCost& step, bool bShown);
+    // Closes the stretch once it is long enough, and gives the clip up after
+    // a run of stretches late and dear.
+    void JudgeStretch();
     void ForgetCosts();
+    double GetFramePeriod() const;
     // The processor seconds fn takes on the calling thread.
     template <typename Fn> double CpuOf(Fn&& fn);
-    // What fn costs on thread nThread (0 the player's, 1 + n helper n).
+    // What fn, the work of thread nThread (0 the player's, 1 + n helper n)
+    // on one frame, costs.
     template <typename Fn> WorkCost CostOf(int nThread, Fn&& fn);
-    // A seek's part: reads the frames up to nFrame, passing their packets
-    // over, until the packets kept reach their bound; false when a frame
-    // fails (the end flag is then set).
-    bool PassFrames(int nFrame);
-    // Decodes what the streams kept of the packets passed over, within the
-    // seek's processor budget; false when it ran out and the clip was given up.
-    bool DecodePassed();
+    // One piece of the seek under way: a frame passed over, or a packet kept
+    // decoded; the seek ends once nothing is left.
+    void SeekStep();
+    void FinishSeek();
+    // Ends the seek when its target is reached and nothing kept is left,
+    // dropping what a stream kept before a key frame at the target.
+    void SettleSeek();
+    void EndSeek();
+    void PassFrame();
+    void DecodePassed(zR_TheoraStream& stream, int nThread);
+    std::size_t GetPassedBytes() const;
     // The colour and the alpha block of one frame side by side.
     bool DecodeBeside();
     // The colour and the alpha video of one frame side by side, once the
@@ -170,15 +200,15 @@ private:
     bool m_bHoldAhead = false;
     zR_VideoClock m_wallClock = SteadyClockSeconds;
     zR_VideoClock m_cpuClock = GetThreadCpuSeconds;
-    // The stretch being judged: its steps' frame time and their cost. Work
-    // done after a step (its conversion, the helpers' decoding of a frame
-    // another step takes) is charged when it is known.
-    double m_fStretchTime = 0.0;
-    WorkCost m_stretch;
+    // Work done after a step (its conversion, the helpers' decoding of a
+    // frame another step takes) is charged when it is known.
+    Stretch m_stretch;
     WorkCost m_uncharged;
+    int m_nDearStretches = 0;
     bool m_bTooSlow = false;
-    // The processor seconds the seek under way has spent.
-    double m_fSeekCpu = 0.0;
+    // The seek under way: its target, -1 for none, and whether it catches up.
+    int m_nSeekTarget = -1;
+    bool m_bCatchUp = false;
     std::size_t m_nMostPassedBytes = kMostPassedBytes;
     std::unique_ptr<zR_VideoWorkers> m_pWorkers;
     // The planes of the last decoded colour picture. The decoder writes a

@@ -100,13 +100,31 @@ bool zR_TheoraStream::SkipHeaders()
 
 bool zR_TheoraStream::NextPacket(ogg_packet& packet)
 {
+    return ReadPacket(packet, true);
+}
+
+bool zR_TheoraStream::ReadPacket(ogg_packet& packet, bool bTake)
+{
+    // A peek takes a gap in the data as a read does. When nothing followed
+    // it, the read after the peek fails there, as it would have without it.
+    bool bGapTaken = m_bGapTaken;
+    if (bTake)
+        m_bGapTaken = false;
     for (;;) {
-        // -1 reports a gap in the data; the call after it goes on behind it.
-        if (m_bStreamInit && ogg_stream_packetout(&m_stream, &packet) > 0)
+        // -1 reports a gap; the call after it goes on behind it.
+        int nResult = 0;
+        if (m_bStreamInit && !bGapTaken)
+            nResult = bTake ? ogg_stream_packetout(&m_stream, &packet) : ogg_stream_packetpeek(&m_stream, &packet);
+        bGapTaken = false;
+        if (nResult > 0)
             return true;
         ogg_page page;
-        if (!NextPage(page))
+        if (!NextPage(page)) {
+            if (!bTake && nResult < 0)
+                m_bGapTaken = true;
             return false;
+        }
+        m_bGapTaken = false;
         if (ogg_page_bos(&page)) {
             if (m_bStreamInit && ogg_page_serialno(&page) != m_stream.serialno)
                 m_bOtherStream = true;
@@ -200,9 +218,15 @@ bool zR_TheoraStream::PassNext()
     passed.nGranulePos = packet.granulepos;
     passed.nPacketNo = packet.packetno;
     passed.bEndOfStream = packet.e_o_s != 0;
-    m_nPassedBytes += passed.vBytes.size();
+    m_nPassedBytes += passed.vBytes.size() + kPassedPacketCost;
     m_passed.push_back(std::move(passed));
     return true;
+}
+
+bool zR_TheoraStream::NextIsKeyFrame()
+{
+    ogg_packet packet;
+    return ReadPacket(packet, false) && m_pDecoder && !IsRefused(packet) && th_packet_iskeyframe(&packet) == 1;
 }
 
 void zR_TheoraStream::DecodeNextPassed()
@@ -218,7 +242,7 @@ void zR_TheoraStream::DecodeNextPassed()
     packet.e_o_s = passed.bEndOfStream ? 1 : 0;
     // Only packets the decoder takes were kept.
     th_decode_packetin(m_pDecoder, &packet, nullptr);
-    m_nPassedBytes -= passed.vBytes.size();
+    m_nPassedBytes -= passed.vBytes.size() + kPassedPacketCost;
     m_passed.pop_front();
 }
 
@@ -234,6 +258,7 @@ void zR_TheoraStream::Rewind()
     if (m_bStreamInit)
         ogg_stream_clear(&m_stream);
     m_bStreamInit = false;
+    m_bGapTaken = false;
     // Bytes still buffered belong to the old position.
     ogg_sync_reset(&m_sync);
     RewindInput();

@@ -58,7 +58,12 @@ public:
     // decoding every packet would have. False at the end of the input, and
     // for a packet the decoder would refuse, which is not kept.
     bool PassNext();
+    // Whether the next packet is a key frame the decoder takes, read ahead
+    // without taking it: a seek onto one needs nothing it kept.
+    bool NextIsKeyFrame();
     bool HasPassed() const { return !m_passed.empty(); }
+    // The memory the kept packets take: their bytes and each one's own
+    // record, so that a clip of empty frames is bounded too.
     std::size_t GetPassedBytes() const { return m_nPassedBytes; }
     // Decodes the oldest packet kept, without picture output.
     void DecodeNextPassed();
@@ -83,11 +88,16 @@ private:
         ogg_int64_t nPacketNo = 0;
         bool bEndOfStream = false;
     };
+    // What keeping a packet costs beside its bytes: its record, and the
+    // allocator's share of its block.
+    static constexpr std::size_t kPassedPacketCost = sizeof(PassedPacket) + 32;
 
     explicit zR_TheoraStream(zR_InStreamPtr pInput);
     bool ReadHeaders(std::uint32_t nMaxSide);
     // False at the end of the input.
     bool NextPage(ogg_page& page);
+    // The next packet, taken (NextPacket) or left for the next read.
+    bool ReadPacket(ogg_packet& packet, bool bTake);
     // The decoder keeps the setup of the first reading: giving it the headers
     // again would only allocate a new setup record on every rewind.
     bool SkipHeaders();
@@ -101,6 +111,8 @@ private:
     bool m_bStreamInit = false;
     // A page began a stream of another serial number than the one read.
     bool m_bOtherStream = false;
+    // A peek took a gap with nothing after it.
+    bool m_bGapTaken = false;
     th_info m_info;
     th_comment m_comment;
     th_dec_ctx* m_pDecoder = nullptr;

@@ -1,5 +1,6 @@
 #include "scene/video/video.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,13 @@ std::int64_t FramesIn(float fElapsed, float fPeriod)
         return 0;
     return fFrames >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<std::int64_t>(fFrames);
 }
+
+// An update that comes this much later than the one before, and later than
+// a few of the clip's frames, follows a stall of the whole game (a debugger,
+// a stopped process, a system swapping): the frames that went by unshown
+// were no fault of the clip. A clip's own work holds an update for far less.
+constexpr float kStallSeconds = 0.5f;
+constexpr float kStallFrames = 4.0f;
 
 } // namespace
 
@@ -49,6 +57,9 @@ void zR_Video::Init()
     m_fElapsed = 0.0f;
     m_fFramePeriod = 0.0f;
     m_nCurrentFrame = 0;
+    m_bShowOwed = false;
+    m_bCatchingUp = false;
+    m_bRectOwed = false;
 }
 
 zR_TexturePtr zR_Video::GetTexture()
@@ -95,11 +106,29 @@ void zR_Video::UpdateTextures(bool bRecursive)
     zR_Object::UpdateTextures(bRecursive);
     if (!m_pDecoder)
         return;
-    m_pDecoder->SeekToFrame(m_nCurrentFrame);
-    ShowNextFrame();
+    SeekAndShow(m_nCurrentFrame);
     if (m_bPlaying)
         ++m_nCurrentFrame;
     m_fElapsed = static_cast<float>(m_nCurrentFrame) * m_fFramePeriod;
+}
+
+void zR_Video::SeekAndShow(int nFrame)
+{
+    m_bCatchingUp = false;
+    m_bShowOwed = true;
+    m_pDecoder->SeekToFrame(nFrame);
+    ShowWhenSought();
+}
+
+bool zR_Video::ShowWhenSought()
+{
+    if (!m_bShowOwed)
+        return true;
+    if (m_pDecoder && !m_pDecoder->ContinueSeek(kVideoHoldSeconds))
+        return false;
+    m_bShowOwed = false;
+    ShowNextFrame();
+    return true;
 }
 
 void zR_Video::LoadGraphic()
@@ -120,16 +149,15 @@ void zR_Video::LoadGraphic()
     const float fFps = m_pDecoder->GetFps();
     m_fFramePeriod = fFps > 0.0f ? 1.0f / fFps : 0.0f;
     // The frame before the current one is the picture: it was the last shown.
-    m_pDecoder->SeekToFrame(m_nCurrentFrame > 0 ? m_nCurrentFrame - 1 : 0);
-    ShowNextFrame();
+    // Its rectangle is the input rectangle's, unless that was set, once it shows.
+    m_bRectOwed = true;
+    SeekAndShow(m_nCurrentFrame > 0 ? m_nCurrentFrame - 1 : 0);
     m_fElapsed = static_cast<float>(m_nCurrentFrame) * m_fFramePeriod;
 
     if (pFiles->FindFile(m_sRes + ".srt") == 0) {
         m_pSubtitles = std::make_unique<zR_SubtitleTrack>();
         m_pSubtitles->Load(m_sRes);
     }
-    if (m_pFrameTexture && !m_bInputRectInit)
-        SetInputRect(m_pFrameTexture->GetFrameRect(m_drawState.m_nFrame));
 }
 
 void zR_Video::UnloadGraphic()
@@ -141,6 +169,9 @@ void zR_Video::UnloadGraphic()
     if (m_pDecoder)
         m_pDecoder->Close();
     m_pDecoder.reset();
+    m_bShowOwed = false;
+    m_bCatchingUp = false;
+    m_bRectOwed = false;
     // A cue on screen would stay there with nothing left to end it.
     if (m_pSubtitles)
         m_pSubtitles->Reset();
@@ -152,31 +183,41 @@ void zR_Video::Process(const zR_FrameTime& frameTime)
 {
     zR_Object::Process(frameTime);
     // Without a clip there is no period to count frames in.
-    if (!m_bPlaying || !m_pDecoder || m_fFramePeriod <= 0.0f)
+    if (!m_pDecoder || m_fFramePeriod <= 0.0f)
+        return;
+    const bool bStalled = frameTime.rawDt > std::max(kStallSeconds, kStallFrames * m_fFramePeriod);
+    if (bStalled)
+        m_pDecoder->StartJudgingAfresh();
+    // The clip waits at the frame a seek places it at until it shows; the
+    // update's time went to the seek.
+    if (m_bShowOwed) {
+        ShowWhenSought();
+        return;
+    }
+    if (!m_bPlaying)
         return;
 
     m_fElapsed += frameTime.rawDt;
     const std::int64_t nTarget = FramesIn(m_fElapsed, m_fFramePeriod);
-    bool bEnded = false;
-    // Frames that fell behind are skipped without conversion; those still
-    // behind after kVideoHoldSeconds are skipped in the next updates, so the
-    // main loop comes round.
-    const double fCatchUpStart = m_clock();
-    while (m_nCurrentFrame < nTarget - 1) {
-        const bool bSkipped = m_pDecoder->SkipFrame();
-        ++m_nCurrentFrame;
-        if (!bSkipped) {
-            OnEnded();
-            bEnded = true;
-            break;
-        }
-        if (m_clock() - fCatchUpStart >= kVideoHoldSeconds)
-            break;
+    // Frames that fell behind are passed over without conversion, decoded
+    // only from the last key frame before the one to show; what does not fit
+    // in kVideoHoldSeconds goes on in the next updates, the last picture
+    // staying, so the main loop comes round. The frames of a stall are not
+    // judged as the clip's own lateness.
+    if (!m_bCatchingUp && m_nCurrentFrame < nTarget - 1) {
+        m_nCurrentFrame = static_cast<int>(nTarget - 1);
+        m_bCatchingUp = true;
+        m_pDecoder->SeekToFrame(m_nCurrentFrame, !bStalled);
     }
+    const bool bCaughtUp = !m_bCatchingUp || m_pDecoder->ContinueSeek(kVideoHoldSeconds);
     if (m_pSubtitles)
         m_pSubtitles->Update(m_fElapsed);
-    // An end met while skipping is not met again by showing.
-    if (!bEnded && nTarget - m_nCurrentFrame == 1) {
+    if (!bCaughtUp)
+        return;
+    // The frame a catch-up reached shows even when the clock went on while
+    // it worked: a clip that is always behind still shows its frames.
+    if (m_bCatchingUp || nTarget - m_nCurrentFrame == 1) {
+        m_bCatchingUp = false;
         if (ShowNextFrame())
             ++m_nCurrentFrame;
         else
@@ -228,6 +269,10 @@ void zR_Video::Rewind()
 {
     m_nCurrentFrame = 0;
     m_fElapsed = 0.0f;
+    // Going back to the start is a rewind, done at once; it replaces a seek
+    // under way.
+    m_bShowOwed = false;
+    m_bCatchingUp = false;
     if (m_pDecoder)
         m_pDecoder->SeekToFrame(0);
     if (m_pSubtitles)
@@ -245,10 +290,10 @@ void zR_Video::SetFrame(int nFrame)
         return;
     m_bPlaying = false;
     m_nCurrentFrame = nFrame;
-    m_fElapsed = 0.0f;
+    // Played from here, the next frame follows one period later.
+    m_fElapsed = static_cast<float>(nFrame) * m_fFramePeriod;
     if (m_pDecoder)
-        m_pDecoder->SeekToFrame(nFrame);
-    ShowNextFrame();
+        SeekAndShow(nFrame);
 }
 
 bool zR_Video::IsPlaying() const
@@ -280,5 +325,8 @@ bool zR_Video::ShowNextFrame()
         m_pFrameTexture = zR_GeneratedTexture::Create();
     if (m_pFrameTexture && !m_pFrameTexture->UpdatePixels(m_vPixels.data(), nWidth, nHeight))
         m_pFrameTexture.reset();
+    if (m_bRectOwed && m_pFrameTexture && !m_bInputRectInit)
+        SetInputRect(m_pFrameTexture->GetFrameRect(m_drawState.m_nFrame));
+    m_bRectOwed = false;
     return true;
 }

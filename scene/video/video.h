@@ -43,7 +43,8 @@ public:
     virtual void Stop();
     // Pause (false) also starts a stopped video, where it is.
     virtual void Pause(bool bPause);
-    // Stops and shows that frame; nothing when it is the current one.
+    // Stops and shows that frame, once a seek that does not fit in one update
+    // has gone on in the next ones; nothing when it is the current one.
     virtual void SetFrame(int nFrame);
     virtual bool IsPlaying() const;
     virtual bool IsLooped() const;
@@ -70,6 +71,11 @@ private:
     void OnEnded();
     // Frame 0 next, the time and the subtitles from the start.
     void Rewind();
+    // The decoder seeks to nFrame and that frame becomes the picture, at once
+    // when the seek fits in one update's hold, else in a later update.
+    void SeekAndShow(int nFrame);
+    // True when no picture is owed any more.
+    bool ShowWhenSought();
 
     std::unique_ptr<zR_VideoImpl> m_pDecoder;
     std::unique_ptr<zR_SubtitleTrack> m_pSubtitles;
@@ -79,6 +85,12 @@ private:
     int m_nCurrentFrame = 0;
     bool m_bPlaying = false;
     bool m_bLooped = false;
+    // A seek's frame is still to be shown; the clip's time waits for it.
+    bool m_bShowOwed = false;
+    // The clip fell behind its clock and passes over the frames in between.
+    bool m_bCatchingUp = false;
+    // The input rectangle is the first picture's, once there is one.
+    bool m_bRectOwed = false;
     zR_GeneratedTexturePtr m_pFrameTexture;
     std::vector<std::uint8_t> m_vPixels;
     zR_DataScriptFunction m_endTrigger;

@@ -66,7 +66,9 @@ bool zR_VideoImpl_Ogg::GiveUpIfTooSlow()
 {
     if (!m_pPlayer || !m_pPlayer->IsTooSlow())
         return false;
-    LogUndecodable();
+    LogPrintf("Error: video %s could not decode \"%s\" ogg file: its frames take longer to decode than they are "
+              "shown!",
+              OwnerName().c_str(), m_sName.c_str());
     m_pPlayer.reset();
     return true;
 }
@@ -77,11 +79,23 @@ bool zR_VideoImpl_Ogg::SkipFrame()
     return !GiveUpIfTooSlow() && bOk;
 }
 
-void zR_VideoImpl_Ogg::SeekToFrame(int nFrame)
+void zR_VideoImpl_Ogg::SeekToFrame(int nFrame, bool bCatchUp)
 {
     if (m_pPlayer)
-        m_pPlayer->SeekToFrame(nFrame);
+        m_pPlayer->BeginSeek(nFrame, bCatchUp);
     GiveUpIfTooSlow();
+}
+
+bool zR_VideoImpl_Ogg::ContinueSeek(double fSeconds)
+{
+    const bool bDone = !m_pPlayer || m_pPlayer->ContinueSeek(fSeconds);
+    return GiveUpIfTooSlow() || bDone;
+}
+
+void zR_VideoImpl_Ogg::StartJudgingAfresh()
+{
+    if (m_pPlayer)
+        m_pPlayer->StartJudgingAfresh();
 }
 
 bool zR_VideoImpl_Ogg::DecodeFrame()

@@ -30,7 +30,9 @@ public:
     void Open(const std::string& sName) override;
     void Close() override;
     bool SkipFrame() override;
-    void SeekToFrame(int nFrame) override;
+    void SeekToFrame(int nFrame, bool bCatchUp = false) override;
+    bool ContinueSeek(double fSeconds) override;
+    void StartJudgingAfresh() override;
     bool DecodeFrame() override;
     void CopyFrame(std::uint8_t* pBgra) override;
     float GetFps() override;
@@ -42,8 +44,8 @@ public:
 private:
     std::string OwnerName() const;
     void LogUndecodable() const;
-    // A clip too slow to play in time is given up as one that does not
-    // decode: logged, and the decoder is left without a player.
+    // A clip whose frames cost far more than their time is given up:
+    // logged, and the decoder is left without a player.
     bool GiveUpIfTooSlow();
 
     const zR_Object* m_pOwner = nullptr;

@@ -196,6 +196,12 @@ public:
         std::lock_guard<std::mutex> lock(m_pState->mutex);
         m_pState->fStep = fSeconds;
     }
+    // Where it stands, without moving it.
+    double Now() const
+    {
+        std::lock_guard<std::mutex> lock(m_pState->mutex);
+        return m_pState->fNow;
+    }
     // Reads of it, copies included, move the one clock; a player's helper
     // threads read it too.
     zR_VideoClock Get() const

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,9 @@
 namespace {
 
 using namespace video_test;
+
+const std::string kTooDearLine =
+    "Error: video vid could not decode \"assets/clip\" ogg file: its frames take longer to decode than they are shown!";
 
 std::vector<zR_FixtureFrame> Repeated(const zR_FixtureFrame& frame)
 {
@@ -47,6 +52,14 @@ protected:
         pDecoder->SetCpuClock(m_cpu.Get());
         pDecoder->Open("assets/clip");
         return pDecoder;
+    }
+
+    // The whole seek, as the updates that follow one do it.
+    static void SeekAll(zR_VideoImpl& decoder, int nFrame)
+    {
+        decoder.SeekToFrame(nFrame);
+        while (!decoder.ContinueSeek(1.0)) {
+        }
     }
 
     std::vector<std::uint8_t> Copy(zR_VideoImpl& decoder)
@@ -398,59 +411,74 @@ TEST_F(OggVideoPlayerTest, AFullHdClipPlaysFrameByFrame)
     EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
-TEST_F(OggVideoPlayerTest, AClipIsGivenUpOnlyWhenItsFramesAreBothLateAndDear)
+TEST_F(OggVideoPlayerTest, AClipIsGivenUpOnlyAfterARunOfStretchesBothLateAndDear)
 {
-    // Wall and processor seconds each frame's step takes; the last pair goes on.
-    struct Cost {
+    // Steps of one kind: each takes fWall and fCpu seconds, and szSteps
+    // repeats over them, 'd' a frame decoded and shown, 's' one skipped.
+    struct Phase {
+        int nSteps;
         double fWall;
         double fCpu;
+        const char* szSteps;
     };
     struct Case {
         const char* szWhat;
         int nFps;
-        std::vector<Cost> vCosts;
-        // Frames decoded before the clip stops; all ten when it plays to its end.
-        int nDecoded;
+        std::vector<Phase> vPhases;
+        // The step, counted from 1, that finds the clip given up; -1 for never.
+        int nGivenUpAt;
     };
-    // A stretch is a second at 10 frames/s, eight frames at 1 frame/s; it is
-    // late past all of that by the wall clock, dear past three quarters of it
-    // by processor time.
+    // A stretch is a second at 10 frames/s, eight frames at 1 frame/s. Three
+    // in a row late (fewer than three quarters of their frames shown) and
+    // dear (a thread over 1.5 times a frame's time on each frame it worked
+    // on, and all threads over three quarters of the stretch) give a clip up.
     const std::vector<Case> vCases = {
-        {"late by the wall clock, cheap: a machine busy with other work", 10, {{0.2, 0.01}}, 10},
-        {"dear, on time by the wall clock: the work shared with other cores", 10, {{0.05, 0.2}}, 10},
-        {"220 ms a frame at 10 frames/s, late and dear", 10, {{0.22, 0.22}}, 4},
-        {"late and dear within the margins", 10, {{0.09, 0.07}}, 10},
-        {"a dear first frame, the rest cheap", 10, {{0.9, 0.7}, {0.01, 0.001}}, 10},
-        {"two dear frames in one stretch", 10, {{0.6, 0.5}, {0.01, 0.01}, {0.01, 0.01}, {0.5, 0.3}, {0.01, 0.01}}, 3},
-        {"1.7 s a frame at 1 frame/s, judged over eight frames", 1, {{1.7, 1.7}}, 4},
-        {"0.95 s a frame at 1 frame/s, each stretch judged on its own", 1, {{0.95, 0.95}}, 10},
+        {"late and cheap: a machine busy with other work", 10, {{60, 0.3, 0.01, "ds"}}, -1},
+        {"dear with every frame shown: the work shared with other cores", 10, {{60, 0.05, 0.3, "d"}}, -1},
+        {"twice its time, half its frames shown", 10, {{60, 0.2, 0.2, "ds"}}, 30},
+        {"twice its time, a fifth of its frames unshown", 10, {{60, 0.2, 0.2, "dddds"}}, -1},
+        {"1.4 times its time, half its frames shown", 10, {{60, 0.14, 0.14, "ds"}}, -1},
+        {"a dense opening of two seconds, then cheap frames", 10, {{20, 0.25, 0.25, "ds"}, {40, 0.05, 0.05, "d"}}, -1},
+        {"dense seconds between cheap ones",
+         10,
+         {{20, 0.25, 0.25, "ds"}, {10, 0.05, 0.05, "d"}, {20, 0.25, 0.25, "ds"}, {10, 0.05, 0.05, "d"}},
+         -1},
+        {"a dense opening that goes on", 10, {{20, 0.25, 0.25, "ds"}, {10, 0.25, 0.25, "ds"}}, 30},
+        {"a stall of the whole game inside a piece of work, the work shared with other cores",
+         10,
+         {{15, 0.03, 0.3, "d"}, {1, 5.0, 0.0, "d"}, {44, 0.03, 0.3, "d"}},
+         -1},
+        {"twice its time at 1 frame/s, judged over eight frames", 1, {{40, 2.0, 2.0, "ds"}}, 24},
     };
-    const std::vector<std::string> vLine = {"Error: video vid could not decode \"assets/clip\" ogg file!"};
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.szWhat);
-        m_sandbox.Put("assets/clip.ogg", StepClip(Format(0, c.nFps)));
+        const zR_FixtureVideoFormat format = Format(0, c.nFps);
+        m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::Theora(format, 60, [&](int k) {
+                          return zR_VideoWriter::MakeFlat(format, {static_cast<std::uint8_t>(16 + 3 * k), 128, 128});
+                      }));
         m_sandbox.Log().Clear();
         const auto pDecoder = OpenClip();
-        int nDecoded = 0;
-        for (std::size_t k = 0; k < 10; ++k) {
-            const Cost& cost = c.vCosts[std::min(k, c.vCosts.size() - 1)];
-            m_wall.SetStep(cost.fWall);
-            m_cpu.SetStep(cost.fCpu);
-            const bool bDecoded = pDecoder->DecodeFrame();
-            m_wall.SetStep(0.0);
-            m_cpu.SetStep(0.0);
-            if (!bDecoded)
-                break;
-            EXPECT_EQ(StepFrameShown(Copy(*pDecoder).data()), static_cast<int>(k));
-            ++nDecoded;
+        int nSteps = 0;
+        bool bFailed = false;
+        for (const Phase& phase : c.vPhases) {
+            for (int i = 0; i < phase.nSteps && !bFailed; ++i) {
+                m_wall.SetStep(phase.fWall);
+                m_cpu.SetStep(phase.fCpu);
+                const bool bDecode = phase.szSteps[i % std::strlen(phase.szSteps)] == 'd';
+                bFailed = !(bDecode ? pDecoder->DecodeFrame() : pDecoder->SkipFrame());
+                m_wall.SetStep(0.0);
+                m_cpu.SetStep(0.0);
+                ++nSteps;
+            }
         }
-        EXPECT_EQ(nDecoded, c.nDecoded);
-        if (c.nDecoded == 10) {
+        if (c.nGivenUpAt < 0) {
+            EXPECT_FALSE(bFailed) << "after " << nSteps << " steps";
             EXPECT_TRUE(m_sandbox.Log().Lines().empty());
             EXPECT_NE(pDecoder->GetPlayer(), nullptr);
             continue;
         }
-        EXPECT_EQ(m_sandbox.Log().Lines(), vLine);
+        EXPECT_EQ(nSteps, c.nGivenUpAt);
+        EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{kTooDearLine});
         EXPECT_EQ(pDecoder->GetPlayer(), nullptr);
         EXPECT_EQ(pDecoder->GetFps(), 0.0f);
         EXPECT_FALSE(pDecoder->DecodeFrame());
@@ -460,7 +488,8 @@ TEST_F(OggVideoPlayerTest, AClipIsGivenUpOnlyWhenItsFramesAreBothLateAndDear)
 
 TEST_F(OggVideoPlayerTest, TheHelpersWorkAndTheConversionAreCharged)
 {
-    // Time passes only off the test's thread, at each reading: the helpers' work.
+    // Processor time passes only off the test's thread, at each reading: the
+    // helpers' work.
     struct ThreadTimes {
         std::mutex mutex;
         std::map<std::thread::id, double> times;
@@ -489,56 +518,52 @@ TEST_F(OggVideoPlayerTest, TheHelpersWorkAndTheConversionAreCharged)
         {"the alpha inflated beside the colour", 1, "assets/clip.zalpha", nullptr},
         {"the alpha video decoded beside the colour", 2, nullptr, "assets/clip.oggalpha"},
     };
-    m_sandbox.Put("assets/clip.ogg", StepClip());
-    m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha(AlphaPlanes(10)));
-    m_sandbox.Put("assets/clip.oggalpha", StepClip());
+    constexpr int kFrames = 40;
+    m_sandbox.Put("assets/clip.ogg", NumberedClip(kFrames));
+    m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha(AlphaPlanes(kFrames)));
+    m_sandbox.Put("assets/clip.oggalpha", NumberedClip(kFrames));
     std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4);
     for (const Case& c : vCases) {
-        // Dear on the helpers: given up when they are late too, played on
-        // when they keep up.
+        // Each piece of a helper's work takes twice a frame's time: given up
+        // when half the frames go unshown, played on when all of them show.
         for (const bool bLate : {true, false}) {
-            SCOPED_TRACE(std::string(c.szWhat) + (bLate ? ", late" : ", on time"));
+            SCOPED_TRACE(std::string(c.szWhat) + (bLate ? ", half the frames skipped" : ", every frame shown"));
             zR_OggVideoPlayer player;
-            player.SetClock(helpersOnly(bLate ? 0.2 : 0.0));
             player.SetCpuClock(helpersOnly(0.2));
             player.SetHelperThreads(c.nHelpers);
             ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), c.szBlocks ? Stream(c.szBlocks) : nullptr,
                                     c.szVideo ? Stream(c.szVideo) : nullptr));
-            int nDecoded = 0;
-            while (nDecoded < 10 && player.DecodeFrame())
-                ++nDecoded;
+            int nSteps = 0;
+            while (nSteps < kFrames && (bLate && nSteps % 2 == 1 ? player.SkipFrame() : player.DecodeFrame()))
+                ++nSteps;
             EXPECT_EQ(player.IsTooSlow(), bLate);
-            EXPECT_EQ(nDecoded < 10, bLate);
+            EXPECT_EQ(nSteps < kFrames, bLate);
         }
     }
 
-    // The conversion, on the player's own thread, is its next step's.
-    constexpr double kCost = 0.3;
+    // The conversion, on the player's own thread, is its next step's: at four
+    // frames' time each, it makes each of the frames dear once half of them
+    // are skipped.
+    constexpr double kCost = 0.4;
     zR_OggVideoPlayer player;
-    player.SetClock(m_wall.Get());
     player.SetCpuClock(m_cpu.Get());
     ASSERT_TRUE(player.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
-    int nDecoded = 0;
-    while (nDecoded < 10 && player.DecodeFrame()) {
-        ++nDecoded;
-        m_wall.SetStep(kCost);
-        m_cpu.SetStep(kCost);
-        player.CopyFrame(vPixels.data(), 0);
-        m_wall.SetStep(0.0);
-        m_cpu.SetStep(0.0);
+    int nSteps = 0;
+    while (nSteps < kFrames && (nSteps % 2 == 1 ? player.SkipFrame() : player.DecodeFrame())) {
+        if (nSteps % 2 == 0) {
+            m_cpu.SetStep(kCost);
+            player.CopyFrame(vPixels.data(), 0);
+            m_cpu.SetStep(0.0);
+        }
+        ++nSteps;
     }
     EXPECT_TRUE(player.IsTooSlow());
-    // The first decode follows no conversion, and the step that takes the
-    // stretch past both budgets still gives its frame.
-    const double fMargin = std::max(zR_OggVideoPlayer::kLateMargin, zR_OggVideoPlayer::kCpuMargin);
-    EXPECT_EQ(nDecoded, static_cast<int>(fMargin * zR_OggVideoPlayer::kStretchSeconds / kCost) + 2);
+    // The step that ends the third stretch still gives its frame.
+    EXPECT_EQ(nSteps, zR_OggVideoPlayer::kDearStretches * 10);
 }
 
 TEST_F(OggVideoPlayerTest, ASeekDecodesOnlyFromTheLastKeyFrameBeforeItsTarget)
 {
-    // Every decode takes this much processor time; a seek gives up past
-    // kSeekCpuSeconds, the time of 15 decodes.
-    constexpr double kCost = 0.2;
     constexpr int kFrames = 120;
     const std::vector<std::uint8_t> vEvery12 = MovingClip(kFrames, 12);
     const std::vector<std::uint8_t> vOneOnly = MovingClip(kFrames, kFrames);
@@ -547,52 +572,157 @@ TEST_F(OggVideoPlayerTest, ASeekDecodesOnlyFromTheLastKeyFrameBeforeItsTarget)
     ASSERT_GE(vKeyFrames.size(), 2u);
     for (std::size_t i = 1; i < vKeyFrames.size(); ++i)
         ASSERT_LE(vKeyFrames[i] - vKeyFrames[i - 1], 12);
-    // The frame before the last key frame's successor: the farthest a seek
-    // lands from a key frame, eleven frames past the one before it.
-    const int nTarget = vKeyFrames.back() - 1;
-    ASSERT_GT(nTarget, 60);
-    const std::vector<std::string> vLine = {"Error: video vid could not decode \"assets/clip\" ogg file!"};
-
-    for (const bool bOneOnly : {false, true}) {
-        SCOPED_TRACE(bOneOnly ? "one key frame only" : "key frames every 12");
-        m_sandbox.Put("assets/clip.ogg", bOneOnly ? vOneOnly : vEvery12);
-        m_sandbox.Log().Clear();
+    const int nLastKey = vKeyFrames.back();
+    const int nKeyBefore = vKeyFrames[vKeyFrames.size() - 2];
+    ASSERT_GT(nKeyBefore, 60);
+    struct Case {
+        const char* szWhat;
+        bool bOneOnly;
+        int nTarget;
+        // From frame 2, and back after the clip's last frame.
+        int nDecodesOn;
+        int nDecodesBack;
+    };
+    const std::vector<Case> vCases = {
+        {"the farthest from a key frame", false, nLastKey - 1, nLastKey - 1 - nKeyBefore,
+         nLastKey - 1 - nKeyBefore},
+        {"a key frame itself", false, nLastKey, 0, 0},
+        {"a long way from the one key frame", true, 100, 98, 100},
+    };
+    // Each decode takes half a frame's time at 10 frames/s, as real ones do.
+    constexpr double kCost = 0.05;
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        m_sandbox.Put("assets/clip.ogg", c.bOneOnly ? vOneOnly : vEvery12);
         zR_OggVideoPlayer reference;
         reference.SetCpuClock(m_cpu.Get());
         ASSERT_TRUE(reference.Open(Stream("assets/clip.ogg"), nullptr, nullptr));
-        for (int k = 0; k < nTarget; ++k)
+        for (int k = 0; k < c.nTarget; ++k)
             ASSERT_TRUE(reference.SkipFrame());
         ASSERT_TRUE(reference.DecodeFrame());
         std::vector<std::uint8_t> vExpected(static_cast<std::size_t>(kSide) * kSide * 4);
         reference.CopyFrame(vExpected.data(), 0);
 
         const auto pDecoder = OpenClip();
-        // Forward from frame 2, and back after the clip's last frame.
         ASSERT_TRUE(pDecoder->DecodeFrame());
         ASSERT_TRUE(pDecoder->DecodeFrame());
         for (const int nFrom : {2, kFrames}) {
             SCOPED_TRACE("from frame " + std::to_string(nFrom));
-            if (nFrom == kFrames) {
-                pDecoder->SeekToFrame(kFrames);
-                ASSERT_NE(pDecoder->GetPlayer(), nullptr);
-            }
+            if (nFrom == kFrames)
+                SeekAll(*pDecoder, kFrames);
             m_cpu.SetStep(kCost);
-            pDecoder->SeekToFrame(nTarget);
+            const double fBefore = m_cpu.Now();
+            SeekAll(*pDecoder, c.nTarget);
+            // A decode reads the clock before and after.
+            const int nDecodes = static_cast<int>(std::lround((m_cpu.Now() - fBefore) / (2 * kCost)));
             m_cpu.SetStep(0.0);
-            if (bOneOnly) {
-                // Its budget spent, it stops, and the clip is given up.
-                EXPECT_EQ(m_sandbox.Log().Lines(), vLine);
-                EXPECT_EQ(pDecoder->GetPlayer(), nullptr);
-                EXPECT_FALSE(pDecoder->DecodeFrame());
-                break;
-            }
+            EXPECT_EQ(nDecodes, nFrom == 2 ? c.nDecodesOn : c.nDecodesBack);
             ASSERT_NE(pDecoder->GetPlayer(), nullptr);
-            EXPECT_TRUE(m_sandbox.Log().Lines().empty());
-            EXPECT_EQ(pDecoder->GetPlayer()->GetFrameCount(), nTarget);
+            EXPECT_EQ(pDecoder->GetPlayer()->GetFrameCount(), c.nTarget);
             ASSERT_TRUE(pDecoder->DecodeFrame());
             EXPECT_TRUE(Copy(*pDecoder) == vExpected);
         }
     }
+    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+
+    // Frames far dearer than real ones, twice their time each: the seek is
+    // given up after a run of stretches of them, as playing them would be.
+    m_sandbox.Put("assets/clip.ogg", vOneOnly);
+    const auto pDecoder = OpenClip();
+    m_cpu.SetStep(0.2);
+    const double fBefore = m_cpu.Now();
+    SeekAll(*pDecoder, 100);
+    EXPECT_EQ(std::lround((m_cpu.Now() - fBefore) / 0.4), zR_OggVideoPlayer::kDearStretches * 10);
+    m_cpu.SetStep(0.0);
+    EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{kTooDearLine});
+    EXPECT_EQ(pDecoder->GetPlayer(), nullptr);
+    EXPECT_FALSE(pDecoder->DecodeFrame());
+}
+
+TEST_F(OggVideoPlayerTest, ASeekGoesOnASliceAtATime)
+{
+    constexpr int kFrames = 100;
+    constexpr int kTarget = 90;
+    m_sandbox.Put("assets/clip.ogg", MovingClip(kFrames, kFrames));
+    m_sandbox.Put("assets/clip.oggalpha", MovingClip(kFrames, 30, 7));
+    const auto open = [this](zR_OggVideoPlayer& player) {
+        player.SetClock(m_wall.Get());
+        player.SetCpuClock(m_cpu.Get());
+        return player.Open(Stream("assets/clip.ogg"), nullptr, Stream("assets/clip.oggalpha"));
+    };
+    const auto picture = [](zR_OggVideoPlayer& player) {
+        std::vector<std::uint8_t> vPixels(static_cast<std::size_t>(kSide) * kSide * 4, 0x5a);
+        player.CopyFrame(vPixels.data(), 0);
+        return vPixels;
+    };
+    zR_OggVideoPlayer reference;
+    ASSERT_TRUE(open(reference));
+    reference.SeekToFrame(kTarget);
+    ASSERT_TRUE(reference.DecodeFrame());
+    const std::vector<std::uint8_t> vExpected = picture(reference);
+
+    // Every reading of the wall clock takes 10 ms: a slice of 50 ms does a
+    // few pieces of the seek's work, a frame passed over or a packet decoded.
+    m_wall.SetStep(0.01);
+    zR_OggVideoPlayer player;
+    ASSERT_TRUE(open(player));
+    ASSERT_TRUE(player.DecodeFrame());
+    const std::vector<std::uint8_t> vUntouched(static_cast<std::size_t>(kSide) * kSide * 4, 0x5a);
+    player.BeginSeek(kTarget);
+    int nSlices = 0;
+    for (; nSlices < 1000; ++nSlices) {
+        const double fStart = m_wall.Now();
+        const bool bDone = player.ContinueSeek(0.05);
+        // The slice, and the reading that ends it.
+        EXPECT_LE(m_wall.Now() - fStart, 0.05 + 0.02);
+        if (bDone)
+            break;
+        EXPECT_TRUE(player.IsSeeking());
+        EXPECT_TRUE(picture(player) == vUntouched) << "a picture between frames is no frame's";
+        // A new target short of the frames passed goes back; past them, it reads on.
+        if (nSlices == 5)
+            player.BeginSeek(2);
+        if (nSlices == 6)
+            player.BeginSeek(kTarget);
+    }
+    EXPECT_GT(nSlices, 20);
+    EXPECT_LT(nSlices, 1000);
+    EXPECT_FALSE(player.IsSeeking());
+    EXPECT_EQ(player.GetFrameCount(), kTarget);
+    ASSERT_TRUE(player.DecodeFrame());
+    EXPECT_TRUE(picture(player) == vExpected);
+
+    // A step finishes the seek under way before it.
+    player.BeginSeek(3);
+    EXPECT_TRUE(player.IsSeeking());
+    ASSERT_TRUE(player.DecodeFrame());
+    EXPECT_FALSE(player.IsSeeking());
+    reference.SeekToFrame(3);
+    ASSERT_TRUE(reference.DecodeFrame());
+    EXPECT_TRUE(picture(player) == picture(reference));
+    EXPECT_FALSE(player.IsTooSlow());
+}
+
+TEST_F(OggVideoPlayerTest, WhatASeekKeepsCountsEachPacketsRecord)
+{
+    // A key frame, then frames that repeat it: empty packets, nothing to keep
+    // of their bytes.
+    std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(StepClip(Format(), 1));
+    ASSERT_EQ(vPackets.size(), 4u);
+    vPackets.insert(vPackets.end(), 1000, std::vector<std::uint8_t>());
+    m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::OggPackets(vPackets));
+    const std::unique_ptr<zR_TheoraStream> pStream = zR_TheoraStream::Open(Stream("assets/clip.ogg"));
+    ASSERT_NE(pStream, nullptr);
+    EXPECT_TRUE(pStream->NextIsKeyFrame());
+    EXPECT_TRUE(pStream->NextIsKeyFrame()) << "reading ahead takes nothing";
+    for (int k = 0; k < 1001; ++k)
+        ASSERT_TRUE(pStream->PassNext()) << "frame " << k;
+    EXPECT_FALSE(pStream->NextIsKeyFrame());
+    EXPECT_GE(pStream->GetPassedBytes(), vPackets[3].size() + 1001 * 48);
+    while (pStream->HasPassed())
+        pStream->DecodeNextPassed();
+    EXPECT_EQ(pStream->GetPassedBytes(), 0u);
+    EXPECT_FALSE(pStream->PassNext());
 }
 
 TEST_F(OggVideoPlayerTest, AfterAnySeekFramesAreThoseOfDecodingInOrder)
@@ -687,6 +817,17 @@ TEST_F(OggVideoPlayerTest, AfterAnySeekFramesAreThoseOfDecodingInOrder)
         m_sandbox.Put("assets/clip.ogg", MovingClip(kFrames, kFrames));
         m_sandbox.Put("assets/clip.oggalpha", MovingClip(kFrames, 64, 7));
         compare(Alpha::kVideo, 2, 3, nMostPassed);
+    }
+
+    // Empty packets, frames that repeat the one before, which a seek keeps
+    // by their records alone.
+    std::vector<std::vector<std::uint8_t>> vRepeating = zR_VideoWriter::PacketsOf(MovingClip(kFrames / 2, kFrames));
+    for (std::size_t i = vRepeating.size(); i > 3; --i)
+        vRepeating.insert(vRepeating.begin() + static_cast<std::ptrdiff_t>(i), std::vector<std::uint8_t>());
+    m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::OggPackets(vRepeating));
+    for (const std::size_t nMostPassed : {std::size_t{300}, zR_OggVideoPlayer::kMostPassedBytes}) {
+        SCOPED_TRACE("repeated frames, at most " + std::to_string(nMostPassed) + " bytes kept");
+        compare(Alpha::kNone, 2, 8, nMostPassed);
     }
 
     // Frames that fail on the way: a packet the decoder refuses before a key

@@ -179,30 +179,59 @@ TEST_F(VideoTest, ALoopQueuesTheTriggerAndShowsFrameZeroInTheSameUpdate)
     }
 }
 
-TEST_F(VideoTest, OneUpdateCatchesUpOnlyForTheHoldTime)
+TEST_F(VideoTest, AClipBehindItsClockCatchesUpFromTheKeyFrameBeforeAndASliceAnUpdate)
 {
-    m_sandbox.Put("assets/long.ogg", NumberedClip(60));
-    // Each frame keeps its time, but fifty of them do not fit in one update.
-    constexpr double kFrameCost = 0.02;
-    m_clock.SetStep(kFrameCost);
-    const auto pVideo = MakeVideo("long");
-    pVideo->Play(m_end);
-    const int nMost = static_cast<int>(kVideoHoldSeconds / kFrameCost) + 1;
-    Step(*pVideo, 5.05f);
-    EXPECT_GE(pVideo->GetCurrentFrame(), 1);
-    EXPECT_LE(pVideo->GetCurrentFrame(), nMost);
-    // The next updates catch up the rest and show the frame of the time.
-    for (int nUpdate = 0; nUpdate < 60 && pVideo->GetCurrentFrame() < 50; ++nUpdate) {
-        const int nBefore = pVideo->GetCurrentFrame();
-        Step(*pVideo, 0.0f);
-        EXPECT_GE(pVideo->GetCurrentFrame() - nBefore, 1);
-        EXPECT_LE(pVideo->GetCurrentFrame() - nBefore, nMost);
+    struct Case {
+        const char* szWhat;
+        int nKeyFrameInterval;
+        // Each reading of the wall clock takes this long.
+        double fWallStep;
+    };
+    const std::vector<Case> vCases = {
+        // Frame 48 is decoded from frame 0 on, in slices of the hold time:
+        // a hundred pieces of work, a few of them an update.
+        {"one key frame, its frames passed over and decoded a slice an update", 100, 0.02},
+        {"key frames every 12", 12, 0.0},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        const std::vector<std::uint8_t> vClip = NumberedMovingClip(100, c.nKeyFrameInterval);
+        const std::vector<int> vKeyFrames = KeyFramesOf(vClip);
+        m_sandbox.Put("assets/long.ogg", vClip);
+        const auto pVideo = MakeVideo("long");
+        pVideo->Play(m_end);
+        m_clock.SetStep(c.fWallStep);
+        m_cpu.SetStep(0.01);
+        const double fCpuBefore = m_cpu.Now();
+        // The game held for five seconds: the clip is 49 frames behind.
+        int nUpdates = 0;
+        for (; nUpdates < 200; ++nUpdates) {
+            const double fBefore = m_clock.Now();
+            Step(*pVideo, nUpdates == 0 ? 5.05f : 0.0f);
+            // The hold time, and the readings that end it.
+            EXPECT_LE(m_clock.Now() - fBefore, kVideoHoldSeconds + 3 * c.fWallStep + 1e-9);
+            if (Shown(*pVideo, NumberedFrameShown) != 0)
+                break;
+            EXPECT_EQ(pVideo->GetCurrentFrame(), 49) << "the frame it catches up to";
+        }
+        // A decode, and a conversion, reads the processor clock before and after.
+        const int nDecodes = static_cast<int>(std::lround((m_cpu.Now() - fCpuBefore) / 0.02));
+        m_clock.SetStep(0.0);
+        m_cpu.SetStep(0.0);
+        EXPECT_EQ(Shown(*pVideo, NumberedFrameShown), 49);
+        EXPECT_EQ(pVideo->GetCurrentFrame(), 50);
+        EXPECT_EQ(nUpdates > 10, c.fWallStep > 0.0) << nUpdates << " updates";
+        // From the last key frame up to frame 48, frame 49 shown, and converted.
+        int nKey = 0;
+        for (const int nKeyFrame : vKeyFrames)
+            nKey = nKeyFrame <= 48 ? nKeyFrame : nKey;
+        EXPECT_EQ(nDecodes, 49 - nKey + 2);
+        Step(*pVideo, 0.1f);
+        EXPECT_EQ(Shown(*pVideo, NumberedFrameShown), 50);
+        EXPECT_TRUE(pVideo->IsPlaying());
+        EXPECT_TRUE(m_events.Calls().empty());
+        EXPECT_TRUE(m_sandbox.Log().Lines().empty());
     }
-    EXPECT_EQ(pVideo->GetCurrentFrame(), 50);
-    EXPECT_EQ(Shown(*pVideo, NumberedFrameShown), 49);
-    EXPECT_TRUE(pVideo->IsPlaying());
-    EXPECT_TRUE(m_events.Calls().empty());
-    EXPECT_TRUE(m_sandbox.Log().Lines().empty());
 }
 
 TEST_F(VideoTest, ALoopedClipLateOrDearButNotBothPlaysOn)
@@ -244,17 +273,18 @@ TEST_F(VideoTest, ALoopedClipLateOrDearButNotBothPlaysOn)
 
 TEST_F(VideoTest, ALoopedClipFarDearerThanItsFramesStopsOnceWithItsLine)
 {
-    // Late by the wall clock, and through its own work.
-    m_clock.SetStep(0.2);
+    // Every decode takes twice a frame's time, and the game's updates come
+    // as slowly as its frames are decoded.
+    m_sandbox.Put("assets/long.ogg", NumberedMovingClip(60, 60));
     m_cpu.SetStep(0.2);
-    const auto pVideo = MakeVideo();
+    const auto pVideo = MakeVideo("long");
     pVideo->SetLooped(true);
     pVideo->Play(m_end);
-    // Three times the clip's length.
-    for (int nUpdate = 0; nUpdate < 30; ++nUpdate)
-        Step(*pVideo, 0.1f);
-    EXPECT_EQ(m_sandbox.Log().Lines(),
-              std::vector<std::string>{"Error: video vid could not decode \"assets/clip\" ogg file!"});
+    for (int nUpdate = 0; nUpdate < 20; ++nUpdate)
+        Step(*pVideo, 0.25f);
+    EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{"Error: video vid could not decode \"assets/long\" ogg "
+                                                                "file: its frames take longer to decode than they are "
+                                                                "shown!"});
     EXPECT_FALSE(pVideo->IsPlaying());
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
     // Played again, it ends at once, once.
@@ -263,6 +293,51 @@ TEST_F(VideoTest, ALoopedClipFarDearerThanItsFramesStopsOnceWithItsLine)
     Step(*pVideo, 0.1f);
     EXPECT_FALSE(pVideo->IsPlaying());
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
+}
+
+TEST_F(VideoTest, ADenseOpeningOrAStallOfTheGameStuttersAndPlaysOn)
+{
+    struct Case {
+        const char* szWhat;
+        // Frames below this one take 2.5 times their time to decode, and the
+        // updates come as slowly; the rest take a fifth of it.
+        int nDenseFrames;
+        // Every eighth update follows a stall of the whole game this long,
+        // the wall clock jumping as much inside the work of that update.
+        float fStall;
+        // Frames shown at the least.
+        int nShown;
+    };
+    const std::vector<Case> vCases = {
+        {"a dense opening of 1.5 s", 15, 0.0f, 80},
+        // The frames of each stall are passed over: about a third are shown.
+        {"stalls of 2 s of a clip that keeps up, twice its frames' time on one core", 0, 2.0f, 20},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        m_sandbox.Put("assets/long.ogg", NumberedMovingClip(100, 100));
+        const auto pVideo = MakeVideo("long");
+        pVideo->Play(m_end);
+        int nShown = 0;
+        int nLastShown = -1;
+        for (int nUpdate = 0; nUpdate < 300 && pVideo->IsPlaying(); ++nUpdate) {
+            const bool bDense = pVideo->GetCurrentFrame() < c.nDenseFrames;
+            const bool bStall = c.fStall > 0.0f && nUpdate % 8 == 7;
+            m_cpu.SetStep(bDense ? 0.25 : c.fStall > 0.0f ? 0.2 : 0.02);
+            m_clock.SetStep(bStall ? c.fStall : 0.0);
+            Step(*pVideo, bStall ? c.fStall : bDense ? 0.25f : 0.1f);
+            const int nFrame = Shown(*pVideo, NumberedFrameShown);
+            nShown += nFrame != nLastShown ? 1 : 0;
+            nLastShown = nFrame;
+        }
+        m_cpu.SetStep(0.0);
+        m_clock.SetStep(0.0);
+        EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << m_sandbox.Log().Lines().front();
+        EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"}) << "played to its end";
+        // The last frames may go by in a stall.
+        EXPECT_GE(nLastShown, 80);
+        EXPECT_GE(nShown, c.nShown);
+    }
 }
 
 TEST_F(VideoTest, SetFrameStopsAndShowsThatFrame)
@@ -282,6 +357,104 @@ TEST_F(VideoTest, SetFrameStopsAndShowsThatFrame)
     EXPECT_EQ(Shown(*pVideo), 7);
     pVideo->SetFrame(2);
     EXPECT_EQ(Shown(*pVideo), 2);
+}
+
+TEST_F(VideoTest, AClipSetToAFramePlaysOnFromItAFramePeriodLater)
+{
+    const auto pVideo = MakeVideo();
+    pVideo->Play(m_end);
+    pVideo->SetFrame(7);
+    EXPECT_FALSE(pVideo->IsPlaying());
+    pVideo->Pause(false);
+    Step(*pVideo, 0.11f);
+    EXPECT_EQ(Shown(*pVideo), 8);
+    EXPECT_EQ(pVideo->GetCurrentFrame(), 8);
+
+    // As a game restores it, its frame and its playing flag in one table.
+    zR_DataTable table;
+    table.SetInt("frame", 3);
+    table.SetBool("playing", true);
+    pVideo->Load(table);
+    EXPECT_EQ(Shown(*pVideo), 3);
+    Step(*pVideo, 0.11f);
+    EXPECT_EQ(Shown(*pVideo), 4);
+
+    // Past the end, it ends when its next frame is due.
+    pVideo->SetFrame(15);
+    pVideo->Pause(false);
+    Step(*pVideo, 0.11f);
+    EXPECT_FALSE(pVideo->IsPlaying());
+    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
+}
+
+TEST_F(VideoTest, ASeekLongerThanAnUpdateGoesOnInTheUpdatesThatFollow)
+{
+    // One key frame: frame 90 is decoded from frame 0 on. Every reading of
+    // the wall clock takes 10 ms, so that a seek takes many updates' hold.
+    m_sandbox.Put("assets/long.ogg", NumberedMovingClip(100, 100));
+    struct Case {
+        const char* szWhat;
+        // Done at the third update, while the seek is under way.
+        void (*during)(zR_Video& video, const zR_DataScriptFunction& end);
+        // The frame shown in the end, whether it took many updates, and
+        // whether the clip then plays.
+        int nShown;
+        bool bLong;
+        bool bPlaying;
+    };
+    const std::vector<Case> vCases = {
+        {"left alone", [](zR_Video&, const zR_DataScriptFunction&) {}, 90, true, false},
+        {"set to another frame", [](zR_Video& video, const zR_DataScriptFunction&) { video.SetFrame(60); }, 60, true,
+         false},
+        // Frame 0 is the next to show: frame 1 follows it.
+        {"played", [](zR_Video& video, const zR_DataScriptFunction& end) { video.Play(end); }, 1, true, true},
+        {"stopped", [](zR_Video& video, const zR_DataScriptFunction&) { video.Stop(); }, 0, false, false},
+        {"un-paused", [](zR_Video& video, const zR_DataScriptFunction&) { video.Pause(false); }, 90, true, true},
+        {"its textures updated", [](zR_Video& video, const zR_DataScriptFunction&) { video.UpdateTextures(false); },
+         90, true, false},
+        {"unloaded and loaded again",
+         [](zR_Video& video, const zR_DataScriptFunction&) {
+             video.UnloadGraphic();
+             video.LoadGraphic();
+         },
+         89, true, false},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        const auto pVideo = MakeVideo("long");
+        ASSERT_EQ(Shown(*pVideo, NumberedFrameShown), 0);
+        m_clock.SetStep(0.01);
+        pVideo->SetFrame(90);
+        EXPECT_EQ(Shown(*pVideo, NumberedFrameShown), 0) << "the last picture stays";
+        zR_DataTable saved;
+        pVideo->Save(saved, false);
+        EXPECT_EQ(saved.AtKey("frame")->GetInt(), 90) << "a save stores the frame sought";
+        int nUpdates = 0;
+        for (; nUpdates < 500 && (nUpdates <= 2 || Shown(*pVideo, NumberedFrameShown) != c.nShown); ++nUpdates) {
+            if (nUpdates == 2)
+                c.during(*pVideo, m_end);
+            const double fBefore = m_clock.Now();
+            Step(*pVideo, 0.02f);
+            EXPECT_LE(m_clock.Now() - fBefore, kVideoHoldSeconds + 0.025);
+        }
+        m_clock.SetStep(0.0);
+        EXPECT_EQ(nUpdates > 5, c.bLong) << nUpdates << " updates";
+        EXPECT_EQ(Shown(*pVideo, NumberedFrameShown), c.nShown);
+        EXPECT_EQ(pVideo->IsPlaying(), c.bPlaying);
+        EXPECT_TRUE(m_sandbox.Log().Lines().empty());
+        if (c.bPlaying && c.nShown == 90) {
+            // It plays on from its frame, its time having waited for it.
+            Step(*pVideo, 0.1f);
+            EXPECT_EQ(Shown(*pVideo, NumberedFrameShown), 91);
+        }
+    }
+    // Deleted while it seeks.
+    m_clock.SetStep(0.01);
+    auto pVideo = MakeVideo("long");
+    pVideo->SetFrame(90);
+    Step(*pVideo, 0.02f);
+    pVideo.reset();
+    m_clock.SetStep(0.0);
 }
 
 TEST_F(VideoTest, StopGoesBackToFrameZeroAndPauseHoldsWhereItIs)
@@ -334,14 +507,21 @@ TEST_F(VideoTest, ARestoredFrameFiveShowsTheFifthFrameAndPlaysOn)
 
 TEST_F(VideoTest, AFrameRestoredFarIntoAClipIsReachedFromTheKeyFrameBeforeIt)
 {
-    // Each frame decoded takes 0.2 s of processor time: the 94 frames before
-    // frame 95 would take 19 s, the ten since the key frame before it 2 s.
-    const std::vector<std::uint8_t> vEvery12 = NumberedMovingClip(100, 12);
-    const std::vector<std::uint8_t> vOneOnly = NumberedMovingClip(100, 100);
-    ASSERT_EQ(KeyFramesOf(vOneOnly), std::vector<int>{0});
-    for (const bool bOneOnly : {false, true}) {
-        SCOPED_TRACE(bOneOnly ? "one key frame only" : "key frames every 12");
-        m_sandbox.Put("assets/long.ogg", bOneOnly ? vOneOnly : vEvery12);
+    struct Case {
+        const char* szWhat;
+        int nKeyFrameInterval;
+        // Processor seconds a decode takes, at 10 frames/s.
+        double fCost;
+        bool bGivenUp;
+    };
+    const std::vector<Case> vCases = {
+        {"key frames every 12, frames twice their time", 12, 0.2, false},
+        {"one key frame, frames of half their time", 100, 0.05, false},
+        {"one key frame, frames twice their time", 100, 0.2, true},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.szWhat);
+        m_sandbox.Put("assets/long.ogg", NumberedMovingClip(100, c.nKeyFrameInterval));
         m_sandbox.Log().Clear();
         zR_DataTable saved;
         saved.SetString("res", "assets/long");
@@ -352,21 +532,29 @@ TEST_F(VideoTest, AFrameRestoredFarIntoAClipIsReachedFromTheKeyFrameBeforeIt)
         restored.SetClock(m_clock.Get());
         restored.SetCpuClock(m_cpu.Get());
         restored.Load(saved);
-        m_cpu.SetStep(0.2);
+        // The seek goes on in the updates after the graphic's load.
+        m_clock.SetStep(0.01);
+        m_cpu.SetStep(c.fCost);
         restored.LoadGraphic();
+        for (int nUpdate = 0; nUpdate < 500 && !restored.GetFrameTexture() && m_sandbox.Log().Lines().empty();
+             ++nUpdate)
+            Step(restored, 0.02f);
+        m_clock.SetStep(0.0);
         m_cpu.SetStep(0.0);
-        if (!bOneOnly) {
+        if (!c.bGivenUp) {
             EXPECT_TRUE(m_sandbox.Log().Lines().empty());
             EXPECT_EQ(Shown(restored, NumberedFrameShown), 94);
+            EXPECT_EQ(restored.GetInputRect(), zR_Rect(-16.0f, -16.0f, 32.0f, 32.0f));
             Step(restored, 0.1f);
             EXPECT_EQ(Shown(restored, NumberedFrameShown), 95);
             EXPECT_TRUE(m_events.Calls().empty());
             continue;
         }
-        // The seek stops once its budget is spent and gives the clip up; the
-        // level goes on, told once that the clip ended.
-        EXPECT_EQ(m_sandbox.Log().Lines(),
-                  std::vector<std::string>{"Error: video vid could not decode \"assets/long\" ogg file!"});
+        // Given up once a run of stretches of them proves the frames far
+        // dearer than real ones; the level goes on, told once that it ended.
+        EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{"Error: video vid could not decode \"assets/long\" "
+                                                                    "ogg file: its frames take longer to decode than "
+                                                                    "they are shown!"});
         EXPECT_EQ(restored.GetFrameTexture(), nullptr);
         Step(restored, 0.1f);
         Step(restored, 0.1f);
