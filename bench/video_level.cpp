@@ -1,19 +1,35 @@
 // A looped clip in a level of the real program: the repository's minimal
-// game, whose one level lasts three seconds and then quits when its scripts
-// play by themselves, given a looped video of each clip below. Each run is
-// the program started on its own (SDL's offscreen and dummy drivers, its
-// saves in a temporary folder); it prints the run's time and its peak
-// resident memory beside the same game without a video, and the lines the
-// run logged about the video. A run that has not ended after a minute is
-// sent SIGTERM, and killed ten seconds later if it still runs. With RUNS,
-// each game is run that many times and the median run, the spread and the
-// runs whose clip was given up are printed: started under taskset beside
-// other work, it shows whether a busy machine costs a real clip. Some levels
-// seek in their clip, as a script's "frame" or a restored game does: how long
-// a seek holds the game shows in the run's time.
+// game, whose one level lasts five seconds here and then quits when its
+// scripts play by themselves, given a looped video of each clip below. Each
+// run is the program started on its own (SDL's offscreen and dummy drivers,
+// its saves in a temporary folder), with a library of the bench's loaded into
+// it that notes when it presents a frame and when it uploads a large picture
+// (the clip's new frame). A run prints its time and its peak resident memory
+// beside the same game without a video, the lines it logged about the video,
+// the longest time between two frames presented, and, where the level seeks
+// in its clip (as a script's "frame" or a restored game does), when the
+// picture sought showed and the one after it. A run that has not ended after
+// a minute is sent SIGTERM, and killed ten seconds later if it still runs.
+// With RUNS, each game is run that many times and the median run, the
+// spread and the runs whose clip was given up are printed: started under
+// taskset beside other work, it shows whether a busy machine costs a real
+// clip.
 //
-//   bench_video_level [PROGRAM [RUNS]]   the program to run (the build's own
-//                                         by default) and the runs a game (1)
+//   bench_video_level [PROGRAM [RUNS]]   the clips below, made by the bench;
+//                                         the build's own program by default
+//   bench_video_level [OPTION...] CLIP   one clip of your own (one made by a
+//                                         real encoder), beside no video:
+//     --program PROGRAM   the program to run
+//     --runs N            runs of each game (1)
+//     --alpha FILE        the clip's alpha video (its ".oggalpha")
+//     --seconds S         the level's length (5)
+//     --frame N           seeks to frame N as the graphic loads (a level's
+//                         frame="N", a restored game), or with --at:
+//     --at T              from a script T seconds into the level
+//     --stall-at T        stops the whole program (SIGSTOP) T seconds after
+//     --stall S           its start, for S seconds (0.3)
+//     --term-at T         sends SIGTERM T seconds after the start, and says
+//                         how long the program took to end
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
@@ -36,6 +52,8 @@
 #include <thread>
 #include <vector>
 
+#include <ogg/ogg.h>
+
 #include "bench/peak_memory.h"
 #include "bench/percentile.h"
 #include "tools/fixtures/video_writer.h"
@@ -45,7 +63,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kLevelSeconds = 3.0;
+// Long enough for a clip far dearer than its frames to be given up.
+constexpr double kLevelSeconds = 5.0;
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr auto kGrace = std::chrono::seconds(10);
 
@@ -88,16 +107,16 @@ std::vector<std::uint8_t> ClaimingClip(int nSide, int nFrames, int nFps = 30)
     });
 }
 
-// 600 frames of 64 x 48 at 10 frames/s, a pattern moving a pixel a frame, under
-// a header claiming 2048 x 2048: each frame is predicted from the one before
-// and costs the decoder what a frame of that size costs, so that a seek that
-// decoded them all would hold the game for many seconds.
-std::vector<std::uint8_t> MovingClaimingClip(int nKeyFrameInterval)
+// 600 frames of 64 x 48, a pattern moving a pixel a frame, under a header
+// claiming 2048 x 2048: each frame is predicted from the one before and costs
+// the decoder what a frame of that size costs, so that a seek that decoded
+// them all would work for many seconds.
+std::vector<std::uint8_t> MovingClaimingClip(int nKeyFrameInterval, int nFps = 10)
 {
     zR_FixtureVideoFormat format;
     format.nCodedWidth = 64;
     format.nCodedHeight = 48;
-    format.nFpsNumerator = 10;
+    format.nFpsNumerator = nFps;
     format.nHeaderCodedWidth = 2048;
     format.nHeaderCodedHeight = 2048;
     format.nKeyFrameInterval = nKeyFrameInterval;
@@ -108,12 +127,56 @@ std::vector<std::uint8_t> MovingClaimingClip(int nKeyFrameInterval)
     });
 }
 
+// One key frame, then nFrames empty packets: frames that repeat it, a few
+// bytes of the file each, written page by page.
+std::vector<std::uint8_t> EmptyFramesClip(int nFrames)
+{
+    zR_FixtureVideoFormat format;
+    const std::vector<std::vector<std::uint8_t>> vPackets =
+        zR_VideoWriter::PacketsOf(zR_VideoWriter::Theora(format, {zR_VideoWriter::MakeFlat(format, {128, 128, 128})}));
+    std::vector<std::uint8_t> vOut;
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0x0DD);
+    ogg_page page;
+    const auto take = [&](bool bFlush) {
+        while (bFlush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+            vOut.insert(vOut.end(), page.header, page.header + page.header_len);
+            vOut.insert(vOut.end(), page.body, page.body + page.body_len);
+        }
+    };
+    const long long nPackets = static_cast<long long>(vPackets.size()) + nFrames;
+    for (long long i = 0; i < nPackets; ++i) {
+        static unsigned char nNothing = 0;
+        ogg_packet packet{};
+        const std::vector<std::uint8_t>* pBytes =
+            i < static_cast<long long>(vPackets.size()) ? &vPackets[static_cast<std::size_t>(i)] : nullptr;
+        packet.packet = pBytes ? const_cast<unsigned char*>(pBytes->data()) : &nNothing;
+        packet.bytes = pBytes ? static_cast<long>(pBytes->size()) : 0;
+        packet.b_o_s = i == 0 ? 1 : 0;
+        packet.e_o_s = i + 1 == nPackets ? 1 : 0;
+        packet.packetno = i;
+        ogg_stream_packetin(&stream, &packet);
+        // The first header on a page of its own.
+        take(i == 0);
+    }
+    take(true);
+    ogg_stream_clear(&stream);
+    return vOut;
+}
+
 // What a level does with its clip besides playing it looped: no more, a
 // seek to a frame as its graphic loads (a restored game's video part-way),
-// or a seek from a script at a moment of the level.
+// or a seek from a script at a moment of the level; and what the bench does
+// to the program meanwhile.
 struct Seek {
     int nFrame = -1;
     double fAtSeconds = 0.0;
+};
+
+struct Signals {
+    double fStallAt = -1.0;
+    double fStall = 0.3;
+    double fTermAt = -1.0;
 };
 
 std::string ReadText(const fs::path& path)
@@ -129,18 +192,29 @@ bool WriteBytes(const fs::path& path, const std::string& sBytes)
     return static_cast<bool>(out);
 }
 
-// The minimal game in folder, its level showing assets/clip looped when
-// there is a clip, and seeking in it as seek says.
-bool MakeGame(const fs::path& folder, const std::vector<std::uint8_t>* pClip, const Seek& seek)
+// The minimal game in folder, its level of fSeconds showing assets/clip
+// looped when there is a clip (with its alpha video when there is one), and
+// seeking in it as seek says.
+bool MakeGame(const fs::path& folder, const std::vector<std::uint8_t>* pClip, const Seek& seek, double fSeconds,
+              const std::vector<std::uint8_t>* pAlpha = nullptr)
 {
     std::error_code error;
     fs::copy(fs::path(ZEROVA_BENCH_MINIMAL_GAME), folder, fs::copy_options::recursive, error);
-    if (error || !pClip)
-        return !error;
+    if (error)
+        return false;
     const fs::path level = folder / "assets" / "levels" / "first.xml";
     std::string sLevel = ReadText(level);
+    const std::string sLength = "time=\"3\"";
+    const std::size_t nLength = sLevel.find(sLength);
     const std::size_t nTimer = sLevel.find("<timer");
-    if (nTimer == std::string::npos)
+    if (nTimer == std::string::npos || nLength == std::string::npos)
+        return false;
+    char szLength[64];
+    std::snprintf(szLength, sizeof szLength, "time=\"%g\"", fSeconds);
+    sLevel.replace(nLength, sLength.size(), szLength);
+    if (!pClip)
+        return WriteBytes(level, sLevel);
+    if (pAlpha && !WriteBytes(folder / "assets" / "clip.oggalpha", std::string(pAlpha->begin(), pAlpha->end())))
         return false;
     const std::string sFrame = std::to_string(seek.nFrame);
     std::string sObjects = "<video _name=\"first_video\" res=\"assets/clip\" looped=\"1\" playing=\"1\"";
@@ -163,7 +237,27 @@ struct RunResult {
     double fSeconds = 0.0;
     double fPeakMiB = 0.0;
     std::vector<std::string> vVideoLines;
+    // Seconds from the start; -1 when unknown.
+    std::vector<double> vPresents;
+    std::vector<double> vUploads;
+    // From the SIGTERM sent to the end.
+    double fTermSeconds = -1.0;
 };
+
+// The frame watch's notes, as seconds after start.
+void ReadFrameWatch(const fs::path& file, double fStart, RunResult& result)
+{
+    std::ifstream in(file);
+    std::string sKind;
+    double fSeconds = 0.0;
+    while (in >> sKind >> fSeconds)
+        (sKind == "present" ? result.vPresents : result.vUploads).push_back(fSeconds - fStart);
+}
+
+double SteadySeconds(Clock::time_point time)
+{
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
 
 // The log lines naming the video.
 std::vector<std::string> VideoLines(const fs::path& dataFolder)
@@ -183,12 +277,14 @@ std::vector<std::string> VideoLines(const fs::path& dataFolder)
     return vLines;
 }
 
-RunResult RunGame(const std::string& sProgram, const fs::path& game, const fs::path& scratch)
+RunResult RunGame(const std::string& sProgram, const fs::path& game, const fs::path& scratch,
+                  const Signals& signals = {})
 {
     RunResult result;
     for (const char* szName : {"data", "runtime", "home", "config"})
         fs::create_directories(scratch / szName);
     chmod((scratch / "runtime").c_str(), 0700);
+    const fs::path watch = scratch / "frames.txt";
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid < 0)
@@ -201,6 +297,8 @@ RunResult RunGame(const std::string& sProgram, const fs::path& game, const fs::p
         setenv("XDG_RUNTIME_DIR", (scratch / "runtime").c_str(), 1);
         setenv("HOME", (scratch / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+        setenv("LD_PRELOAD", ZEROVA_BENCH_FRAME_WATCH, 1);
+        setenv("ZEROVA_FRAME_WATCH", watch.c_str(), 1);
         // The run's log is read from its file.
         const int nNull = open("/dev/null", O_WRONLY);
         if (nNull >= 0) {
@@ -215,20 +313,39 @@ RunResult RunGame(const std::string& sProgram, const fs::path& game, const fs::p
     int nStatus = 0;
     rusage usage{};
     bool bSignalled = false;
+    bool bStopped = false;
+    bool bContinued = false;
+    double fTermSent = -1.0;
     for (;;) {
         const pid_t nDone = wait4(pid, &nStatus, WNOHANG, &usage);
         if (nDone == pid)
             break;
         const auto waited = Clock::now() - start;
+        const double fWaited = std::chrono::duration<double>(waited).count();
+        if (signals.fStallAt >= 0.0 && !bStopped && fWaited >= signals.fStallAt) {
+            kill(pid, SIGSTOP);
+            bStopped = true;
+        }
+        if (bStopped && !bContinued && fWaited >= signals.fStallAt + signals.fStall) {
+            kill(pid, SIGCONT);
+            bContinued = true;
+        }
+        if (signals.fTermAt >= 0.0 && fTermSent < 0.0 && fWaited >= signals.fTermAt) {
+            kill(pid, SIGTERM);
+            fTermSent = fWaited;
+        }
         if (!bSignalled && waited > kPatience) {
             kill(pid, SIGTERM);
             bSignalled = true;
         } else if (bSignalled && waited > kPatience + kGrace) {
             kill(pid, SIGKILL);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     result.fSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (fTermSent >= 0.0)
+        result.fTermSeconds = result.fSeconds - fTermSent;
+    ReadFrameWatch(watch, SteadySeconds(start), result);
     result.fPeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     result.bTerminated = bSignalled;
     result.bEnded = WIFEXITED(nStatus);
@@ -247,6 +364,53 @@ bool GaveUp(const RunResult& result)
     return false;
 }
 
+// The longest time between two frames presented, and when it began; the
+// time before the first frame (the program's start) is not counted.
+std::pair<double, double> LongestGap(const std::vector<double>& vTimes, double fFrom = 0.0)
+{
+    std::pair<double, double> longest = {0.0, 0.0};
+    for (std::size_t i = 1; i < vTimes.size(); ++i) {
+        if (vTimes[i - 1] >= fFrom && vTimes[i] - vTimes[i - 1] > longest.first)
+            longest = {vTimes[i] - vTimes[i - 1], vTimes[i - 1]};
+    }
+    return longest;
+}
+
+// What the run's frames and pictures say: the longest time between two
+// frames, and where the level seeks, when the picture sought showed (the
+// first upload after the longest pause in uploads that follows the seek, or
+// the first upload when it seeks at the graphic's load) and the next after it.
+std::string FramesSay(const RunResult& result, const Seek& seek)
+{
+    if (result.vPresents.size() < 2)
+        return "frames: none noted";
+    const std::pair<double, double> gap = LongestGap(result.vPresents);
+    char szText[256];
+    int nLength = std::snprintf(szText, sizeof szText, "frames: %zu, longest %.0f ms between two (at %.2f s)",
+                                result.vPresents.size(), gap.first * 1000.0, gap.second);
+    if (seek.nFrame >= 0 && !result.vUploads.empty()) {
+        const double fSeekAt = seek.fAtSeconds > 0.0 ? seek.fAtSeconds : 0.0;
+        std::size_t nShown = 0;
+        if (seek.fAtSeconds > 0.0) {
+            const std::pair<double, double> pause = LongestGap(result.vUploads, fSeekAt - 0.1);
+            while (nShown < result.vUploads.size() && result.vUploads[nShown] <= pause.second)
+                ++nShown;
+        }
+        if (nShown < result.vUploads.size()) {
+            nLength += std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
+                                     "; the picture sought at %.2f s", result.vUploads[nShown]);
+            if (nShown + 1 < result.vUploads.size())
+                std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
+                              ", the next %.0f ms later",
+                              (result.vUploads[nShown + 1] - result.vUploads[nShown]) * 1000.0);
+        } else {
+            std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
+                          "; the picture sought never showed");
+        }
+    }
+    return szText;
+}
+
 std::string Outcome(const RunResult& result)
 {
     if (!result.bStarted)
@@ -256,19 +420,88 @@ std::string Outcome(const RunResult& result)
         sOutcome += "exited with " + std::to_string(result.nStatus);
     else
         sOutcome += "ended by signal " + std::to_string(-result.nStatus);
+    if (result.fTermSeconds >= 0.0) {
+        char szTerm[64];
+        std::snprintf(szTerm, sizeof szTerm, " %.2f s after SIGTERM", result.fTermSeconds);
+        sOutcome += szTerm;
+    }
     return sOutcome;
+}
+
+// The command line: the built-in clips, or one clip of the user's own.
+struct Options {
+    std::string sProgram = ZEROVA_BENCH_PROGRAM;
+    int nRuns = 1;
+    std::string sClip;
+    std::string sAlpha;
+    double fSeconds = kLevelSeconds;
+    Seek seek;
+    Signals signals;
+};
+
+bool ReadOptions(int argc, char** argv, Options& options)
+{
+    std::vector<std::string> vArgs(argv + 1, argv + argc);
+    // A program can be run; a clip is only read.
+    const bool bProgramFirst = vArgs.empty() || access(vArgs.front().c_str(), X_OK) == 0;
+    if (bProgramFirst && vArgs.size() <= 2) {
+        if (!vArgs.empty())
+            options.sProgram = vArgs[0];
+        if (vArgs.size() == 2)
+            options.nRuns = std::atoi(vArgs[1].c_str());
+        return options.nRuns >= 1;
+    }
+    for (std::size_t i = 0; i < vArgs.size(); ++i) {
+        const std::string& sArg = vArgs[i];
+        const bool bValue = i + 1 < vArgs.size();
+        const auto number = [&] { return std::atof(vArgs[++i].c_str()); };
+        if (sArg == "--program" && bValue)
+            options.sProgram = vArgs[++i];
+        else if (sArg == "--runs" && bValue)
+            options.nRuns = static_cast<int>(number());
+        else if (sArg == "--alpha" && bValue)
+            options.sAlpha = vArgs[++i];
+        else if (sArg == "--seconds" && bValue)
+            options.fSeconds = number();
+        else if (sArg == "--frame" && bValue)
+            options.seek.nFrame = static_cast<int>(number());
+        else if (sArg == "--at" && bValue)
+            options.seek.fAtSeconds = number();
+        else if (sArg == "--stall-at" && bValue)
+            options.signals.fStallAt = number();
+        else if (sArg == "--stall" && bValue)
+            options.signals.fStall = number();
+        else if (sArg == "--term-at" && bValue)
+            options.signals.fTermAt = number();
+        else if (sArg.rfind("--", 0) != 0 && options.sClip.empty())
+            options.sClip = sArg;
+        else
+            return false;
+    }
+    return !options.sClip.empty() && options.nRuns >= 1 && options.fSeconds > 0.0;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& sPath)
+{
+    std::ifstream in(sPath, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int nRuns = argc > 2 ? std::atoi(argv[2]) : 1;
-    if (argc > 3 || nRuns < 1) {
-        std::fprintf(stderr, "usage: %s [PROGRAM [RUNS]]\n", argv[0]);
+    Options options;
+    if (!ReadOptions(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: %s [PROGRAM [RUNS]]\n"
+                     "       %s [--program PROGRAM] [--runs N] [--alpha FILE] [--seconds S] [--frame N [--at T]]\n"
+                     "          [--stall-at T [--stall S]] [--term-at T] CLIP\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    const std::string sProgram = fs::absolute(argc > 1 ? argv[1] : ZEROVA_BENCH_PROGRAM).string();
+    const int nRuns = options.nRuns;
+    const std::string sProgram = fs::absolute(options.sProgram).string();
     std::string sPattern = (fs::temp_directory_path() / "zerova_bench_video_level_XXXXXX").string();
     if (!mkdtemp(sPattern.data())) {
         std::fprintf(stderr, "bench_video_level: could not make a temporary folder\n");
@@ -277,9 +510,10 @@ int main(int argc, char** argv)
     const fs::path root = sPattern;
 
     struct Case {
-        const char* szName;
+        std::string sName;
         std::function<std::vector<std::uint8_t>()> makeClip;
         Seek seek;
+        Signals signals;
         // Shares the clip of the case before it.
         bool bSameClip = false;
         fs::path game;
@@ -287,23 +521,42 @@ int main(int argc, char** argv)
         bool bMade = false;
     };
     std::vector<Case> vCases;
-    const auto add = [&](const char* szName, std::function<std::vector<std::uint8_t>()> makeClip, Seek seek = {},
-                         bool bSameClip = false) {
-        vCases.push_back(Case{szName, std::move(makeClip), seek, bSameClip, {}, 0, false});
+    const auto add = [&](std::string sName, std::function<std::vector<std::uint8_t>()> makeClip, Seek seek = {},
+                         bool bSameClip = false, Signals signals = {}) {
+        vCases.push_back(Case{std::move(sName), std::move(makeClip), seek, signals, bSameClip, {}, 0, false});
     };
     add("no video", nullptr);
-    add("a real 1920 x 1080 clip of 1 s", [] { return DetailedClip(1920, 1080, 30); });
-    add("a real 2048 x 2048 clip of 1 s", [] { return DetailedClip(2048, 2048, 30); });
-    add("small frames under a header claiming 4096 x 4096", [] { return ClaimingClip(4096, 400); });
-    add("small frames under a header claiming 2048 x 2048", [] { return ClaimingClip(2048, 400); });
-    add("the same at 25 frames/s", [] { return ClaimingClip(2048, 400, 25); });
-    // Key frames every 64 frames, the encoder's own interval and the longest
-    // encoders make by default.
-    add("a real 1920 x 1080 clip of 40 s at 25 frames/s", [] { return DetailedClip(1920, 1080, 1000, 25); });
-    add("the same, seeked at 0.5 s to its last frame", nullptr, Seek{999, 0.5}, true);
-    add("moving, claiming 2048 x 2048, key every 12, at 599 from the load", [] { return MovingClaimingClip(12); },
-        Seek{599, 0.0});
-    add("the same with one key frame only", [] { return MovingClaimingClip(600); }, Seek{599, 0.0});
+    std::vector<std::uint8_t> vAlpha;
+    if (!options.sClip.empty()) {
+        const std::string sClip = options.sClip;
+        if (!options.sAlpha.empty())
+            vAlpha = ReadBytes(options.sAlpha);
+        std::string sName = fs::path(sClip).filename().string() + (vAlpha.empty() ? "" : " with its alpha video");
+        if (options.seek.nFrame >= 0)
+            sName += options.seek.fAtSeconds > 0.0 ? ", seeked to " + std::to_string(options.seek.nFrame) + " at " +
+                                                         std::to_string(options.seek.fAtSeconds).substr(0, 4) + " s"
+                                                   : ", at " + std::to_string(options.seek.nFrame) + " from the load";
+        add(sName, [sClip] { return ReadBytes(sClip); }, options.seek, false, options.signals);
+    } else {
+        add("a real 1920 x 1080 clip of 1 s", [] { return DetailedClip(1920, 1080, 30); });
+        add("a real 2048 x 2048 clip of 1 s", [] { return DetailedClip(2048, 2048, 30); });
+        add("small frames under a header claiming 4096 x 4096", [] { return ClaimingClip(4096, 400); });
+        add("small frames under a header claiming 2048 x 2048", [] { return ClaimingClip(2048, 400); });
+        add("the same at 25 frames/s", [] { return ClaimingClip(2048, 400, 25); });
+        // Key frames every 64 frames, the encoder's own interval and the
+        // longest encoders make by default.
+        add("a real 1920 x 1080 clip of 40 s at 25 frames/s", [] { return DetailedClip(1920, 1080, 1000, 25); });
+        add("the same, seeked at 0.5 s to its last frame", nullptr, Seek{999, 0.5}, true);
+        // 67 ms a frame at 100 ms a frame: a seek from the one key frame
+        // works for most of a minute while the game goes on; SIGTERM ends it.
+        add("moving, claiming 2048 x 2048, key every 12, at 599 from the load", [] { return MovingClaimingClip(12); },
+            Seek{599, 0.0});
+        add("the same with one key frame only, SIGTERM at 2 s", [] { return MovingClaimingClip(600); },
+            Seek{599, 0.0}, false, Signals{-1.0, 0.0, 2.0});
+        add("the same at 25 frames/s", [] { return MovingClaimingClip(600, 25); }, Seek{599, 0.0});
+        add("a key frame, then 20 million empty frames", [] { return EmptyFramesClip(20000000); });
+        add("the same, seeked at 0.5 s to its last frame", nullptr, Seek{20000000, 0.5}, true);
+    }
     std::printf("program: %s\nencoding the clips (the 40 s one takes a minute or two)...\n", sProgram.c_str());
     std::fflush(stdout);
     std::vector<std::uint8_t> vClip;
@@ -313,35 +566,39 @@ int main(int argc, char** argv)
         if (!c.bSameClip)
             vClip = c.makeClip ? c.makeClip() : std::vector<std::uint8_t>();
         c.nClipBytes = vClip.size();
-        c.bMade = MakeGame(c.game, c.makeClip || c.bSameClip ? &vClip : nullptr, c.seek);
+        c.bMade = MakeGame(c.game, c.makeClip || c.bSameClip ? &vClip : nullptr, c.seek, options.fSeconds,
+                           vAlpha.empty() ? nullptr : &vAlpha);
     }
     vClip = std::vector<std::uint8_t>();
+    vAlpha = std::vector<std::uint8_t>();
     // A child's peak counts what this process held when it was forked: the
     // encoders' memory is handed back and the peak started again first.
     malloc_trim(0);
     ResetPeak();
 
-    std::printf("the minimal game, its level of %.0f s showing a looped clip (run time is start to exit)%s:\n",
-                kLevelSeconds, nRuns > 1 ? (", " + std::to_string(nRuns) + " runs each").c_str() : "");
+    std::printf("the minimal game, its level of %g s showing a looped clip (run time is start to exit)%s:\n",
+                options.fSeconds, nRuns > 1 ? (", " + std::to_string(nRuns) + " runs each").c_str() : "");
     double fBaseSeconds = 0.0;
     double fBasePeak = 0.0;
     for (std::size_t i = 0; i < vCases.size(); ++i) {
         const Case& c = vCases[i];
         if (!c.bMade) {
-            std::printf("%s: could not make its game\n", c.szName);
+            std::printf("%s: could not make its game\n", c.sName.c_str());
             continue;
         }
         std::vector<RunResult> vResults;
         std::vector<double> vSeconds;
         std::vector<double> vPeaks;
+        std::vector<double> vGaps;
         int nGaveUp = 0;
         for (int nRun = 0; nRun < nRuns; ++nRun) {
             const fs::path scratch = root / ("run" + std::to_string(i) + "_" + std::to_string(nRun));
-            vResults.push_back(RunGame(sProgram, c.game, scratch));
+            vResults.push_back(RunGame(sProgram, c.game, scratch, c.signals));
             std::error_code error;
             fs::remove_all(scratch, error);
             vSeconds.push_back(vResults.back().fSeconds);
             vPeaks.push_back(vResults.back().fPeakMiB);
+            vGaps.push_back(LongestGap(vResults.back().vPresents).first);
             nGaveUp += GaveUp(vResults.back()) ? 1 : 0;
         }
         const double fSeconds = Percentile(vSeconds, 0.5);
@@ -354,9 +611,10 @@ int main(int argc, char** argv)
         std::string sSpread;
         const bool bClip = c.makeClip || c.bSameClip;
         if (nRuns > 1) {
-            char szSpread[64];
-            std::snprintf(szSpread, sizeof szSpread, " (%.2f to %.2f s)", Percentile(vSeconds, 0.0),
-                          Percentile(vSeconds, 1.0));
+            char szSpread[128];
+            std::snprintf(szSpread, sizeof szSpread, " (%.2f to %.2f s; longest frame gap %.0f to %.0f ms)",
+                          Percentile(vSeconds, 0.0), Percentile(vSeconds, 1.0), Percentile(vGaps, 0.0) * 1000.0,
+                          Percentile(vGaps, 1.0) * 1000.0);
             sSpread = szSpread;
             if (bClip)
                 sSpread += ", given up in " + std::to_string(nGaveUp) + " of " + std::to_string(nRuns) + " runs";
@@ -364,13 +622,14 @@ int main(int argc, char** argv)
         if (!bClip) {
             fBaseSeconds = fSeconds;
             fBasePeak = fPeak;
-            std::printf("%-52s run %6.2f s%s, peak %6.1f MiB (%s)\n", c.szName, fSeconds, sSpread.c_str(), fPeak,
-                        Outcome(median).c_str());
+            std::printf("%-52s run %6.2f s%s, peak %6.1f MiB (%s)\n", c.sName.c_str(), fSeconds, sSpread.c_str(),
+                        fPeak, Outcome(median).c_str());
         } else {
-            std::printf("%-52s run %6.2f s (%+.2f s)%s, peak %6.1f MiB (%+.1f MiB); clip %.1f KB (%s)\n", c.szName,
-                        fSeconds, fSeconds - fBaseSeconds, sSpread.c_str(), fPeak, fPeak - fBasePeak,
+            std::printf("%-52s run %6.2f s (%+.2f s)%s, peak %6.1f MiB (%+.1f MiB); clip %.1f KB (%s)\n",
+                        c.sName.c_str(), fSeconds, fSeconds - fBaseSeconds, sSpread.c_str(), fPeak, fPeak - fBasePeak,
                         static_cast<double>(c.nClipBytes) / 1024.0, Outcome(median).c_str());
         }
+        std::printf("  %s\n", FramesSay(median, c.seek).c_str());
         for (const std::string& sLine : median.vVideoLines)
             std::printf("  logged: %s\n", sLine.c_str());
     }

@@ -414,8 +414,6 @@ void zR_OggVideoPlayer::BeginSeek(int nFrame, bool bCatchUp)
         const WorkCost cost = CostOf(0, [&] { bOk = StepFrame(false); });
         NoteStep(cost, false);
     }
-    if (!bCatchUp)
-        StartJudgingAfresh();
     m_bCatchUp = bCatchUp;
     m_nSeekTarget = bOk ? nFrame : -1;
     SettleSeek();
@@ -483,10 +481,6 @@ void zR_OggVideoPlayer::EndSeek()
         }
         m_bEnd = true;
     }
-    // The clip plays on from its new place; a catch-up is judged with the
-    // step that shows its frame.
-    if (!m_bCatchUp)
-        StartJudgingAfresh();
     m_bCatchUp = false;
 }
 

@@ -47,7 +47,7 @@ public:
     // from where the player is (from the start when it goes back), replacing
     // a seek under way. With bCatchUp the frames passed over are the clip's
     // own, gone by while it was behind its clock, and are judged as skipped
-    // frames; any other seek starts the judgement afresh.
+    // frames; the frames any seek decodes are judged as unshown.
     void BeginSeek(int nFrame, bool bCatchUp = false);
     // Works on the seek under way until fSeconds have passed on the wall
     // clock, one piece of work at the least; true when no seek is left. The
@@ -85,7 +85,7 @@ public:
     // decodes, none of them shown, the colour's and the alpha video's each as
     // one thread's: they could decode side by side.
     static constexpr double kShownMargin = 0.75;
-    static constexpr double kCpuMargin = 0.75;
+    static constexpr double kCpuMargin = 0.5;
     static constexpr double kFrameCostMargin = 1.5;
     static constexpr double kStretchSeconds = 1.0;
     static constexpr int kStretchFrames = 8;

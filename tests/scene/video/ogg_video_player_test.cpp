@@ -55,9 +55,9 @@ protected:
     }
 
     // The whole seek, as the updates that follow one do it.
-    static void SeekAll(zR_VideoImpl& decoder, int nFrame)
+    static void SeekAll(zR_VideoImpl& decoder, int nFrame, bool bCatchUp = false)
     {
-        decoder.SeekToFrame(nFrame);
+        decoder.SeekToFrame(nFrame, bCatchUp);
         while (!decoder.ContinueSeek(1.0)) {
         }
     }
@@ -414,7 +414,9 @@ TEST_F(OggVideoPlayerTest, AFullHdClipPlaysFrameByFrame)
 TEST_F(OggVideoPlayerTest, AClipIsGivenUpOnlyAfterARunOfStretchesBothLateAndDear)
 {
     // Steps of one kind: each takes fWall and fCpu seconds, and szSteps
-    // repeats over them, 'd' a frame decoded and shown, 's' one skipped.
+    // repeats over them, 'd' a frame decoded and shown, 's' one skipped, 'c'
+    // one passed over by a catch-up (every frame is a key frame: none of
+    // them is decoded).
     struct Phase {
         int nSteps;
         double fWall;
@@ -431,7 +433,7 @@ TEST_F(OggVideoPlayerTest, AClipIsGivenUpOnlyAfterARunOfStretchesBothLateAndDear
     // A stretch is a second at 10 frames/s, eight frames at 1 frame/s. Three
     // in a row late (fewer than three quarters of their frames shown) and
     // dear (a thread over 1.5 times a frame's time on each frame it worked
-    // on, and all threads over three quarters of the stretch) give a clip up.
+    // on, and all threads over half the stretch) give a clip up.
     const std::vector<Case> vCases = {
         {"late and cheap: a machine busy with other work", 10, {{60, 0.3, 0.01, "ds"}}, -1},
         {"dear with every frame shown: the work shared with other cores", 10, {{60, 0.05, 0.3, "d"}}, -1},
@@ -449,13 +451,18 @@ TEST_F(OggVideoPlayerTest, AClipIsGivenUpOnlyAfterARunOfStretchesBothLateAndDear
          {{15, 0.03, 0.3, "d"}, {1, 5.0, 0.0, "d"}, {44, 0.03, 0.3, "d"}},
          -1},
         {"twice its time at 1 frame/s, judged over eight frames", 1, {{40, 2.0, 2.0, "ds"}}, 24},
+        // A catch-up is judged with the step that shows its frame. With a
+        // fifth of its frames worked on, the clip's work is not most of its
+        // time: a machine that gives it a third of a core.
+        {"1.6 times its time, two fifths of its frames worked on, three fifths passed over", 10,
+         {{60, 0.16, 0.16, "ddccc"}}, 31},
+        {"1.6 times its time, a fifth of its frames worked on: a busy machine", 10, {{60, 0.16, 0.16, "dcccc"}}, -1},
     };
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.szWhat);
         const zR_FixtureVideoFormat format = Format(0, c.nFps);
-        m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::Theora(format, 60, [&](int k) {
-                          return zR_VideoWriter::MakeFlat(format, {static_cast<std::uint8_t>(16 + 3 * k), 128, 128});
-                      }));
+        m_sandbox.Put("assets/clip.ogg",
+                      zR_VideoWriter::Theora(format, 60, [&](int k) { return NumberedFrame(format, k); }));
         m_sandbox.Log().Clear();
         const auto pDecoder = OpenClip();
         int nSteps = 0;
@@ -464,8 +471,13 @@ TEST_F(OggVideoPlayerTest, AClipIsGivenUpOnlyAfterARunOfStretchesBothLateAndDear
             for (int i = 0; i < phase.nSteps && !bFailed; ++i) {
                 m_wall.SetStep(phase.fWall);
                 m_cpu.SetStep(phase.fCpu);
-                const bool bDecode = phase.szSteps[i % std::strlen(phase.szSteps)] == 'd';
-                bFailed = !(bDecode ? pDecoder->DecodeFrame() : pDecoder->SkipFrame());
+                const char cStep = phase.szSteps[i % std::strlen(phase.szSteps)];
+                if (cStep == 'c') {
+                    SeekAll(*pDecoder, pDecoder->GetPlayer()->GetFrameCount() + 1, true);
+                    bFailed = pDecoder->GetPlayer() == nullptr;
+                } else {
+                    bFailed = !(cStep == 'd' ? pDecoder->DecodeFrame() : pDecoder->SkipFrame());
+                }
                 m_wall.SetStep(0.0);
                 m_cpu.SetStep(0.0);
                 ++nSteps;

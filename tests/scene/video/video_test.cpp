@@ -274,19 +274,25 @@ TEST_F(VideoTest, ALoopedClipLateOrDearButNotBothPlaysOn)
 TEST_F(VideoTest, ALoopedClipFarDearerThanItsFramesStopsOnceWithItsLine)
 {
     // Every decode takes twice a frame's time, and the game's updates come
-    // as slowly as its frames are decoded.
-    m_sandbox.Put("assets/long.ogg", NumberedMovingClip(60, 60));
+    // as slowly as its frames are decoded. A second long, the clip is judged
+    // over its loops.
+    m_sandbox.Put("assets/short.ogg", NumberedMovingClip(10, 10));
     m_cpu.SetStep(0.2);
-    const auto pVideo = MakeVideo("long");
+    const auto pVideo = MakeVideo("short");
     pVideo->SetLooped(true);
     pVideo->Play(m_end);
-    for (int nUpdate = 0; nUpdate < 20; ++nUpdate)
+    int nEnds = 0;
+    for (int nUpdate = 0; nUpdate < 40; ++nUpdate) {
         Step(*pVideo, 0.25f);
-    EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{"Error: video vid could not decode \"assets/long\" ogg "
-                                                                "file: its frames take longer to decode than they are "
-                                                                "shown!"});
+        nEnds += static_cast<int>(m_events.Take().size());
+    }
+    EXPECT_EQ(m_sandbox.Log().Lines(), std::vector<std::string>{"Error: video vid could not decode \"assets/short\" "
+                                                                "ogg file: its frames take longer to decode than "
+                                                                "they are shown!"});
     EXPECT_FALSE(pVideo->IsPlaying());
-    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
+    // Its loops, and the end where it was given up.
+    EXPECT_GE(nEnds, 3);
+    EXPECT_LE(nEnds, 5);
     // Played again, it ends at once, once.
     pVideo->Play(m_end);
     Step(*pVideo, 0.1f);
