@@ -36,6 +36,7 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
     m_nFrameCount = 0;
     m_bEnd = false;
     m_nSeekTarget = -1;
+    m_fDecodeSeconds = 0.0;
     ForgetCosts();
     return true;
 }
@@ -423,10 +424,17 @@ bool zR_OggVideoPlayer::ContinueSeek(double fSeconds)
 {
     if (!IsSeeking())
         return true;
-    const double fDeadline = m_wallClock() + fSeconds;
+    double fNow = m_wallClock();
+    const double fDeadline = fNow + fSeconds;
+    // A piece that would end past the deadline waits for the next slice, the
+    // last decode saying how long one takes; one piece at the least.
     do {
-        SeekStep();
-    } while (IsSeeking() && m_wallClock() < fDeadline);
+        const double fBefore = fNow;
+        const bool bDecoded = SeekStep();
+        fNow = m_wallClock();
+        if (bDecoded)
+            m_fDecodeSeconds = fNow - fBefore;
+    } while (IsSeeking() && fNow + m_fDecodeSeconds < fDeadline);
     return !IsSeeking();
 }
 
@@ -436,20 +444,24 @@ void zR_OggVideoPlayer::FinishSeek()
         SeekStep();
 }
 
-void zR_OggVideoPlayer::SeekStep()
+bool zR_OggVideoPlayer::SeekStep()
 {
     const bool bPassing = !m_bEnd && m_nFrameCount < m_nSeekTarget;
     const std::size_t nColourBytes = m_pColourStream ? m_pColourStream->GetPassedBytes() : 0;
     const std::size_t nAlphaBytes = m_pAlphaStream ? m_pAlphaStream->GetPassedBytes() : 0;
+    bool bDecoded = false;
     if (bPassing && (nColourBytes + nAlphaBytes == 0 || nColourBytes + nAlphaBytes < m_nMostPassedBytes)) {
         PassFrame();
     } else if (nColourBytes > 0 && (!bPassing || nColourBytes >= nAlphaBytes)) {
         // Past the bound, the stream that keeps more gives up its oldest.
         DecodePassed(*m_pColourStream, 0);
+        bDecoded = true;
     } else if (nAlphaBytes > 0) {
         DecodePassed(*m_pAlphaStream, 1);
+        bDecoded = true;
     }
     SettleSeek();
+    return bDecoded;
 }
 
 void zR_OggVideoPlayer::SettleSeek()

@@ -156,8 +156,8 @@ private:
     // on one frame, costs.
     template <typename Fn> WorkCost CostOf(int nThread, Fn&& fn);
     // One piece of the seek under way: a frame passed over, or a packet kept
-    // decoded; the seek ends once nothing is left.
-    void SeekStep();
+    // decoded (true); the seek ends once nothing is left.
+    bool SeekStep();
     void FinishSeek();
     // Ends the seek when its target is reached and nothing kept is left,
     // dropping what a stream kept before a key frame at the target.
@@ -209,6 +209,8 @@ private:
     // The seek under way: its target, -1 for none, and whether it catches up.
     int m_nSeekTarget = -1;
     bool m_bCatchUp = false;
+    // Wall seconds the last packet a seek kept took to decode.
+    double m_fDecodeSeconds = 0.0;
     std::size_t m_nMostPassedBytes = kMostPassedBytes;
     std::unique_ptr<zR_VideoWorkers> m_pWorkers;
     // The planes of the last decoded colour picture. The decoder writes a

@@ -116,15 +116,28 @@ void zR_Video::SeekAndShow(int nFrame)
 {
     m_bCatchingUp = false;
     m_bShowOwed = true;
+    // Seeks made one after the other within an update (a script's, then the
+    // update's own) share its hold.
+    const double fStart = m_clock();
+    if (fStart - m_fHoldUsedAt > kVideoHoldSeconds)
+        m_fHoldUsed = 0.0;
     m_pDecoder->SeekToFrame(nFrame);
-    ShowWhenSought();
+    ShowWhenSought(kVideoHoldSeconds - m_fHoldUsed);
+    m_fHoldUsedAt = m_clock();
+    m_fHoldUsed += m_fHoldUsedAt - fStart;
 }
 
-bool zR_Video::ShowWhenSought()
+bool zR_Video::ShowWhenSought(double fSeconds)
 {
     if (!m_bShowOwed)
         return true;
-    if (m_pDecoder && !m_pDecoder->ContinueSeek(kVideoHoldSeconds))
+    const double fStart = m_clock();
+    if (fSeconds <= 0.0 || (m_pDecoder && !m_pDecoder->ContinueSeek(fSeconds)))
+        return false;
+    // A seek that took most of the hold leaves its frame, decoded and
+    // converted, to the next update, when both would not fit in it.
+    const double fSpent = m_clock() - fStart;
+    if (fSpent > fSeconds / 2.0 && fSpent + m_fShowSeconds > fSeconds)
         return false;
     m_bShowOwed = false;
     ShowNextFrame();
@@ -188,10 +201,13 @@ void zR_Video::Process(const zR_FrameTime& frameTime)
     const bool bStalled = frameTime.rawDt > std::max(kStallSeconds, kStallFrames * m_fFramePeriod);
     if (bStalled)
         m_pDecoder->StartJudgingAfresh();
+    // What a seek made since the last update took of this update's hold.
+    const double fHold = kVideoHoldSeconds - (m_clock() - m_fHoldUsedAt <= kVideoHoldSeconds ? m_fHoldUsed : 0.0);
+    m_fHoldUsed = 0.0;
     // The clip waits at the frame a seek places it at until it shows; the
     // update's time went to the seek.
     if (m_bShowOwed) {
-        ShowWhenSought();
+        ShowWhenSought(fHold);
         return;
     }
     if (!m_bPlaying)
@@ -209,7 +225,7 @@ void zR_Video::Process(const zR_FrameTime& frameTime)
         m_bCatchingUp = true;
         m_pDecoder->SeekToFrame(m_nCurrentFrame, !bStalled);
     }
-    const bool bCaughtUp = !m_bCatchingUp || m_pDecoder->ContinueSeek(kVideoHoldSeconds);
+    const bool bCaughtUp = !m_bCatchingUp || (fHold > 0.0 && m_pDecoder->ContinueSeek(fHold));
     if (m_pSubtitles)
         m_pSubtitles->Update(m_fElapsed);
     if (!bCaughtUp)
@@ -313,6 +329,7 @@ void zR_Video::SetLooped(bool bLooped)
 
 bool zR_Video::ShowNextFrame()
 {
+    const double fStart = m_clock();
     if (!m_pDecoder || !m_pDecoder->DecodeFrame())
         return false;
     const int nWidth = m_pDecoder->GetWidth();
@@ -328,5 +345,6 @@ bool zR_Video::ShowNextFrame()
     if (m_bRectOwed && m_pFrameTexture && !m_bInputRectInit)
         SetInputRect(m_pFrameTexture->GetFrameRect(m_drawState.m_nFrame));
     m_bRectOwed = false;
+    m_fShowSeconds = m_clock() - fStart;
     return true;
 }

@@ -52,9 +52,9 @@ public:
 
     // The decoder's next frame becomes the picture, a new texture each time.
     bool ShowNextFrame();
-    // The wall clock, which times one update's catching up, and a thread's
-    // processor seconds; the decoder made at the next graphic load times its
-    // frames' work by both.
+    // The wall clock, which bounds one update's seeking and catching up, and
+    // a thread's processor seconds, which time the frames' work: the decoder
+    // made at the next graphic load reads both.
     void SetClock(zR_VideoClock clock) { m_clock = std::move(clock); }
     void SetCpuClock(zR_VideoClock clock) { m_cpuClock = std::move(clock); }
 
@@ -74,8 +74,9 @@ private:
     // The decoder seeks to nFrame and that frame becomes the picture, at once
     // when the seek fits in one update's hold, else in a later update.
     void SeekAndShow(int nFrame);
-    // True when no picture is owed any more.
-    bool ShowWhenSought();
+    // Works on the seek for fSeconds at the most; true when no picture is
+    // owed any more.
+    bool ShowWhenSought(double fSeconds);
 
     std::unique_ptr<zR_VideoImpl> m_pDecoder;
     std::unique_ptr<zR_SubtitleTrack> m_pSubtitles;
@@ -91,6 +92,11 @@ private:
     bool m_bCatchingUp = false;
     // The input rectangle is the first picture's, once there is one.
     bool m_bRectOwed = false;
+    // Wall seconds of the hold that seeks outside an update took, as of the
+    // time they last worked; and how long the last frame shown took.
+    double m_fHoldUsed = 0.0;
+    double m_fHoldUsedAt = 0.0;
+    double m_fShowSeconds = 0.0;
     zR_GeneratedTexturePtr m_pFrameTexture;
     std::vector<std::uint8_t> m_vPixels;
     zR_DataScriptFunction m_endTrigger;

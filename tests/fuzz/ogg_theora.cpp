@@ -123,5 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     player.SeekToFrame(kMaxFrames - 1);
     if (player.DecodeFrame())
         player.CopyFrame(vPixels.data(), 0);
+    // A seek cut short after a few pieces of its work by another, as a
+    // script's "frame" set again while the first still works.
+    double fNow = 0.0;
+    player.SetClock([&fNow] { return fNow += 1.0; });
+    player.BeginSeek(kMaxFrames / 2);
+    player.ContinueSeek(3.0);
+    player.BeginSeek(kMaxFrames / 4);
+    player.ContinueSeek(3.0);
+    if (player.DecodeFrame())
+        player.CopyFrame(vPixels.data(), 0);
     return 0;
 }

@@ -208,8 +208,8 @@ TEST_F(VideoTest, AClipBehindItsClockCatchesUpFromTheKeyFrameBeforeAndASliceAnUp
         for (; nUpdates < 200; ++nUpdates) {
             const double fBefore = m_clock.Now();
             Step(*pVideo, nUpdates == 0 ? 5.05f : 0.0f);
-            // The hold time, and the readings that end it.
-            EXPECT_LE(m_clock.Now() - fBefore, kVideoHoldSeconds + 3 * c.fWallStep + 1e-9);
+            // The hold time, and the few readings that time the update's work.
+            EXPECT_LE(m_clock.Now() - fBefore, kVideoHoldSeconds + 6 * c.fWallStep + 1e-9);
             if (Shown(*pVideo, NumberedFrameShown) != 0)
                 break;
             EXPECT_EQ(pVideo->GetCurrentFrame(), 49) << "the frame it catches up to";
@@ -430,18 +430,25 @@ TEST_F(VideoTest, ASeekLongerThanAnUpdateGoesOnInTheUpdatesThatFollow)
         const auto pVideo = MakeVideo("long");
         ASSERT_EQ(Shown(*pVideo, NumberedFrameShown), 0);
         m_clock.SetStep(0.01);
+        // Set from a script, then the update's own work: one hold for both.
+        const double fSetAt = m_clock.Now();
         pVideo->SetFrame(90);
         EXPECT_EQ(Shown(*pVideo, NumberedFrameShown), 0) << "the last picture stays";
         zR_DataTable saved;
         pVideo->Save(saved, false);
         EXPECT_EQ(saved.AtKey("frame")->GetInt(), 90) << "a save stores the frame sought";
+        Step(*pVideo, 0.02f);
+        // The hold, and the readings that time the work: a second hold would
+        // take five readings more.
+        EXPECT_LE(m_clock.Now() - fSetAt, kVideoHoldSeconds + 0.08 + 1e-9);
         int nUpdates = 0;
         for (; nUpdates < 500 && (nUpdates <= 2 || Shown(*pVideo, NumberedFrameShown) != c.nShown); ++nUpdates) {
             if (nUpdates == 2)
                 c.during(*pVideo, m_end);
             const double fBefore = m_clock.Now();
             Step(*pVideo, 0.02f);
-            EXPECT_LE(m_clock.Now() - fBefore, kVideoHoldSeconds + 0.025);
+            // The hold time, and the few readings that time the update's work.
+            EXPECT_LE(m_clock.Now() - fBefore, kVideoHoldSeconds + 0.06 + 1e-9);
         }
         m_clock.SetStep(0.0);
         EXPECT_EQ(nUpdates > 5, c.bLong) << nUpdates << " updates";
