@@ -43,6 +43,7 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
 
 void zR_OggVideoPlayer::Close()
 {
+    StopSeekOnHelper();
     JoinAhead();
     m_picture[0] = m_picture[1] = m_picture[2] = th_img_plane{};
     m_pColourStream.reset();
@@ -78,6 +79,11 @@ void zR_OggVideoPlayer::ForgetCosts()
 
 void zR_OggVideoPlayer::StartJudgingAfresh()
 {
+    if (m_bSeekOnHelper) {
+        m_bJudgeAfresh = true;
+        return;
+    }
+    m_bJudgeAfresh = false;
     m_stretch = Stretch();
     m_uncharged = WorkCost();
     m_nDearStretches = 0;
@@ -392,6 +398,7 @@ void zR_OggVideoPlayer::SeekToFrame(int nFrame)
 
 void zR_OggVideoPlayer::BeginSeek(int nFrame, bool bCatchUp)
 {
+    StopSeekOnHelper();
     if (m_bTooSlow) {
         m_bEnd = true;
         return;
@@ -416,12 +423,17 @@ void zR_OggVideoPlayer::BeginSeek(int nFrame, bool bCatchUp)
         NoteStep(cost, false);
     }
     m_bCatchUp = bCatchUp;
+    // An end met before, at a frame the decoder refused, is tried again as a
+    // step would try it.
+    m_bSeekFailed = false;
     m_nSeekTarget = bOk ? nFrame : -1;
     SettleSeek();
 }
 
 bool zR_OggVideoPlayer::ContinueSeek(double fSeconds)
 {
+    if (m_bSeekOnHelper)
+        return IsSeekOnHelperDone() && !IsSeeking();
     if (!IsSeeking())
         return true;
     double fNow = m_wallClock();
@@ -435,18 +447,58 @@ bool zR_OggVideoPlayer::ContinueSeek(double fSeconds)
         if (bDecoded)
             m_fDecodeSeconds = fNow - fBefore;
     } while (IsSeeking() && fNow + m_fDecodeSeconds < fDeadline);
+    // What does not fit in one slice need not hold the caller: the helpers
+    // are idle while a seek is under way.
+    if (IsSeeking() && Workers()) {
+        m_bSeekOnHelper = true;
+        m_pWorkers->Start(0, [this] { SeekOnHelper(); });
+    }
     return !IsSeeking();
 }
 
 void zR_OggVideoPlayer::FinishSeek()
 {
+    WaitForSeekOnHelper();
     while (IsSeeking())
         SeekStep();
 }
 
+void zR_OggVideoPlayer::SeekOnHelper()
+{
+    while (m_nSeekTarget >= 0 && !m_bStopSeek.load(std::memory_order_relaxed))
+        SeekStep();
+}
+
+bool zR_OggVideoPlayer::IsSeekOnHelperDone()
+{
+    if (m_bSeekOnHelper && m_pWorkers->IsIdle(0)) {
+        m_bSeekOnHelper = false;
+        if (m_bJudgeAfresh)
+            StartJudgingAfresh();
+    }
+    return !m_bSeekOnHelper;
+}
+
+void zR_OggVideoPlayer::WaitForSeekOnHelper()
+{
+    if (!m_bSeekOnHelper)
+        return;
+    m_pWorkers->WaitFor(0);
+    IsSeekOnHelperDone();
+}
+
+void zR_OggVideoPlayer::StopSeekOnHelper()
+{
+    if (!m_bSeekOnHelper)
+        return;
+    m_bStopSeek.store(true, std::memory_order_relaxed);
+    WaitForSeekOnHelper();
+    m_bStopSeek.store(false, std::memory_order_relaxed);
+}
+
 bool zR_OggVideoPlayer::SeekStep()
 {
-    const bool bPassing = !m_bEnd && m_nFrameCount < m_nSeekTarget;
+    const bool bPassing = !m_bSeekFailed && m_nFrameCount < m_nSeekTarget;
     const std::size_t nColourBytes = m_pColourStream ? m_pColourStream->GetPassedBytes() : 0;
     const std::size_t nAlphaBytes = m_pAlphaStream ? m_pAlphaStream->GetPassedBytes() : 0;
     bool bDecoded = false;
@@ -466,17 +518,17 @@ bool zR_OggVideoPlayer::SeekStep()
 
 void zR_OggVideoPlayer::SettleSeek()
 {
-    if (!IsSeeking())
+    if (m_nSeekTarget < 0)
         return;
     if (m_bTooSlow) {
         EndSeek();
         return;
     }
-    if (!m_bEnd && m_nFrameCount < m_nSeekTarget)
+    if (!m_bSeekFailed && m_nFrameCount < m_nSeekTarget)
         return;
     // A key frame needs no frame before it.
     for (zR_TheoraStream* pStream : {m_pColourStream.get(), m_pAlphaStream.get()}) {
-        if (!m_bEnd && pStream && pStream->HasPassed() && pStream->NextIsKeyFrame())
+        if (!m_bSeekFailed && pStream && pStream->HasPassed() && pStream->NextIsKeyFrame())
             pStream->DropPassed();
     }
     if (GetPassedBytes() == 0)
@@ -507,6 +559,7 @@ void zR_OggVideoPlayer::PassFrame()
         bOk = m_pAlphaStream->PassNext();
     if (!bOk) {
         m_bEnd = true;
+        m_bSeekFailed = true;
         return;
     }
     ++m_nFrameCount;

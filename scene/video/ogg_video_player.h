@@ -5,6 +5,7 @@
 // target.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -51,9 +52,12 @@ public:
     void BeginSeek(int nFrame, bool bCatchUp = false);
     // Works on the seek under way until fSeconds have passed on the wall
     // clock, one piece of work at the least; true when no seek is left. The
-    // last decoded picture is no frame's until then.
+    // last decoded picture is no frame's until then. With helpers, what is
+    // left after the first slice goes on on helper 0 while the caller goes
+    // on, and the calls after it only ask whether it is done: the frame
+    // count, the end flag and the verdict are the seek's own until then.
     bool ContinueSeek(double fSeconds);
-    bool IsSeeking() const { return m_nSeekTarget >= 0; }
+    bool IsSeeking() const { return m_bSeekOnHelper || m_nSeekTarget >= 0; }
     // nStride in pixels; 0 means the coded width.
     void CopyFrame(std::uint8_t* pBgra, int nStride);
 
@@ -94,7 +98,7 @@ public:
     // much memory the oldest of them are decoded on the way, so that a clip
     // with few key frames cannot fill the memory.
     static constexpr std::size_t kMostPassedBytes = 32u << 20;
-    bool IsTooSlow() const { return m_bTooSlow; }
+    bool IsTooSlow() const { return !m_bSeekOnHelper && m_bTooSlow; }
     // Forgets what the clip's frames have cost so far: after a stall of the
     // whole game, whose frames went by unshown for no fault of the clip.
     void StartJudgingAfresh();
@@ -159,6 +163,11 @@ private:
     // decoded (true); the seek ends once nothing is left.
     bool SeekStep();
     void FinishSeek();
+    // The seek's work on helper 0: done, or left where it is.
+    void SeekOnHelper();
+    bool IsSeekOnHelperDone();
+    void StopSeekOnHelper();
+    void WaitForSeekOnHelper();
     // Ends the seek when its target is reached and nothing kept is left,
     // dropping what a stream kept before a key frame at the target.
     void SettleSeek();
@@ -209,8 +218,17 @@ private:
     // The seek under way: its target, -1 for none, and whether it catches up.
     int m_nSeekTarget = -1;
     bool m_bCatchUp = false;
+    // A frame failed on the way: the seek stops there.
+    bool m_bSeekFailed = false;
     // Wall seconds the last packet a seek kept took to decode.
     double m_fDecodeSeconds = 0.0;
+    // The seek goes on on helper 0, which owns the inputs, the frame count,
+    // the end flag and the judgement until it is done; set and read on the
+    // player's thread only. The helper stops between two pieces when asked.
+    bool m_bSeekOnHelper = false;
+    std::atomic<bool> m_bStopSeek{false};
+    // A fresh start of the judgement asked for while the helper had it.
+    bool m_bJudgeAfresh = false;
     std::size_t m_nMostPassedBytes = kMostPassedBytes;
     std::unique_ptr<zR_VideoWorkers> m_pWorkers;
     // The planes of the last decoded colour picture. The decoder writes a

@@ -69,6 +69,13 @@ void zR_VideoWorkers::WaitFor(int nWorker)
     m_done.wait(lock, [&] { return !pWorker->bBusy; });
 }
 
+bool zR_VideoWorkers::IsIdle(int nWorker)
+{
+    const Worker* pWorker = m_vWorkers[static_cast<std::size_t>(nWorker)];
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !pWorker->bBusy;
+}
+
 void zR_VideoWorkers::RunBeside(const std::function<void()>& side, const std::function<void()>& main)
 {
     if (m_vWorkers.empty()) {

@@ -31,6 +31,9 @@ public:
     void Wait();
     // Returns once helper nWorker is idle.
     void WaitFor(int nWorker);
+    // Whether helper nWorker is idle, without waiting; once it is, what its
+    // job did is seen by the caller.
+    bool IsIdle(int nWorker);
 
 private:
     struct Worker {

@@ -764,7 +764,8 @@ TEST_F(OggVideoPlayerTest, AfterAnySeekFramesAreThoseOfDecodingInOrder)
     // seeks in order, going back to the start and skipping every frame.
     // nMostPassed bounds the packets the first keeps since a key frame.
     const auto compare = [this](Alpha alpha, int nHelpers, std::uint32_t nSeed,
-                                std::size_t nMostPassed = zR_OggVideoPlayer::kMostPassedBytes) {
+                                std::size_t nMostPassed = zR_OggVideoPlayer::kMostPassedBytes,
+                                bool bCutShort = true) {
         const auto open = [&](zR_OggVideoPlayer& player) {
             player.SetCpuClock(m_cpu.Get());
             return player.Open(Stream("assets/clip.ogg"), alpha == Alpha::kBlocks ? Stream("assets/clip.zalpha") : nullptr,
@@ -789,9 +790,21 @@ TEST_F(OggVideoPlayerTest, AfterAnySeekFramesAreThoseOfDecodingInOrder)
             return static_cast<int>((nRandom >> 8) % static_cast<std::uint32_t>(nBelow));
         };
         for (int nOp = 0; nOp < 40; ++nOp) {
-            // Anywhere, a little past the end included, back or on.
+            // Anywhere, a little past the end included, back or on; every
+            // other seek replaces one cut short after a piece of its work
+            // (and, with helpers, while they do the rest of it). The seek
+            // goes on a piece a slice, its rest on the helpers, until done.
+            // Where a frame fails and the ones after it do not, how far the
+            // seek cut short went decides where the next stops: none is cut
+            // short there.
+            if (bCutShort && nOp % 2 == 1) {
+                seeking.BeginSeek(next(kFrames + 4));
+                seeking.ContinueSeek(0.0);
+            }
             const int nTarget = next(kFrames + 4);
-            seeking.SeekToFrame(nTarget);
+            seeking.BeginSeek(nTarget);
+            while (!seeking.ContinueSeek(0.0))
+                std::this_thread::yield();
             if (nTarget < inOrder.GetFrameCount())
                 inOrder.SeekToFrame(0);
             while (inOrder.GetFrameCount() < nTarget && inOrder.SkipFrame()) {
@@ -847,7 +860,7 @@ TEST_F(OggVideoPlayerTest, AfterAnySeekFramesAreThoseOfDecodingInOrder)
     std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(MovingClip(kFrames, 12));
     vPackets[3 + 30] = {0x80, 1, 2, 3};
     m_sandbox.Put("assets/clip.ogg", zR_VideoWriter::OggPackets(vPackets));
-    compare(Alpha::kNone, 2, 5);
+    compare(Alpha::kNone, 2, 5, zR_OggVideoPlayer::kMostPassedBytes, false);
     m_sandbox.Put("assets/clip.ogg", MovingClip(kFrames, 12));
     m_sandbox.Put("assets/clip.zalpha", zR_VideoWriter::ZAlpha({vPlanes.begin(), vPlanes.begin() + 70}));
     m_sandbox.Put("assets/clip.oggalpha", MovingClip(70, 64, 7));
@@ -932,6 +945,11 @@ TEST_F(OggVideoPlayerTest, APacketTheDecoderRefusesIsNoFrame)
     ASSERT_TRUE(pDecoder->DecodeFrame());
     EXPECT_FALSE(pDecoder->DecodeFrame());
     EXPECT_TRUE(pDecoder->GetPlayer()->IsEnded());
+    // A seek on from there reads on past it, as skipping in order does.
+    SeekAll(*pDecoder, 4);
+    EXPECT_EQ(pDecoder->GetPlayer()->GetFrameCount(), 4);
+    EXPECT_FALSE(pDecoder->GetPlayer()->IsEnded());
+    EXPECT_TRUE(pDecoder->DecodeFrame());
 }
 
 TEST_F(OggVideoPlayerTest, HelperThreadsGiveWhatTheOneThreadGives)
