@@ -378,8 +378,9 @@ std::pair<double, double> LongestGap(const std::vector<double>& vTimes, double f
 
 // What the run's frames and pictures say: the longest time between two
 // frames, and where the level seeks, when the picture sought showed (the
-// first upload after the longest pause in uploads that follows the seek, or
-// the first upload when it seeks at the graphic's load) and the next after it.
+// first upload when it seeks at the graphic's load; else the upload that
+// ends the longest pause in uploads after the seek, unless the frames after
+// the last upload make a longer one) and the next after it.
 std::string FramesSay(const RunResult& result, const Seek& seek)
 {
     if (result.vPresents.size() < 2)
@@ -388,26 +389,33 @@ std::string FramesSay(const RunResult& result, const Seek& seek)
     char szText[256];
     int nLength = std::snprintf(szText, sizeof szText, "frames: %zu, longest %.0f ms between two (at %.2f s)",
                                 result.vPresents.size(), gap.first * 1000.0, gap.second);
-    if (seek.nFrame >= 0 && !result.vUploads.empty()) {
-        const double fSeekAt = seek.fAtSeconds > 0.0 ? seek.fAtSeconds : 0.0;
-        std::size_t nShown = 0;
-        if (seek.fAtSeconds > 0.0) {
-            const std::pair<double, double> pause = LongestGap(result.vUploads, fSeekAt - 0.1);
-            while (nShown < result.vUploads.size() && result.vUploads[nShown] <= pause.second)
+    if (seek.nFrame < 0)
+        return szText;
+    const std::vector<double>& vUploads = result.vUploads;
+    std::size_t nShown = vUploads.empty() ? 1 : 0;
+    std::pair<double, double> pause = {0.0, 0.0};
+    if (seek.fAtSeconds > 0.0 && !vUploads.empty()) {
+        pause = LongestGap(vUploads, seek.fAtSeconds - 0.1);
+        nShown = vUploads.size();
+        if (result.vPresents.back() - vUploads.back() <= pause.first) {
+            nShown = 0;
+            while (nShown < vUploads.size() && vUploads[nShown] <= pause.second)
                 ++nShown;
         }
-        if (nShown < result.vUploads.size()) {
-            nLength += std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
-                                     "; the picture sought at %.2f s", result.vUploads[nShown]);
-            if (nShown + 1 < result.vUploads.size())
-                std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
-                              ", the next %.0f ms later",
-                              (result.vUploads[nShown + 1] - result.vUploads[nShown]) * 1000.0);
-        } else {
-            std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
-                          "; the picture sought never showed");
-        }
     }
+    if (nShown >= vUploads.size()) {
+        std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
+                      "; the picture sought never showed");
+        return szText;
+    }
+    nLength += std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
+                             "; the picture sought at %.2f s", vUploads[nShown]);
+    if (pause.first > 0.0)
+        nLength += std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
+                                 " after %.0f ms without a new one", pause.first * 1000.0);
+    if (nShown + 1 < vUploads.size())
+        std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength), ", the next %.0f ms later",
+                      (vUploads[nShown + 1] - vUploads[nShown]) * 1000.0);
     return szText;
 }
 

@@ -713,6 +713,31 @@ TEST_F(OggVideoPlayerTest, ASeekGoesOnASliceAtATime)
     ASSERT_TRUE(reference.DecodeFrame());
     EXPECT_TRUE(picture(player) == picture(reference));
     EXPECT_FALSE(player.IsTooSlow());
+
+    // With helpers, what the first slice leaves goes on on one of them; the
+    // slices after it only ask. Closing the player, or seeking elsewhere,
+    // while it works stops it.
+    m_wall.SetStep(0.0);
+    zR_OggVideoPlayer helped;
+    helped.SetHelperThreads(2);
+    ASSERT_TRUE(open(helped));
+    helped.BeginSeek(kTarget);
+    EXPECT_FALSE(helped.ContinueSeek(0.0));
+    EXPECT_TRUE(picture(helped) == vUntouched);
+    while (!helped.ContinueSeek(0.0))
+        std::this_thread::yield();
+    EXPECT_EQ(helped.GetFrameCount(), kTarget);
+    ASSERT_TRUE(helped.DecodeFrame());
+    EXPECT_TRUE(picture(helped) == vExpected);
+    helped.BeginSeek(40);
+    helped.ContinueSeek(0.0);
+    helped.BeginSeek(kTarget - 1);
+    helped.ContinueSeek(0.0);
+    helped.Close();
+    EXPECT_FALSE(helped.IsSeeking());
+    ASSERT_TRUE(open(helped));
+    helped.BeginSeek(kTarget);
+    helped.ContinueSeek(0.0);
 }
 
 TEST_F(OggVideoPlayerTest, WhatASeekKeepsCountsEachPacketsRecord)

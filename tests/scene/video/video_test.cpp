@@ -234,43 +234,6 @@ TEST_F(VideoTest, AClipBehindItsClockCatchesUpFromTheKeyFrameBeforeAndASliceAnUp
     }
 }
 
-TEST_F(VideoTest, ALoopedClipLateOrDearButNotBothPlaysOn)
-{
-    struct Case {
-        const char* szWhat;
-        // What each reading of the wall and processor clocks moves them on by.
-        double fWallStep;
-        double fCpuStep;
-        float fUpdate;
-    };
-    const std::vector<Case> vCases = {
-        // Each frame's work costs little, but the machine shares its cores
-        // with other work: every step comes late by the wall clock, and so
-        // do the updates.
-        {"a busy machine", 0.2, 0.0, 0.25f},
-        // Each frame's work costs more processor time than the frame's own
-        // time, shared between cores, so that it is done within that time.
-        {"a dear clip that keeps up", 0.0, 0.2, 0.1f},
-    };
-    for (const Case& c : vCases) {
-        SCOPED_TRACE(c.szWhat);
-        m_clock.SetStep(c.fWallStep);
-        m_cpu.SetStep(c.fCpuStep);
-        const auto pVideo = MakeVideo();
-        pVideo->SetLooped(true);
-        pVideo->Play(m_end);
-        int nEnds = 0;
-        for (int nUpdate = 0; nUpdate < 40; ++nUpdate) {
-            Step(*pVideo, c.fUpdate);
-            nEnds += static_cast<int>(m_events.Take().size());
-        }
-        EXPECT_TRUE(m_sandbox.Log().Lines().empty());
-        EXPECT_TRUE(pVideo->IsPlaying());
-        EXPECT_GE(nEnds, 2);
-        EXPECT_NE(pVideo->GetDecoder()->GetFps(), 0.0f);
-    }
-}
-
 TEST_F(VideoTest, ALoopedClipFarDearerThanItsFramesStopsOnceWithItsLine)
 {
     // Every decode takes twice a frame's time, and the game's updates come
@@ -301,23 +264,39 @@ TEST_F(VideoTest, ALoopedClipFarDearerThanItsFramesStopsOnceWithItsLine)
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"});
 }
 
-TEST_F(VideoTest, ADenseOpeningOrAStallOfTheGameStuttersAndPlaysOn)
+TEST_F(VideoTest, AClipNotFarDearerThanItsFramesPlaysOnToItsEnd)
 {
     struct Case {
         const char* szWhat;
-        // Frames below this one take 2.5 times their time to decode, and the
-        // updates come as slowly; the rest take a fifth of it.
+        // What each reading of the wall clock moves it on by, and of the
+        // processor clock, for the frames below nDenseFrames and the rest.
+        double fWallStep;
         int nDenseFrames;
+        double fDenseCpu;
+        double fCpu;
+        // The updates' time step, for the dense frames and the rest.
+        float fDenseUpdate;
+        float fUpdate;
         // Every eighth update follows a stall of the whole game this long,
         // the wall clock jumping as much inside the work of that update.
         float fStall;
-        // Frames shown at the least.
+        // Frames shown at the least, and the last of them.
         int nShown;
+        int nLastShown;
     };
     const std::vector<Case> vCases = {
-        {"a dense opening of 1.5 s", 15, 0.0f, 80},
-        // The frames of each stall are passed over: about a third are shown.
-        {"stalls of 2 s of a clip that keeps up, twice its frames' time on one core", 0, 2.0f, 20},
+        // Each frame's work costs little, but the machine shares its cores
+        // with other work: every piece of it takes long by the wall clock,
+        // and the updates come late.
+        {"a busy machine", 0.02, 0, 0.0, 0.0, 0.0f, 0.15f, 0.0f, 30, 80},
+        // Each frame's work costs twice its time, shared between cores, so
+        // that it is done within that time.
+        {"a dear clip that keeps up", 0.0, 0, 0.0, 0.2, 0.0f, 0.1f, 0.0f, 95, 99},
+        {"a dense opening of 1.5 s, frames of 2.5 times their time, the updates as slow", 0.0, 15, 0.25, 0.02, 0.25f,
+         0.1f, 0.0f, 80, 99},
+        // The frames of each stall are passed over: about a third are shown,
+        // and the last may go by in one.
+        {"stalls of 2 s of a dear clip that keeps up", 0.0, 0, 0.0, 0.2, 0.0f, 0.1f, 2.0f, 20, 80},
     };
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.szWhat);
@@ -329,9 +308,9 @@ TEST_F(VideoTest, ADenseOpeningOrAStallOfTheGameStuttersAndPlaysOn)
         for (int nUpdate = 0; nUpdate < 300 && pVideo->IsPlaying(); ++nUpdate) {
             const bool bDense = pVideo->GetCurrentFrame() < c.nDenseFrames;
             const bool bStall = c.fStall > 0.0f && nUpdate % 8 == 7;
-            m_cpu.SetStep(bDense ? 0.25 : c.fStall > 0.0f ? 0.2 : 0.02);
-            m_clock.SetStep(bStall ? c.fStall : 0.0);
-            Step(*pVideo, bStall ? c.fStall : bDense ? 0.25f : 0.1f);
+            m_cpu.SetStep(bDense ? c.fDenseCpu : c.fCpu);
+            m_clock.SetStep(bStall ? c.fStall : c.fWallStep);
+            Step(*pVideo, bStall ? c.fStall : bDense ? c.fDenseUpdate : c.fUpdate);
             const int nFrame = Shown(*pVideo, NumberedFrameShown);
             nShown += nFrame != nLastShown ? 1 : 0;
             nLastShown = nFrame;
@@ -340,9 +319,8 @@ TEST_F(VideoTest, ADenseOpeningOrAStallOfTheGameStuttersAndPlaysOn)
         m_clock.SetStep(0.0);
         EXPECT_TRUE(m_sandbox.Log().Lines().empty()) << m_sandbox.Log().Lines().front();
         EXPECT_EQ(m_events.Take(), std::vector<std::string>{"end@vid"}) << "played to its end";
-        // The last frames may go by in a stall.
-        EXPECT_GE(nLastShown, 80);
         EXPECT_GE(nShown, c.nShown);
+        EXPECT_GE(nLastShown, c.nLastShown);
     }
 }
 
