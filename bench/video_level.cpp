@@ -391,10 +391,16 @@ std::string FramesSay(const RunResult& result, const Seek& seek)
                                 result.vPresents.size(), gap.first * 1000.0, gap.second);
     if (seek.nFrame < 0)
         return szText;
+    if (result.vUploads.empty()) {
+        // Pictures below a quarter of 1024 x 1024 are not noted.
+        std::snprintf(szText + nLength, sizeof szText - static_cast<std::size_t>(nLength),
+                      "; no picture of the clip's noted");
+        return szText;
+    }
     const std::vector<double>& vUploads = result.vUploads;
-    std::size_t nShown = vUploads.empty() ? 1 : 0;
+    std::size_t nShown = 0;
     std::pair<double, double> pause = {0.0, 0.0};
-    if (seek.fAtSeconds > 0.0 && !vUploads.empty()) {
+    if (seek.fAtSeconds > 0.0) {
         pause = LongestGap(vUploads, seek.fAtSeconds - 0.1);
         nShown = vUploads.size();
         if (result.vPresents.back() - vUploads.back() <= pause.first) {
