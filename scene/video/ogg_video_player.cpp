@@ -35,8 +35,6 @@ bool zR_OggVideoPlayer::Open(const zR_InStreamPtr& pColour, const zR_InStreamPtr
     }
     m_nFrameCount = 0;
     m_bEnd = false;
-    m_nSeekTarget = -1;
-    m_fDecodeSeconds = 0.0;
     ForgetCosts();
     return true;
 }
@@ -52,6 +50,7 @@ void zR_OggVideoPlayer::Close()
     m_nFrameCount = 0;
     m_bEnd = false;
     m_nSeekTarget = -1;
+    m_fDecodeSeconds = 0.0;
     ForgetCosts();
 }
 

@@ -116,15 +116,21 @@ void zR_Video::SeekAndShow(int nFrame)
 {
     m_bCatchingUp = false;
     m_bShowOwed = true;
-    // Seeks made one after the other within an update (a script's, then the
-    // update's own) share its hold.
     const double fStart = m_clock();
-    if (fStart - m_fHoldUsedAt > kVideoHoldSeconds)
-        m_fHoldUsed = 0.0;
+    const double fHold = HoldLeft(fStart);
     m_pDecoder->SeekToFrame(nFrame);
-    ShowWhenSought(kVideoHoldSeconds - m_fHoldUsed);
+    ShowWhenSought(fHold);
     m_fHoldUsedAt = m_clock();
     m_fHoldUsed += m_fHoldUsedAt - fStart;
+}
+
+double zR_Video::HoldLeft(double fNow)
+{
+    // Seeks made one after the other within an update (a script's, then the
+    // update's own) share its hold; one made a hold ago was another update's.
+    if (fNow - m_fHoldUsedAt > kVideoHoldSeconds)
+        m_fHoldUsed = 0.0;
+    return kVideoHoldSeconds - m_fHoldUsed;
 }
 
 bool zR_Video::ShowWhenSought(double fSeconds)
@@ -201,8 +207,7 @@ void zR_Video::Process(const zR_FrameTime& frameTime)
     const bool bStalled = frameTime.rawDt > std::max(kStallSeconds, kStallFrames * m_fFramePeriod);
     if (bStalled)
         m_pDecoder->StartJudgingAfresh();
-    // What a seek made since the last update took of this update's hold.
-    const double fHold = kVideoHoldSeconds - (m_clock() - m_fHoldUsedAt <= kVideoHoldSeconds ? m_fHoldUsed : 0.0);
+    const double fHold = HoldLeft(m_clock());
     m_fHoldUsed = 0.0;
     // The clip waits at the frame a seek places it at until it shows; the
     // update's time went to the seek.

@@ -77,6 +77,8 @@ private:
     // Works on the seek for fSeconds at the most; true when no picture is
     // owed any more.
     bool ShowWhenSought(double fSeconds);
+    // What is left of the update's hold, at fNow, after the seeks made in it.
+    double HoldLeft(double fNow);
 
     std::unique_ptr<zR_VideoImpl> m_pDecoder;
     std::unique_ptr<zR_SubtitleTrack> m_pSubtitles;

@@ -959,6 +959,60 @@ TEST_F(OggVideoPlayerTest, PacketsTheDecoderRefusesAreKnownBeforeDecoding)
     th_info_clear(&info);
 }
 
+TEST_F(OggVideoPlayerTest, ASeekOntoALostPageSeesWhatStepsInOrderSee)
+{
+    // The page before the last is lost: the frames behind the gap come after
+    // a step that fails there, as the end of the input meets it.
+    const std::vector<std::uint8_t> vClip = MovingClip(100, 100);
+    std::vector<std::vector<std::uint8_t>> vPages;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* pBuffer = ogg_sync_buffer(&sync, static_cast<long>(vClip.size()));
+    std::copy(vClip.begin(), vClip.end(), pBuffer);
+    ogg_sync_wrote(&sync, static_cast<long>(vClip.size()));
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        std::vector<std::uint8_t> vPage(page.header, page.header + page.header_len);
+        vPage.insert(vPage.end(), page.body, page.body + page.body_len);
+        vPages.push_back(std::move(vPage));
+    }
+    ogg_sync_clear(&sync);
+    ASSERT_GE(vPages.size(), 4u);
+    vPages.erase(vPages.end() - 2);
+    std::vector<std::uint8_t> vLost;
+    for (const std::vector<std::uint8_t>& vPage : vPages)
+        vLost.insert(vLost.end(), vPage.begin(), vPage.end());
+    m_sandbox.Put("assets/clip.ogg", vLost);
+
+    const auto open = [this](zR_OggVideoPlayer& player) {
+        player.SetCpuClock(m_cpu.Get());
+        return player.Open(Stream("assets/clip.ogg"), nullptr, nullptr);
+    };
+    zR_OggVideoPlayer counting;
+    ASSERT_TRUE(open(counting));
+    int nBefore = 0;
+    while (counting.SkipFrame())
+        ++nBefore;
+    ASSERT_GT(nBefore, 1);
+    zR_OggVideoPlayer inOrder;
+    ASSERT_TRUE(open(inOrder));
+    for (int k = 0; k < nBefore; ++k)
+        ASSERT_TRUE(inOrder.SkipFrame());
+    // Sought to the frame before the gap, the player reads ahead there.
+    zR_OggVideoPlayer seeking;
+    ASSERT_TRUE(open(seeking));
+    seeking.SeekToFrame(nBefore);
+    ASSERT_EQ(seeking.GetFrameCount(), nBefore);
+    std::vector<bool> vDecoded;
+    for (int nStep = 0; nStep < 4; ++nStep) {
+        vDecoded.push_back(inOrder.DecodeFrame());
+        EXPECT_EQ(seeking.DecodeFrame(), vDecoded.back()) << "step " << nStep;
+        EXPECT_EQ(seeking.GetFrameCount(), inOrder.GetFrameCount()) << "step " << nStep;
+    }
+    // The step at the gap fails, the frames behind it decode.
+    EXPECT_EQ(vDecoded, (std::vector<bool>{false, true, true, true}));
+}
+
 TEST_F(OggVideoPlayerTest, APacketTheDecoderRefusesIsNoFrame)
 {
     std::vector<std::vector<std::uint8_t>> vPackets = zR_VideoWriter::PacketsOf(StepClip());
